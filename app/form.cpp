@@ -1,0 +1,68 @@
+#include "app/form.h"
+
+#include "app/runtime.h"
+#include "path/path_runner.h"
+#include "path/waypoint_list.h"
+
+namespace dovavev {
+
+Form1::Form1(Platform& platformServices) : platform(platformServices) {
+    Picture2.AutoSize = true;
+    Picture2.AutomaticDrag = true;
+    Option4.SetValue(true);
+    for (OptionButton* option : {&Option1, &Option2, &Option3, &Option4}) {
+        option->JoinGroup({&Option1, &Option2, &Option3, &Option4});
+    }
+    Timer1.Attach(&platform.timers);
+    Drive1.Attach(&platform.files);
+    Dir1.Attach(&platform.files);
+    File1.Attach(&platform.files);
+    ConnectEvents();
+}
+
+void Form1::ConnectEvents() {
+    Command1.Click = [this] { path::Command1_Click(*this); };
+    Command2.Click = [this] { Command2_Click(*this); };
+    Command3.Click = [this] { path::Command3_Click(*this); };
+    Command4.Click = [this] { path::Command4_Click(*this); };
+    Command5.Click = [this] { Command5_Click(*this); };
+    HScroll2.Change = [this] { path::HScroll2_Change(*this); };
+    Timer1.TimerEvent = [this] { path::Timer1_Timer(*this); };
+}
+
+void Form1::SetCaption(std::string caption) {
+    if (caption_ == caption) return;
+    caption_ = std::move(caption);
+    Notify();
+}
+
+void Form1::Load() {
+    state.LegSpeed = 1;
+    state.StepX = 15;
+    state.StepY = 15;
+    state.LegIndex = 0;
+    state.StepSize = 15;
+    Picture2.SetTop(-6480);
+}
+
+void Form1::Raise(const EventHandler& event) {
+    if (ended_) return;
+    try {
+        event();
+    } catch (const RuntimeError& error) {
+        platform.messages.Show(error.what(), kInformationIcon, kAppTitle);
+    }
+}
+
+void Form1::End() {
+    if (ended_) return;
+    ended_ = true;
+    Timer1.SetEnabled(false);
+    platform.application.Quit();
+}
+
+void Command2_Click(Form1& form) { form.End(); }
+
+void Command5_Click(Form1& form) { form.platform.launcher.Start("xdg-open", {kHelpFile}); }
+
+}  // namespace dovavev

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/picture.h"
+
+// Everything outside the program sits behind these seams: real implementations live in
+// app/qt/, test doubles in tests/.
+namespace dovavev {
+
+class Timer;
+
+// The millisecond tick: a 32-bit count that wraps.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::uint32_t Milliseconds() = 0;
+};
+
+// Runs the window's pending events from inside a long-running handler.
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    // Runs every pending event once and returns.
+    virtual void RunPending() = 0;
+    // Sleeps until an event arrives or `milliseconds` have passed, whichever comes first.
+    virtual void WaitForEvents(std::uint32_t milliseconds) = 0;
+};
+
+// Schedules the ticks of a timer control: ticks come only while it is enabled, the first
+// one a whole interval after it was (re)started.
+class TimerService {
+public:
+    virtual ~TimerService() = default;
+    virtual void Restart(Timer& timer) = 0;
+    virtual void Stop(Timer& timer) = 0;
+};
+
+inline constexpr int kInformationIcon = 64;
+
+class MessageBox {
+public:
+    virtual ~MessageBox() = default;
+    virtual void Show(const std::string& text, int style, const std::string& title) = 0;
+};
+
+// Starts another program without a shell and without waiting for it; failures are ignored.
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    virtual void Start(const std::string& program, const std::vector<std::string>& arguments) = 0;
+};
+
+class PictureDecoder {
+public:
+    virtual ~PictureDecoder() = default;
+    // The picture in the file, or nothing when it cannot be read or decoded.
+    virtual std::optional<Picture> Decode(const std::string& path) = 0;
+};
+
+// The drives, folders and files that the picture chooser lists. A folder that cannot be
+// read raises a RuntimeError that says why.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    virtual std::vector<std::string> Drives() = 0;
+    virtual std::string CurrentDirectory() = 0;
+    virtual std::vector<std::string> Subfolders(const std::string& path) = 0;
+    virtual std::vector<std::string> Files(const std::string& path) = 0;
+};
+
+// The current date and time as text, written as the system's settings write them.
+class DateTimeText {
+public:
+    virtual ~DateTimeText() = default;
+    virtual std::string Date() = 0;
+    virtual std::string Time() = 0;
+};
+
+// The end statement: stops the program, with no further events.
+class Application {
+public:
+    virtual ~Application() = default;
+    virtual void Quit() = 0;
+};
+
+struct Platform {
+    Clock& clock;
+    EventPump& pump;
+    TimerService& timers;
+    MessageBox& messages;
+    Launcher& launcher;
+    PictureDecoder& decoder;
+    FileSystem& files;
+    DateTimeText& dateTime;
+    Application& application;
+};
+
+}  // namespace dovavev

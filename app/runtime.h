@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The run time's conversions and errors: how numbers are read from text, rounded into
+// integers and written back as text, and the one error type every rule raises.
+namespace dovavev {
+
+class RuntimeError : public std::runtime_error {
+public:
+    enum class Kind { Overflow, DivisionByZero, InvalidPropertyValue, FileNotFound, PathNotFound, InvalidPicture };
+
+    RuntimeError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    explicit RuntimeError(Kind kind);
+
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+// Reads the number at the start of a text: blanks, tabs and line feeds are skipped wherever
+// they stand; an optional sign, digits, one "." and an exponent, or a "&H"/"&O" radix number.
+// Reading stops at the first character that cannot continue the number; no number reads 0.
+double ReadNumber(std::string_view text);
+
+// Rounds to the nearest whole number, a half to the even neighbour.
+double RoundHalfEven(double value);
+
+// Rounds into a 16-bit integer; outside -32768..32767 (or not a number) raises Overflow.
+std::int16_t ToInteger(double value);
+
+// Rounds into a 32-bit integer; outside its range raises Overflow.
+std::int32_t ToLong(double value);
+
+// Narrows to single precision; beyond its range (or not a number) raises Overflow.
+float ToSingle(double value);
+
+// Arithmetic results must stay finite: an infinite or undefined result raises Overflow.
+double Finite(double value);
+
+// Floating division; a zero divisor raises DivisionByZero (0 / 0 raises Overflow).
+double Divide(double dividend, double divisor);
+
+// The default text of a single-precision number: "." as the decimal point, no thousands
+// separator, at most 7 significant digits, no decimal part for whole values.
+std::string SingleText(float value);
+
+// The default text of a whole number.
+std::string IntegerText(std::int64_t value);
+
+}  // namespace dovavev

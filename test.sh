@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the whole suite, the core again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers for a few seconds.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+
+jobs=2
+configure() {  # folder, options...
+    local dir=$1
+    shift
+    [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" "$@" >/dev/null
+}
+
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DDOVAVEV_SANITIZE=ON -DDOVAVEV_CORE_ONLY=ON
+cmake --build build-asan -j"$jobs"
+echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" -Q)
+
+if command -v clang++ >/dev/null; then
+    CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=Debug -DDOVAVEV_FUZZ=ON -DDOVAVEV_CORE_ONLY=ON
+    cmake --build build-fuzz -j"$jobs"
+    for seeds in tests/fuzz/seeds/*/; do
+        name=$(basename "$seeds")
+        corpus="build-fuzz/corpus-$name"
+        mkdir -p "$corpus"
+        cp -n "$seeds"* "$corpus"/ 2>/dev/null || true
+        echo "== fuzzing $name for a few seconds"
+        "build-fuzz/tests/fuzz/fuzz_$name" -max_total_time=5 -timeout=5 -rss_limit_mb=2048 "$corpus" 2>build-fuzz/fuzz-$name.log ||
+            { tail -40 "build-fuzz/fuzz-$name.log"; exit 1; }
+    done
+else
+    echo "== clang++ not found: fuzzers skipped"
+fi
+
+echo "== the whole suite"
+cd build
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs"

@@ -1,0 +1,101 @@
+#include "app/form.h"
+
+#include <gtest/gtest.h>
+
+#include "app/runtime.h"
+#include "tests/support/fake_platform.h"
+
+namespace dovavev {
+namespace {
+
+class FormTest : public ::testing::Test {
+protected:
+    testing::FakePlatform fake;
+    Form1 form{fake.platform};
+};
+
+TEST_F(FormTest, LoadGivesTheStateItsInitialValuesAndHidesTheImageBox) {
+    form.Load();
+    EXPECT_EQ(form.state.LegSpeed, 1);
+    EXPECT_EQ(form.state.StepX, 15);
+    EXPECT_EQ(form.state.StepY, 15);
+    EXPECT_EQ(form.state.LegIndex, 0);
+    EXPECT_EQ(form.state.StepSize, 15);
+    EXPECT_EQ(form.Picture2.Top(), -6480);
+    EXPECT_EQ(form.Caption(), "Dovavev");
+    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_EQ(form.Timer1.Interval(), 40);
+}
+
+TEST_F(FormTest, ExitEndsTheProgramAndNoFurtherEventsRun) {
+    form.Raise([&] { form.Command2.Press(); });
+    EXPECT_TRUE(form.Ended());
+    EXPECT_EQ(fake.application.quits, 1);
+    form.Raise([&] { form.Command3.Press(); });
+    EXPECT_EQ(form.Text1.Text(), "");
+}
+
+TEST_F(FormTest, HelpStartsTheOpenerWithTheHelpFile) {
+    form.Raise([&] { form.Command5.Press(); });
+    ASSERT_EQ(fake.launcher.started.size(), 1u);
+    EXPECT_EQ(fake.launcher.started[0].first, "xdg-open");
+    EXPECT_EQ(fake.launcher.started[0].second, std::vector<std::string>{"说明.chm"});
+}
+
+TEST(Controls, PositionsAreSinglePrecisionTwipsAndOverflowBeyondIt) {
+    PictureBox box(0, 0, 100, 100);
+    box.SetLeft(-4800.1464);
+    EXPECT_EQ(box.Left(), -4800.1464f);
+    EXPECT_THROW(box.SetTop(1e39), RuntimeError);
+    EXPECT_EQ(box.Top(), 0);
+}
+
+TEST(Controls, ScrollBarRaisesChangeOnlyForANewValueInRange) {
+    ScrollBar bar(0, 32767, 0, 30, 1);
+    int changes = 0;
+    bar.Change = [&] { ++changes; };
+    bar.SetValue(0);
+    bar.SetValue(30);
+    bar.SetValue(30);
+    EXPECT_EQ(changes, 1);
+    EXPECT_THROW(bar.SetValue(-1), RuntimeError);
+    EXPECT_THROW(bar.SetValue(32768), RuntimeError);
+    EXPECT_EQ(bar.Value(), 30);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(Controls, TimerRefusesIntervalsOutsideOneTo65535AndTicksOnlyWhileEnabled) {
+    testing::VirtualTime time;
+    Timer timer(40);
+    timer.Attach(&time);
+    int ticks = 0;
+    timer.TimerEvent = [&] { ++ticks; };
+    EXPECT_THROW(timer.SetInterval(0.4), RuntimeError);
+    EXPECT_THROW(timer.SetInterval(65535.6), RuntimeError);
+    EXPECT_EQ(timer.Interval(), 40);
+    time.Advance(200);
+    EXPECT_EQ(ticks, 0);
+    timer.SetEnabled(true);
+    time.Advance(30);
+    timer.SetEnabled(true);  // a fresh interval
+    time.Advance(30);
+    EXPECT_EQ(ticks, 0);
+    time.Advance(10);
+    EXPECT_EQ(ticks, 1);
+    timer.Fire();
+    timer.SetEnabled(false);
+    timer.Fire();
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST(Controls, FilePatternMatchesWithoutRegardToCase) {
+    for (const char* name : {"photo.JPG", "a.png", "b.Gif", "c.bmp", "x.y.jpg"}) {
+        EXPECT_TRUE(MatchesPattern(name, kPicturePattern)) << name;
+    }
+    for (const char* name : {"photo.jpeg", "png", "a.png.txt", ".jpgx"}) {
+        EXPECT_FALSE(MatchesPattern(name, kPicturePattern)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace dovavev

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/platform.h"
+
+// Test doubles for every seam: virtual time in which Timer1 ticks exactly on schedule, and
+// recorders of messages, launches and the end statement.
+namespace dovavev::testing {
+
+class VirtualTime : public Clock, public TimerService, public EventPump {
+public:
+    std::uint32_t Milliseconds() override { return now_; }
+
+    void Restart(Timer& timer) override;
+    void Stop(Timer& timer) override { due_.erase(&timer); }
+
+    // Runs the ticks that are due now; time stands still.
+    void RunPending() override;
+    // Lets time pass up to the next tick or `milliseconds`, whichever comes first.
+    void WaitForEvents(std::uint32_t milliseconds) override;
+
+    // Lets `milliseconds` of virtual time pass, running every tick that falls due.
+    void Advance(std::uint64_t milliseconds);
+    // Runs ticks until no timer is armed or `maxTicks` ticks have run; returns the ticks run.
+    int RunUntilIdle(int maxTicks = 1000000);
+    // Passes time without running anything, as a slow piece of work would.
+    void Spend(std::uint32_t milliseconds) { now_ += milliseconds; }
+
+    bool Armed(const Timer& timer) const { return due_.count(const_cast<Timer*>(&timer)) != 0; }
+    int pendingRuns = 0;
+
+private:
+    void FireDue();
+
+    std::uint64_t now64_ = 0;
+    std::uint32_t now_ = 0;
+    std::map<Timer*, std::uint64_t> due_;
+};
+
+struct RecordedMessage {
+    std::string text;
+    int style;
+    std::string title;
+};
+
+class RecordingMessageBox : public MessageBox {
+public:
+    void Show(const std::string& text, int style, const std::string& title) override {
+        shown.push_back({text, style, title});
+    }
+    std::vector<RecordedMessage> shown;
+};
+
+class RecordingLauncher : public Launcher {
+public:
+    void Start(const std::string& program, const std::vector<std::string>& arguments) override {
+        started.push_back({program, arguments});
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> started;
+};
+
+// Pictures by path; any other path fails to decode.
+class FakeDecoder : public PictureDecoder {
+public:
+    std::optional<Picture> Decode(const std::string& path) override;
+    std::map<std::string, Picture> pictures;
+    std::vector<std::string> decoded;
+};
+
+// A folder tree in memory: folders by path with their file names; a folder listed in
+// `unreadable` raises as an unreadable folder does.
+class FakeFileSystem : public FileSystem {
+public:
+    std::vector<std::string> Drives() override { return drives; }
+    std::string CurrentDirectory() override { return current; }
+    std::vector<std::string> Subfolders(const std::string& path) override;
+    std::vector<std::string> Files(const std::string& path) override;
+
+    std::vector<std::string> drives{"/"};
+    std::string current = "/";
+    std::map<std::string, std::vector<std::string>> folders;  // path -> subfolder names
+    std::map<std::string, std::vector<std::string>> files;    // path -> file names
+    std::vector<std::string> unreadable;
+};
+
+class FixedDateTime : public DateTimeText {
+public:
+    std::string Date() override { return date; }
+    std::string Time() override { return time; }
+    std::string date = "2024-5-6";
+    std::string time = "9:07:30";
+};
+
+class RecordingApplication : public Application {
+public:
+    void Quit() override { ++quits; }
+    int quits = 0;
+};
+
+// Every seam's double, and the platform that hands them to a form.
+struct FakePlatform {
+    VirtualTime time;
+    RecordingMessageBox messages;
+    RecordingLauncher launcher;
+    FakeDecoder decoder;
+    FakeFileSystem files;
+    FixedDateTime dateTime;
+    RecordingApplication application;
+    Platform platform{time, time, time, messages, launcher, decoder, files, dateTime, application};
+};
+
+Picture SolidPicture(int width, int height, std::uint8_t blue, std::uint8_t green, std::uint8_t red);
+
+}  // namespace dovavev::testing
