@@ -97,4 +97,15 @@ Picture SolidPicture(int width, int height, std::uint8_t blue, std::uint8_t gree
     return picture;
 }
 
+Picture PositionPicture(int width, int height) {
+    Picture picture = SolidPicture(width, height, 0, 0, 7);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.Row(y)[3 * x] = static_cast<std::uint8_t>(x);
+            picture.Row(y)[3 * x + 1] = static_cast<std::uint8_t>(y);
+        }
+    }
+    return picture;
+}
+
 }  // namespace dovavev::testing

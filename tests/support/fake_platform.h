@@ -83,7 +83,7 @@ public:
 
     std::vector<std::string> drives{"/"};
     std::string current = "/";
-    std::map<std::string, std::vector<std::string>> folders;  // path -> subfolder names
+    std::map<std::string, std::vector<std::string>> folders{{"/", {}}};  // path -> subfolder names
     std::map<std::string, std::vector<std::string>> files;    // path -> file names
     std::vector<std::string> unreadable;
 };
@@ -115,5 +115,8 @@ struct FakePlatform {
 };
 
 Picture SolidPicture(int width, int height, std::uint8_t blue, std::uint8_t green, std::uint8_t red);
+
+// A picture whose every pixel tells where it stands: blue = x mod 256, green = y mod 256.
+Picture PositionPicture(int width, int height);
 
 }  // namespace dovavev::testing

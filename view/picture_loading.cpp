@@ -1,0 +1,93 @@
+#include "view/picture_loading.h"
+
+#include <cmath>
+#include <memory>
+
+#include "app/form.h"
+#include "app/runtime.h"
+#include "path/path_runner.h"
+#include "view/viewport.h"
+
+namespace dovavev::view {
+
+namespace {
+
+void LoadPicture(Form1& form) {
+    FormState& s = form.state;
+    const std::string& folder = form.Dir1.Path();
+    s.LoadedPath = folder + (folder.ends_with('/') ? "" : "/") + form.File1.FileName();
+    form.SetCaption(kLoadedCaption + s.LoadedPath);
+
+    std::optional<Picture> picture = form.platform.decoder.Decode(s.LoadedPath);
+    if (!picture) throw RuntimeError(RuntimeError::Kind::InvalidPicture);
+    form.Picture2.SetPicture(std::make_shared<const Picture>(std::move(*picture)));
+
+    form.Picture2.SetLeft(0);
+    form.Picture2.SetTop(0);
+    if (form.Picture2.Width() > kMaxBoxWidth) form.Picture2.SetWidth(kCutBoxWidth);
+    if (form.Picture2.Height() > kMaxBoxHeight) form.Picture2.SetHeight(kCutBoxHeight);
+    form.HScroll1.SetValue(0);
+    form.VScroll1.SetValue(0);
+    form.Text1.SetText("");
+    s.LegSpeed = 0;
+    form.Timer1.SetEnabled(false);
+    form.Command1.SetCaption(path::kMoveCaption);
+    form.HScroll2.SetValue(3);
+    form.Image1.SetVisible(true);
+}
+
+// The scroll value that gives back an offset: |Max x offset / size|, rounded half to even.
+// A drag that far past the picture holds the value at Max.
+int ScrollValueFor(const ScrollBar& bar, double offset, double size) {
+    const double value = std::fabs(Divide(bar.Max() * offset, size));
+    return value > bar.Max() ? bar.Max() : ToInteger(value);
+}
+
+}  // namespace
+
+void OpenChooser(Form1& form) {
+    const std::string current = form.platform.files.CurrentDirectory();
+    form.Drive1.Refresh(current);
+    form.Dir1.SetPath(current);
+}
+
+void Drive1_Change(Form1& form) {
+    try {
+        form.Dir1.SetPath(form.Drive1.Drive());
+    } catch (const RuntimeError&) {
+        form.Drive1.Refresh(form.Dir1.Path());
+        throw;
+    }
+}
+
+void Dir1_Change(Form1& form) { form.File1.SetPath(form.Dir1.Path()); }
+
+void File1_Click(Form1& form) {
+    try {
+        LoadPicture(form);
+    } catch (const RuntimeError&) {
+        // Covered: a picture that cannot be loaded ends the click where it stands.
+    }
+}
+
+void Picture2_MouseDown(Form1& form, int, int, float, float) { form.Picture2.Drag(1); }
+
+void Picture2_DragOver(Form1& form, float x, float y) {
+    FormState& s = form.state;
+    s.TargetX = x;
+    s.TargetY = y;
+    s.StartX = form.Picture2.Left();
+    s.StartY = form.Picture2.Top();
+    form.Picture2.Drag(2);
+}
+
+void Picture2_MouseUp(Form1& form, int, int, float x, float y) {
+    const FormState& s = form.state;
+    form.Picture2.SetLeft(s.StartX + x - s.TargetX);
+    form.Picture2.SetTop(s.StartY + y - s.TargetY);
+    form.HScroll1.SetValue(ScrollValueFor(form.HScroll1, form.Picture2.Left(), form.Picture2.Width()));
+    form.VScroll1.SetValue(ScrollValueFor(form.VScroll1, form.Picture2.Top(), form.Picture2.Height()));
+    PlaceMarker(form);
+}
+
+}  // namespace dovavev::view

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace dovavev {
+class Form1;
+}
+
+// Choosing a picture in the drive, folder and file lists, loading it into the image box
+// with every reset a load brings, and panning it by dragging.
+namespace dovavev::view {
+
+inline constexpr const char* kLoadedCaption = "已装载文件：";
+inline constexpr double kMaxBoxWidth = 45000;     // twips; wider boxes are cut to kCutBoxWidth
+inline constexpr double kMaxBoxHeight = 36000;    // twips; higher boxes are cut to kCutBoxHeight
+inline constexpr double kCutBoxWidth = 42740;
+inline constexpr double kCutBoxHeight = 33860;
+
+// Start-up of the chooser: the drive and folder that hold the current directory.
+void OpenChooser(Form1& form);
+
+// `Drive1` Change: the folder list moves to the drive. A drive that cannot be read leaves
+// both lists as they were and raises the error that says why.
+void Drive1_Change(Form1& form);
+
+// `Dir1` Change: the file list shows the folder's pictures.
+void Dir1_Change(Form1& form);
+
+// `File1` Click, covered: loads the chosen picture; any error ends it where it stands.
+void File1_Click(Form1& form);
+
+// The drag of the image box: a press anchors, the release puts the grabbed point under the
+// release point, then the pan bars are brought in line and the marker is placed.
+void Picture2_MouseDown(Form1& form, int button, int shift, float x, float y);
+void Picture2_DragOver(Form1& form, float x, float y);
+void Picture2_MouseUp(Form1& form, int button, int shift, float x, float y);
+
+}  // namespace dovavev::view

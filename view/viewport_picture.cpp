@@ -1,0 +1,96 @@
+#include "view/viewport_picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/form.h"
+#include "app/runtime.h"
+
+namespace dovavev::view {
+
+namespace {
+
+constexpr std::uint8_t kBlue[3] = {255, 0, 0};
+constexpr std::uint8_t kRed[3] = {0, 0, 255};
+constexpr std::uint8_t kBlack[3] = {0, 0, 0};
+
+// Twips to whole pixels, halves to even; far-off positions are held where no int overflows.
+int PixelOf(double twips) {
+    return static_cast<int>(std::clamp(RoundHalfEven(twips / kTwipsPerPixel), -1e8, 1e8));
+}
+
+void Fill(std::uint8_t* row, int x0, int x1, const std::uint8_t* bgr) {
+    for (int x = x0; x < x1; ++x) std::memcpy(row + 3 * x, bgr, 3);
+}
+
+// Draws columns [x0, x1) of one row of a layer whose left edge stands at `originX`: the
+// picture's pixels where its row `pictureY` has them, the background colour elsewhere.
+void DrawLayer(std::uint8_t* row, int x0, int x1, const Picture* picture, int originX, int pictureY,
+               const std::uint8_t* background) {
+    if (x0 >= x1) return;
+    if (!picture || pictureY < 0 || pictureY >= picture->height) {
+        Fill(row, x0, x1, background);
+        return;
+    }
+    const int copy0 = std::clamp(originX, x0, x1);
+    const int copy1 = std::clamp(originX + picture->width, x0, x1);
+    Fill(row, x0, copy0, background);
+    if (copy1 > copy0) {
+        std::memcpy(row + 3 * copy0, picture->Row(pictureY) + 3 * (copy0 - originX),
+                    static_cast<std::size_t>(copy1 - copy0) * 3);
+    }
+    Fill(row, std::max(copy0, copy1), x1, background);
+}
+
+}  // namespace
+
+ViewportLayout MeasureViewport(const Form1& form) {
+    ViewportLayout layout;
+    layout.width = PixelOf(form.Picture1.Width());
+    layout.height = PixelOf(form.Picture1.Height());
+    layout.boxX = PixelOf(form.Picture2.Left());
+    layout.boxY = PixelOf(form.Picture2.Top());
+    layout.boxWidth = PixelOf(form.Picture2.Width());
+    layout.boxHeight = PixelOf(form.Picture2.Height());
+    layout.markerX = layout.boxX + PixelOf(form.Image1.Left());
+    layout.markerY = layout.boxY + PixelOf(form.Image1.Top());
+    layout.markerSize = PixelOf(form.Image1.Width());
+    layout.markerVisible = form.Image1.Visible();
+    return layout;
+}
+
+void ComposeViewport(const Form1& form, const PixelSurface& surface) {
+    const ViewportLayout v = MeasureViewport(form);
+    const Picture* title = form.Picture1.Picture().get();
+    const Picture* picture = form.Picture2.Picture().get();
+    const int width = std::clamp(v.width, 0, surface.width);
+    const int height = std::clamp(v.height, 0, surface.height);
+
+    // The box and the marker, clipped by their containers, as column ranges.
+    const int box0 = std::clamp(v.boxX, 0, width);
+    const int box1 = std::clamp(v.boxX + v.boxWidth, 0, width);
+    const int marker0 = std::clamp(v.markerX, box0, box1);
+    const int marker1 = std::clamp(v.markerX + v.markerSize, box0, box1);
+    const int markerTop = std::max(v.markerY, v.boxY);
+    const int markerBottom = std::min(v.markerY + v.markerSize, v.boxY + v.boxHeight);
+
+    for (int y = 0; y < surface.height; ++y) {
+        std::uint8_t* row = surface.data + (surface.bottomUp ? surface.height - 1 - y : y) * surface.stride;
+        if (y >= height) {
+            Fill(row, 0, surface.width, kBlack);
+            continue;
+        }
+        const bool boxRow = y >= v.boxY && y < v.boxY + v.boxHeight;
+        const int cut0 = boxRow ? box0 : width;
+        const int cut1 = boxRow ? box1 : width;
+        DrawLayer(row, 0, cut0, title, 0, y, kBlue);
+        DrawLayer(row, cut1, width, title, 0, y, kBlue);
+        if (boxRow) {
+            DrawLayer(row, cut0, cut1, picture, v.boxX, y - v.boxY, kBlue);
+            if (v.markerVisible && y >= markerTop && y < markerBottom) Fill(row, marker0, marker1, kRed);
+        }
+        Fill(row, width, surface.width, kBlack);
+    }
+}
+
+}  // namespace dovavev::view

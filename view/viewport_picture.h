@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dovavev {
+class Form1;
+}
+
+// What the viewport shows, computed in one place: the window paints it and the frame
+// grabber films it, so what is recorded is what the user saw.
+namespace dovavev::view {
+
+// Where the viewport's parts stand, in whole pixels of the viewport.
+struct ViewportLayout {
+    int width = 0;  // the viewport's present size
+    int height = 0;
+    int boxX = 0;  // the image box, at its offset rounded to whole pixels
+    int boxY = 0;
+    int boxWidth = 0;
+    int boxHeight = 0;
+    int markerX = 0;  // the marker, relative to the viewport
+    int markerY = 0;
+    int markerSize = 0;
+    bool markerVisible = false;
+};
+
+ViewportLayout MeasureViewport(const Form1& form);
+
+// A 24-bit blue-green-red surface to draw into: rows of `stride` bytes, top-down or, as a
+// video frame has them, bottom-up.
+struct PixelSurface {
+    std::uint8_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;
+    bool bottomUp = false;
+};
+
+// Draws the viewport into the surface from its top-left corner, each pixel written once:
+// the title picture (blue past its edge), over it the image box (the picture cut to the
+// box, blue past the picture), over that the marker when visible, each clipped by its
+// container. Surface pixels that the viewport does not reach are black.
+void ComposeViewport(const Form1& form, const PixelSurface& surface);
+
+}  // namespace dovavev::view
