@@ -1,0 +1,270 @@
+#include "app/qt/main_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileIconProvider>
+#include <QLabel>
+#include <QPainter>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include "app/form.h"
+#include "app/qt/viewport_widget.h"
+#include "view/viewport_picture.h"
+
+namespace dovavev::qt {
+
+namespace {
+
+constexpr int kMargin = 6;
+constexpr int kClientWidth = 12255;  // twips: the right edge of the chooser's lists
+constexpr int kClientHeight = 9015;  // twips: the bottom edge of the waypoint list
+
+int Pixels(double twips) { return qRound(twips / kTwipsPerPixel); }
+
+QString ToQt(const std::string& text) { return QString::fromStdString(text); }
+
+// The waypoint list holds CR LF line ends; the edit widget holds LF.
+QString ToWidgetText(const std::string& text) { return ToQt(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+std::string ToFormText(const QString& text) {
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
+}
+
+// A narrow label that shows its caption one character a row, rows fitted to its height.
+class StackedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QString caption = text();
+        if (caption.isEmpty()) return;
+        QPainter painter(this);
+        const int row = std::min(fontMetrics().height(), height() / static_cast<int>(caption.size()));
+        for (int i = 0; i < caption.size(); ++i) {
+            painter.drawText(QRect(0, i * row, width(), row), Qt::AlignHCenter | Qt::AlignVCenter, caption.at(i));
+        }
+    }
+};
+
+}  // namespace
+
+MainWindow::MainWindow(Form1& form) : form_(form) {
+    setFixedSize(Pixels(kClientWidth) + kMargin, Pixels(kClientHeight) + kMargin);
+    setWindowTitle(ToQt(form.Caption()));
+    form.SetObserver([this] { setWindowTitle(ToQt(form_.Caption())); });
+
+    BindViewport();
+    BindScrollBar(form.HScroll1, "HScroll1", Qt::Horizontal, 0, 6600, 8655, 375);
+    BindScrollBar(form.VScroll1, "VScroll1", Qt::Vertical, 8760, 0, 375, 6495);
+    BindLabel(form.Label4, "Label4", 9600, 240, 1455, 255);
+    BindChooser();
+    BindButton(form.Command1, "Command1", 10440, 6600, 1095, 495);
+    BindButton(form.Command6, "Command6", 10440, 7440, 1095, 495);
+    BindButton(form.Command2, "Command2", 10440, 8280, 1095, 495);
+    BindButton(form.Command3, "Command3", 8400, 7200, 975, 495);
+    BindButton(form.Command4, "Command4", 8400, 8040, 975, 375);
+    BindButton(form.Command5, "Command5", 8400, 8520, 975, 375);
+    BindLabel(form.Label3, "Label3", 3960, 7200, 180, 1575, new StackedLabel(this));
+    BindText();
+    BindScrollBar(form.HScroll2, "HScroll2", Qt::Horizontal, 240, 7200, 3375, 375);
+    BindLabel(form.Label1, "Label1", 1200, 7680, 1575, 255);
+    BindOption(form.Option1, "Option1", 1200, 8160, 975, 255);
+    BindOption(form.Option2, "Option2", 2520, 8160, 1095, 255);
+    BindOption(form.Option3, "Option3", 1200, 8520, 975, 255);
+    BindOption(form.Option4, "Option4", 2520, 8520, 1095, 255);
+    QLabel* sizeTitle = BindLabel(form.Label2, "Label2", 240, 8280, 615, 480);
+    sizeTitle->setWordWrap(true);
+    SetTabOrder();
+    viewport_->setFocus();
+}
+
+QWidget* MainWindow::Widget(const QString& name) const {
+    auto it = widgets_.find(name);
+    return it == widgets_.end() ? nullptr : it->second;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    form_.End();
+    event->accept();
+}
+
+void MainWindow::Place(QWidget* widget, const QString& name, int left, int top, int width, int height) {
+    widget->setObjectName(name);
+    widget->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
+    widgets_[name] = widget;
+}
+
+QPushButton* MainWindow::BindButton(CommandButton& button, const QString& name, int left, int top, int width,
+                                    int height) {
+    auto* widget = new QPushButton(ToQt(button.Caption()), this);
+    Place(widget, name, left, top, width, height);
+    connect(widget, &QPushButton::clicked, this, [this, &button] { form_.Raise([&button] { button.Press(); }); });
+    button.SetObserver([widget, &button] { widget->setText(ToQt(button.Caption())); });
+    return widget;
+}
+
+QRadioButton* MainWindow::BindOption(OptionButton& option, const QString& name, int left, int top, int width,
+                                     int height) {
+    auto* widget = new QRadioButton(ToQt(option.Caption()), this);
+    Place(widget, name, left, top, width, height);
+    widget->setChecked(option.Value());
+    connect(widget, &QRadioButton::toggled, this, [this, &option](bool checked) {
+        if (checked && !option.Value()) form_.Raise([&option] { option.Press(); });
+    });
+    option.SetObserver([widget, &option] {
+        const QSignalBlocker quiet(widget);
+        widget->setText(ToQt(option.Caption()));
+        widget->setChecked(option.Value());
+    });
+    return widget;
+}
+
+QLabel* MainWindow::BindLabel(Label& label, const QString& name, int left, int top, int width, int height,
+                              QLabel* widget) {
+    if (!widget) widget = new QLabel(this);
+    widget->setText(ToQt(label.Caption()));
+    Place(widget, name, left, top, width, height);
+    widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label.SetObserver([widget, &label] { widget->setText(ToQt(label.Caption())); });
+    return widget;
+}
+
+QScrollBar* MainWindow::BindScrollBar(ScrollBar& bar, const QString& name, Qt::Orientation orientation, int left,
+                                      int top, int width, int height) {
+    auto* widget = new QScrollBar(orientation, this);
+    Place(widget, name, left, top, width, height);
+    widget->setRange(bar.Min(), bar.Max());
+    widget->setSingleStep(bar.SmallChange());
+    widget->setPageStep(bar.LargeChange());
+    widget->setValue(bar.Value());
+    // A dragged thumb reports its value when it is released; arrow clicks report at once.
+    widget->setTracking(false);
+    connect(widget, &QScrollBar::valueChanged, this, [this, &bar](int value) {
+        if (value != bar.Value()) form_.Raise([&bar, value] { bar.SetValue(value); });
+    });
+    bar.SetObserver([widget, &bar] {
+        const QSignalBlocker quiet(widget);
+        widget->setValue(bar.Value());
+    });
+    return widget;
+}
+
+void MainWindow::BindViewport() {
+    viewport_ = new ViewportWidget(form_, this);
+    imageBox_ = new ImageBoxWidget(form_, viewport_);
+    marker_ = new QWidget(imageBox_);
+    marker_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    widgets_["Image1"] = marker_;
+    marker_->setObjectName("Image1");
+    imageBox_->setObjectName("Picture2");
+    widgets_["Picture2"] = imageBox_;
+    Place(viewport_, "Picture1", 0, 0, form_.Picture1.Width(), form_.Picture1.Height());
+
+    auto layOut = [this] {
+        const view::ViewportLayout v = view::MeasureViewport(form_);
+        viewport_->resize(v.width, v.height);
+        imageBox_->setGeometry(v.boxX, v.boxY, v.boxWidth, v.boxHeight);
+        marker_->setGeometry(v.markerX - v.boxX, v.markerY - v.boxY, v.markerSize, v.markerSize);
+        marker_->setVisible(v.markerVisible);
+        viewport_->update();
+    };
+    layOut();
+    form_.Picture1.SetObserver(layOut);
+    form_.Picture2.SetObserver(layOut);
+    form_.Image1.SetObserver(layOut);
+}
+
+void MainWindow::BindText() {
+    text_ = new QPlainTextEdit(this);
+    Place(text_, "Text1", 4200, 7080, 3855, 1935);
+    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text_->setPlainText(ToWidgetText(form_.Text1.Text()));
+    connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+        if (showingText_) return;
+        const std::string text = ToFormText(text_->toPlainText());
+        form_.Raise([this, &text] { form_.Text1.SetText(text); });
+    });
+    form_.Text1.SetObserver([this] {
+        const QString text = ToWidgetText(form_.Text1.Text());
+        if (text == text_->toPlainText()) return;
+        showingText_ = true;
+        text_->setPlainText(text);
+        text_->moveCursor(QTextCursor::End);
+        showingText_ = false;
+    });
+}
+
+void MainWindow::BindChooser() {
+    drives_ = new QComboBox(this);
+    Place(drives_, "Drive1", 9360, 480, 2895, 300);
+    folders_ = new QListWidget(this);
+    Place(folders_, "Dir1", 9360, 960, 2895, 1560);
+    folders_->setIconSize(QSize(16, 16));
+    files_ = new QListWidget(this);
+    Place(files_, "File1", 9360, 2640, 2895, 3330);
+
+    auto showDrives = [this] {
+        const QSignalBlocker quiet(drives_);
+        drives_->clear();
+        for (const std::string& drive : form_.Drive1.List()) drives_->addItem(ToQt(drive));
+        drives_->setCurrentText(ToQt(form_.Drive1.Drive()));
+    };
+    form_.Drive1.SetObserver(showDrives);
+    connect(drives_, &QComboBox::activated, this, [this](int index) {
+        const std::string drive = drives_->itemText(index).toStdString();
+        form_.Raise([this, &drive] { form_.Drive1.SetDrive(drive); });
+    });
+
+    form_.Dir1.SetObserver([this] {
+        const QSignalBlocker quiet(folders_);
+        folders_->clear();
+        const QFileIconProvider icons;
+        const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
+        for (const DirList::Entry& entry : form_.Dir1.List()) {
+            auto* item = new QListWidgetItem(folderIcon, QString(entry.depth * 2, QLatin1Char(' ')) + ToQt(entry.name));
+            item->setData(Qt::UserRole, ToQt(entry.path));
+            folders_->addItem(item);
+            if (entry.path == form_.Dir1.Path()) folders_->setCurrentItem(item);
+        }
+    });
+    // Opening a folder (a double click or Enter) makes it the path.
+    connect(folders_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const std::string path = item->data(Qt::UserRole).toString().toStdString();
+        form_.Raise([this, &path] { form_.Dir1.SetPath(path); });
+    });
+
+    form_.File1.SetObserver([this] {
+        const QSignalBlocker quiet(files_);
+        if (shownFiles_ != form_.File1.List()) {
+            shownFiles_ = form_.File1.List();
+            files_->clear();
+            for (const std::string& name : shownFiles_) files_->addItem(ToQt(name));
+        }
+        const auto chosen = files_->findItems(ToQt(form_.File1.FileName()), Qt::MatchExactly);
+        files_->setCurrentItem(chosen.isEmpty() ? nullptr : chosen.front());
+    });
+    connect(files_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const std::string name = item->text().toStdString();
+        form_.Raise([this, &name] { form_.File1.Choose(name); });
+    });
+}
+
+void MainWindow::SetTabOrder() {
+    const char* order[] = {"Picture1", "Picture2", "Command1", "Command2", "Drive1",  "Dir1",
+                           "File1",    "Command3", "HScroll2", "Option1",  "Option2", "Option3",
+                           "Text1",    "Option4",  "HScroll1", "VScroll1", "Command5", "Command4", "Command6"};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        Widget(order[i])->setFocusPolicy(Qt::StrongFocus);
+        setTabOrder(Widget(order[i]), Widget(order[i + 1]));
+    }
+}
+
+}  // namespace dovavev::qt

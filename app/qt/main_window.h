@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QWidget>
+#include <map>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace dovavev {
+class Form1;
+class Label;
+class ScrollBar;
+class CommandButton;
+class OptionButton;
+}  // namespace dovavev
+
+namespace dovavev::qt {
+
+class ViewportWidget;
+class ImageBoxWidget;
+
+// The window `Form1` on screen: one real widget per control, placed by the layout in
+// twips, bound both ways to the form. It holds no behaviour of its own: user input is
+// raised as the form's events, and every change the form makes is shown at once.
+class MainWindow : public QWidget {
+public:
+    explicit MainWindow(Form1& form);
+
+    // The widget that shows a control, found by the control's name ("Command1", "Picture2").
+    QWidget* Widget(const QString& name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Place(QWidget* widget, const QString& name, int left, int top, int width, int height);
+    QPushButton* BindButton(CommandButton& button, const QString& name, int left, int top, int width, int height);
+    QRadioButton* BindOption(OptionButton& option, const QString& name, int left, int top, int width, int height);
+    QLabel* BindLabel(Label& label, const QString& name, int left, int top, int width, int height,
+                      QLabel* widget = nullptr);
+    QScrollBar* BindScrollBar(ScrollBar& bar, const QString& name, Qt::Orientation orientation, int left, int top,
+                              int width, int height);
+    void BindViewport();
+    void BindText();
+    void BindChooser();
+    void SetTabOrder();
+
+    Form1& form_;
+    ViewportWidget* viewport_ = nullptr;
+    ImageBoxWidget* imageBox_ = nullptr;
+    QWidget* marker_ = nullptr;
+    QPlainTextEdit* text_ = nullptr;
+    QComboBox* drives_ = nullptr;
+    QListWidget* folders_ = nullptr;
+    QListWidget* files_ = nullptr;
+    std::vector<std::string> shownFiles_;  // the names the file list widget shows
+    bool showingText_ = false;  // set while the form's text is put into the widget
+    std::map<QString, QWidget*> widgets_;
+};
+
+}  // namespace dovavev::qt

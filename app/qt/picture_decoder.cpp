@@ -1,0 +1,98 @@
+#include <QImage>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+
+#include "app/qt/qt_platform.h"
+
+// Picture decoding through Qt's image readers. Only the top-left part of a picture that an
+// image box can show is decoded and kept; the readers that support a clip rectangle (JPEG)
+// then never hold the whole picture, and every reader is held to a memory budget.
+namespace dovavev::qt {
+
+namespace {
+
+constexpr int kMemoryBudgetMb = 256;
+using Orientation = QImageIOHandler::Transformations;
+
+// The size a picture shows after its stored orientation is applied.
+QSize ShownSize(QSize stored, Orientation orientation) {
+    return orientation.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+}
+
+// The stored pixel that shows at (x, y). Qt mirrors and flips first, then turns a quarter
+// clockwise; a turn of three quarters is one transformation of its own.
+QPoint StoredPoint(QPoint shown, QSize stored, Orientation orientation) {
+    if (orientation == QImageIOHandler::TransformationRotate270) {
+        return {stored.width() - 1 - shown.y(), shown.x()};
+    }
+    int u = shown.x();
+    int v = shown.y();
+    if (orientation.testFlag(QImageIOHandler::TransformationRotate90)) {
+        u = shown.y();
+        v = stored.height() - 1 - shown.x();
+    }
+    if (orientation.testFlag(QImageIOHandler::TransformationMirror)) u = stored.width() - 1 - u;
+    if (orientation.testFlag(QImageIOHandler::TransformationFlip)) v = stored.height() - 1 - v;
+    return {u, v};
+}
+
+QImage Orient(QImage image, Orientation orientation) {
+    if (orientation == QImageIOHandler::TransformationRotate270) {
+        return image.transformed(QTransform().rotate(270));
+    }
+    image = std::move(image).mirrored(orientation.testFlag(QImageIOHandler::TransformationMirror),
+                                      orientation.testFlag(QImageIOHandler::TransformationFlip));
+    if (orientation.testFlag(QImageIOHandler::TransformationRotate90)) {
+        image = image.transformed(QTransform().rotate(90));
+    }
+    return image;
+}
+
+// Transparent pixels show the image box's blue.
+QImage OverBlue(const QImage& image) {
+    QImage flat(image.size(), QImage::Format_RGB888);
+    flat.fill(QColor(0, 0, 255));
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat.convertToFormat(QImage::Format_BGR888);
+}
+
+}  // namespace
+
+std::optional<Picture> QtPictureDecoder::Decode(const std::string& path) {
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAllocationLimit(kMemoryBudgetMb);
+    reader.setAutoTransform(false);
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty()) return std::nullopt;
+    const Orientation orientation = reader.transformation();
+    const QSize shown = ShownSize(stored, orientation);
+    const QSize kept(std::min(shown.width(), kMaxPictureWidth), std::min(shown.height(), kMaxPictureHeight));
+
+    if (kept != shown) {
+        const QRect clip = QRect(StoredPoint({0, 0}, stored, orientation),
+                                 StoredPoint({kept.width() - 1, kept.height() - 1}, stored, orientation))
+                               .normalized();
+        reader.setClipRect(clip);
+    }
+    QImage image = reader.read();
+    if (image.isNull()) return std::nullopt;
+    if (kept != shown && image.size() != reader.clipRect().size()) {
+        image = image.copy(reader.clipRect());  // a reader without clipping gave the whole picture
+    }
+    image = OverBlue(Orient(std::move(image), orientation));
+    if (image.size() != kept) return std::nullopt;
+
+    Picture picture{shown.width(), shown.height(), kept.width(), kept.height(), {}};
+    picture.pixels.resize(static_cast<std::size_t>(kept.width()) * kept.height() * 3);
+    for (int y = 0; y < kept.height(); ++y) {
+        std::memcpy(picture.Row(y), image.constScanLine(y), static_cast<std::size_t>(kept.width()) * 3);
+    }
+    return picture;
+}
+
+}  // namespace dovavev::qt

@@ -1,0 +1,134 @@
+#include "app/qt/qt_platform.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDate>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStorageInfo>
+#include <QTime>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "app/controls.h"
+#include "app/runtime.h"
+
+namespace dovavev::qt {
+
+namespace {
+
+QString ToQt(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+void QtEventPump::RunPending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtEventPump::WaitForEvents(std::uint32_t milliseconds) {
+    // A deadline timer guarantees that the wait ends by then even when nothing else happens.
+    QTimer deadline;
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.setSingleShot(true);
+    deadline.start(static_cast<int>(milliseconds));
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void QtTimerService::Restart(Timer& timer) {
+    std::unique_ptr<QTimer>& qtimer = timers_[&timer];
+    if (!qtimer) {
+        qtimer = std::make_unique<QTimer>();
+        qtimer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(qtimer.get(), &QTimer::timeout, [&timer] { timer.Fire(); });
+    }
+    qtimer->start(timer.Interval());
+}
+
+void QtTimerService::Stop(Timer& timer) {
+    auto it = timers_.find(&timer);
+    if (it != timers_.end()) it->second->stop();
+}
+
+void QtMessageBox::Show(const std::string& text, int style, const std::string& title) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (style & 0x70) {
+        case 16: icon = QMessageBox::Critical; break;
+        case 32: icon = QMessageBox::Question; break;
+        case 48: icon = QMessageBox::Warning; break;
+        case 64: icon = QMessageBox::Information; break;
+        default: break;
+    }
+    QMessageBox box(icon, ToQt(title), ToQt(text), QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+void QtLauncher::Start(const std::string& program, const std::vector<std::string>& arguments) {
+    QStringList list;
+    for (const std::string& argument : arguments) list << ToQt(argument);
+    QProcess::startDetached(ToQt(program), list);
+}
+
+std::vector<std::string> QtFileSystem::Drives() {
+    static const std::set<QByteArray> kPseudo = {"proc", "sysfs", "tmpfs", "devtmpfs", "devpts", "cgroup",
+                                                 "cgroup2", "overlay", "squashfs", "autofs", "mqueue",
+                                                 "debugfs", "tracefs", "securityfs", "pstore", "bpf",
+                                                 "configfs", "fusectl", "hugetlbfs", "binfmt_misc", "ramfs",
+                                                 "nsfs", "efivarfs", "fuse.portal", "fuse.gvfsd-fuse"};
+    std::vector<std::string> drives{"/"};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        const bool userVolume = root.startsWith("/media/") || root.startsWith("/mnt/") || root.startsWith("/run/media/");
+        if (userVolume && volume.isValid() && volume.isReady() && !kPseudo.count(volume.fileSystemType())) {
+            drives.push_back(root.toStdString());
+        }
+    }
+    std::sort(drives.begin() + 1, drives.end());
+    return drives;
+}
+
+std::string QtFileSystem::CurrentDirectory() { return std::filesystem::current_path().string(); }
+
+namespace {
+
+// The names of a folder's entries of one kind; a folder that cannot be read raises with why.
+template <typename Keep>
+std::vector<std::string> ListFolder(const std::string& path, Keep keep) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator it(path, fs::directory_options::none, error);
+    std::vector<std::string> names;
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code ignored;
+        if (!name.starts_with('.') && keep(*it, ignored)) names.push_back(name);
+    }
+    if (error) {
+        throw RuntimeError(RuntimeError::Kind::PathNotFound, "无法读取 " + path + "：" + error.message());
+    }
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> QtFileSystem::Subfolders(const std::string& path) {
+    return ListFolder(path, [](const auto& entry, std::error_code& error) { return entry.is_directory(error); });
+}
+
+std::vector<std::string> QtFileSystem::Files(const std::string& path) {
+    return ListFolder(path, [](const auto& entry, std::error_code& error) { return entry.is_regular_file(error); });
+}
+
+std::string QtDateTimeText::Date() {
+    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+}
+
+std::string QtDateTimeText::Time() {
+    // The locale's long time format, which has seconds, without its time zone.
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return QLocale::system().toString(QTime::currentTime(), format.trimmed()).trimmed().toStdString();
+}
+
+void QtApplication::Quit() { QCoreApplication::quit(); }
+
+}  // namespace dovavev::qt

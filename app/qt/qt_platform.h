@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+#include "app/platform.h"
+
+class QWidget;
+
+// The seams implemented over Qt and the standard library, for the real window.
+namespace dovavev::qt {
+
+class QtClock : public Clock {
+public:
+    QtClock() { elapsed_.start(); }
+    std::uint32_t Milliseconds() override { return static_cast<std::uint32_t>(elapsed_.elapsed()); }
+
+private:
+    QElapsedTimer elapsed_;
+};
+
+class QtEventPump : public EventPump {
+public:
+    void RunPending() override;
+    void WaitForEvents(std::uint32_t milliseconds) override;
+};
+
+// Each timer control runs on its own precise QTimer.
+class QtTimerService : public TimerService {
+public:
+    void Restart(Timer& timer) override;
+    void Stop(Timer& timer) override;
+
+private:
+    std::map<Timer*, std::unique_ptr<QTimer>> timers_;
+};
+
+class QtMessageBox : public MessageBox {
+public:
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    void Show(const std::string& text, int style, const std::string& title) override;
+
+private:
+    QWidget* parent_ = nullptr;
+};
+
+class QtLauncher : public Launcher {
+public:
+    void Start(const std::string& program, const std::vector<std::string>& arguments) override;
+};
+
+// Decodes with Qt's image readers, keeping only the top-left part an image box can show.
+class QtPictureDecoder : public PictureDecoder {
+public:
+    std::optional<Picture> Decode(const std::string& path) override;
+};
+
+class QtFileSystem : public FileSystem {
+public:
+    std::vector<std::string> Drives() override;
+    std::string CurrentDirectory() override;
+    std::vector<std::string> Subfolders(const std::string& path) override;
+    std::vector<std::string> Files(const std::string& path) override;
+};
+
+class QtDateTimeText : public DateTimeText {
+public:
+    std::string Date() override;
+    std::string Time() override;
+};
+
+class QtApplication : public Application {
+public:
+    void Quit() override;
+};
+
+// Every real seam, and the platform that hands them to the form.
+struct QtPlatform {
+    QtClock clock;
+    QtEventPump pump;
+    QtTimerService timers;
+    QtMessageBox messages;
+    QtLauncher launcher;
+    QtPictureDecoder decoder;
+    QtFileSystem files;
+    QtDateTimeText dateTime;
+    QtApplication application;
+    Platform platform{clock, pump, timers, messages, launcher, decoder, files, dateTime, application};
+};
+
+}  // namespace dovavev::qt

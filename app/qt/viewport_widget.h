@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace dovavev {
+class Form1;
+}
+
+namespace dovavev::qt {
+
+// The viewport (`Picture1`): paints the composed viewport picture, the same one the frame
+// grabber films. The image box and the marker are child widgets of their own for their
+// place, size and mouse input; they paint nothing over the composition.
+class ViewportWidget : public QWidget {
+public:
+    ViewportWidget(Form1& form, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Form1& form_;
+    QImage canvas_;  // reused between paints
+};
+
+// The image box (`Picture2`): a press and a release reach the form in the box's own twips.
+class ImageBoxWidget : public QWidget {
+public:
+    ImageBoxWidget(Form1& form, QWidget* parent);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Form1& form_;
+};
+
+}  // namespace dovavev::qt
