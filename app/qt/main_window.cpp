@@ -60,28 +60,28 @@ MainWindow::MainWindow(Form1& form) : form_(form) {
     setWindowTitle(ToQt(form.Caption()));
     form.SetObserver([this] { setWindowTitle(ToQt(form_.Caption())); });
 
+    // Widgets are made in the tab order, which is the order focus moves in.
     BindViewport();
-    BindScrollBar(form.HScroll1, "HScroll1", Qt::Horizontal, 0, 6600, 8655, 375);
-    BindScrollBar(form.VScroll1, "VScroll1", Qt::Vertical, 8760, 0, 375, 6495);
-    BindLabel(form.Label4, "Label4", 9600, 240, 1455, 255);
-    BindChooser();
     BindButton(form.Command1, "Command1", 10440, 6600, 1095, 495);
-    BindButton(form.Command6, "Command6", 10440, 7440, 1095, 495);
     BindButton(form.Command2, "Command2", 10440, 8280, 1095, 495);
+    BindChooser();
     BindButton(form.Command3, "Command3", 8400, 7200, 975, 495);
-    BindButton(form.Command4, "Command4", 8400, 8040, 975, 375);
-    BindButton(form.Command5, "Command5", 8400, 8520, 975, 375);
-    BindLabel(form.Label3, "Label3", 3960, 7200, 180, 1575, new StackedLabel(this));
-    BindText();
     BindScrollBar(form.HScroll2, "HScroll2", Qt::Horizontal, 240, 7200, 3375, 375);
-    BindLabel(form.Label1, "Label1", 1200, 7680, 1575, 255);
     BindOption(form.Option1, "Option1", 1200, 8160, 975, 255);
     BindOption(form.Option2, "Option2", 2520, 8160, 1095, 255);
     BindOption(form.Option3, "Option3", 1200, 8520, 975, 255);
+    BindText();
     BindOption(form.Option4, "Option4", 2520, 8520, 1095, 255);
+    BindScrollBar(form.HScroll1, "HScroll1", Qt::Horizontal, 0, 6600, 8655, 375);
+    BindScrollBar(form.VScroll1, "VScroll1", Qt::Vertical, 8760, 0, 375, 6495);
+    BindButton(form.Command5, "Command5", 8400, 8520, 975, 375);
+    BindButton(form.Command4, "Command4", 8400, 8040, 975, 375);
+    BindButton(form.Command6, "Command6", 10440, 7440, 1095, 495);
+    BindLabel(form.Label4, "Label4", 9600, 240, 1455, 255);
+    BindLabel(form.Label3, "Label3", 3960, 7200, 180, 1575, new StackedLabel(this));
+    BindLabel(form.Label1, "Label1", 1200, 7680, 1575, 255);
     QLabel* sizeTitle = BindLabel(form.Label2, "Label2", 240, 8280, 615, 480);
     sizeTitle->setWordWrap(true);
-    SetTabOrder();
     viewport_->setFocus();
 }
 
@@ -146,6 +146,7 @@ QScrollBar* MainWindow::BindScrollBar(ScrollBar& bar, const QString& name, Qt::O
     widget->setValue(bar.Value());
     // A dragged thumb reports its value when it is released; arrow clicks report at once.
     widget->setTracking(false);
+    widget->setFocusPolicy(Qt::StrongFocus);
     connect(widget, &QScrollBar::valueChanged, this, [this, &bar](int value) {
         if (value != bar.Value()) form_.Raise([&bar, value] { bar.SetValue(value); });
     });
@@ -255,16 +256,6 @@ void MainWindow::BindChooser() {
         const std::string name = item->text().toStdString();
         form_.Raise([this, &name] { form_.File1.Choose(name); });
     });
-}
-
-void MainWindow::SetTabOrder() {
-    const char* order[] = {"Picture1", "Picture2", "Command1", "Command2", "Drive1",  "Dir1",
-                           "File1",    "Command3", "HScroll2", "Option1",  "Option2", "Option3",
-                           "Text1",    "Option4",  "HScroll1", "VScroll1", "Command5", "Command4", "Command6"};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-        Widget(order[i])->setFocusPolicy(Qt::StrongFocus);
-        setTabOrder(Widget(order[i]), Widget(order[i + 1]));
-    }
 }
 
 }  // namespace dovavev::qt

@@ -50,7 +50,6 @@ private:
     void BindViewport();
     void BindText();
     void BindChooser();
-    void SetTabOrder();
 
     Form1& form_;
     ViewportWidget* viewport_ = nullptr;
