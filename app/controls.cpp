@@ -152,6 +152,19 @@ std::vector<DirList::Entry> Ancestors(const std::string& path) {
     return entries;
 }
 
+// Names sorted as a user reads them: without regard to case, then by bytes.
+void SortNames(std::vector<std::string>& names) {
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        const std::string la = lower(a);
+        const std::string lb = lower(b);
+        return la != lb ? la < lb : a < b;
+    });
+}
+
 std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
@@ -194,7 +207,7 @@ void DriveList::SetDrive(const std::string& drive) {
 
 void DirList::SetPath(const std::string& path) {
     std::vector<std::string> subfolders = files_->Subfolders(path);
-    std::sort(subfolders.begin(), subfolders.end());
+    SortNames(subfolders);
     std::vector<Entry> entries = Ancestors(path);
     const int depth = static_cast<int>(entries.size());
     for (const std::string& name : subfolders) entries.push_back({JoinPath(path, name), name, depth});
@@ -209,7 +222,7 @@ void FileList::SetPath(const std::string& path) {
     for (std::string& name : files_->Files(path)) {
         if (MatchesPattern(name, pattern_)) names.push_back(std::move(name));
     }
-    std::sort(names.begin(), names.end());
+    SortNames(names);
     path_ = path;
     list_ = std::move(names);
     fileName_.clear();

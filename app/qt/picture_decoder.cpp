@@ -74,10 +74,10 @@ std::optional<Picture> QtPictureDecoder::Decode(const std::string& path) {
     const QSize kept(std::min(shown.width(), kMaxPictureWidth), std::min(shown.height(), kMaxPictureHeight));
 
     if (kept != shown) {
-        const QRect clip = QRect(StoredPoint({0, 0}, stored, orientation),
-                                 StoredPoint({kept.width() - 1, kept.height() - 1}, stored, orientation))
-                               .normalized();
-        reader.setClipRect(clip);
+        const QPoint a = StoredPoint({0, 0}, stored, orientation);
+        const QPoint b = StoredPoint({kept.width() - 1, kept.height() - 1}, stored, orientation);
+        reader.setClipRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))));
     }
     QImage image = reader.read();
     if (image.isNull()) return std::nullopt;
