@@ -3,6 +3,7 @@
 #include "app/runtime.h"
 #include "path/path_runner.h"
 #include "path/waypoint_list.h"
+#include "record/recorder.h"
 #include "view/picture_loading.h"
 #include "view/viewport.h"
 
@@ -28,6 +29,7 @@ void Form1::ConnectEvents() {
     Command3.Click = [this] { path::Command3_Click(*this); };
     Command4.Click = [this] { path::Command4_Click(*this); };
     Command5.Click = [this] { Command5_Click(*this); };
+    Command6.Click = [this] { record::Command6_Click(*this); };
     HScroll2.Change = [this] { path::HScroll2_Change(*this); };
     Timer1.TimerEvent = [this] { Raise([this] { path::Timer1_Timer(*this); }); };
     Option1.Click = [this] { view::Option1_Click(*this); };

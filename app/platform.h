@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/picture.h"
+#include "record/video_library.h"
 
 // Everything outside the program sits behind these seams: real implementations live in
 // app/qt/, test doubles in tests/.
@@ -97,6 +98,7 @@ struct Platform {
     FileSystem& files;
     DateTimeText& dateTime;
     Application& application;
+    record::VideoLibrary& video;
 };
 
 }  // namespace dovavev

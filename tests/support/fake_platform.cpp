@@ -9,7 +9,18 @@ namespace dovavev::testing {
 
 void VirtualTime::Restart(Timer& timer) { due_[&timer] = now64_ + static_cast<std::uint64_t>(timer.Interval()); }
 
+std::uint64_t VirtualTime::NextEvent(std::uint64_t limit) const {
+    for (const auto& [timer, due] : due_) limit = std::min(limit, due);
+    if (!scheduled_.empty()) limit = std::min(limit, scheduled_.begin()->first);
+    return limit;
+}
+
 void VirtualTime::FireDue() {
+    while (!scheduled_.empty() && scheduled_.begin()->first <= now64_) {
+        auto action = std::move(scheduled_.begin()->second);
+        scheduled_.erase(scheduled_.begin());
+        action();
+    }
     for (;;) {
         auto next = std::min_element(due_.begin(), due_.end(),
                                      [](const auto& a, const auto& b) { return a.second < b.second; });
@@ -25,17 +36,12 @@ void VirtualTime::RunPending() {
     FireDue();
 }
 
-void VirtualTime::WaitForEvents(std::uint32_t milliseconds) {
-    std::uint64_t until = now64_ + milliseconds;
-    for (const auto& [timer, due] : due_) until = std::min(until, due);
-    Advance(until - now64_);
-}
+void VirtualTime::WaitForEvents(std::uint32_t milliseconds) { Advance(NextEvent(now64_ + milliseconds) - now64_); }
 
 void VirtualTime::Advance(std::uint64_t milliseconds) {
     const std::uint64_t end = now64_ + milliseconds;
     for (;;) {
-        std::uint64_t next = end;
-        for (const auto& [timer, due] : due_) next = std::min(next, due);
+        const std::uint64_t next = NextEvent(end);
         now_ += static_cast<std::uint32_t>(next - now64_);
         now64_ = next;
         if (next == end) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/platform.h"
+#include "tests/support/fake_video_library.h"
 
 // Test doubles for every seam: virtual time in which Timer1 ticks exactly on schedule, and
 // recorders of messages, launches and the end statement.
@@ -29,7 +31,13 @@ public:
     // Runs ticks until no timer is armed or `maxTicks` ticks have run; returns the ticks run.
     int RunUntilIdle(int maxTicks = 1000000);
     // Passes time without running anything, as a slow piece of work would.
-    void Spend(std::uint32_t milliseconds) { now_ += milliseconds; }
+    void Spend(std::uint32_t milliseconds) {
+        now_ += milliseconds;
+        now64_ += milliseconds;
+    }
+
+    // Runs `action` when virtual time reaches `milliseconds`, as an event from outside would.
+    void At(std::uint64_t milliseconds, std::function<void()> action) { scheduled_.emplace(milliseconds, std::move(action)); }
 
     bool Armed(const Timer& timer) const { return due_.count(const_cast<Timer*>(&timer)) != 0; }
     int pendingRuns = 0;
@@ -39,7 +47,10 @@ private:
 
     std::uint64_t now64_ = 0;
     std::uint32_t now_ = 0;
+    std::uint64_t NextEvent(std::uint64_t limit) const;
+
     std::map<Timer*, std::uint64_t> due_;
+    std::multimap<std::uint64_t, std::function<void()>> scheduled_;
 };
 
 struct RecordedMessage {
@@ -52,8 +63,10 @@ class RecordingMessageBox : public MessageBox {
 public:
     void Show(const std::string& text, int style, const std::string& title) override {
         shown.push_back({text, style, title});
+        if (log) log->push_back("Message " + text);
     }
     std::vector<RecordedMessage> shown;
+    std::vector<std::string>* log = nullptr;  // where a shown message is noted among other calls
 };
 
 class RecordingLauncher : public Launcher {
@@ -111,7 +124,8 @@ struct FakePlatform {
     FakeFileSystem files;
     FixedDateTime dateTime;
     RecordingApplication application;
-    Platform platform{time, time, time, messages, launcher, decoder, files, dateTime, application};
+    FakeVideoLibrary video;
+    Platform platform{time, time, time, messages, launcher, decoder, files, dateTime, application, video};
 };
 
 Picture SolidPicture(int width, int height, std::uint8_t blue, std::uint8_t green, std::uint8_t red);

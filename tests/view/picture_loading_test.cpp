@@ -36,8 +36,9 @@ TEST_F(PictureLoadingTest, ChooserStartsAtTheCurrentDirectoryAndListsPicturesByN
     EXPECT_EQ(form.Dir1.Path(), "/home/ann");
     ASSERT_EQ(form.Dir1.List().size(), 5u);
     EXPECT_EQ(form.Dir1.List()[2].name, "ann");
-    EXPECT_EQ(form.Dir1.List()[3].path, "/home/ann/Pics");
-    EXPECT_EQ(form.Dir1.List()[3].depth, 3);
+    EXPECT_EQ(form.Dir1.List()[3].name, "locked");  // names sort without regard to case
+    EXPECT_EQ(form.Dir1.List()[4].path, "/home/ann/Pics");
+    EXPECT_EQ(form.Dir1.List()[4].depth, 3);
     form.Raise([&] { form.Dir1.SetPath("/home/ann/Pics"); });
     EXPECT_EQ(form.File1.Path(), "/home/ann/Pics");
     EXPECT_EQ(form.File1.List(), (std::vector<std::string>{"a.jpg", "b.PNG", "c.Gif", "d.bmp"}));

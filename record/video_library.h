@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The video file library: the calls the recorder makes to write an AVI file, with the
+// platform's records. Every call answers with a result code, 0 for success (SaveOptions
+// answers 1 when the user confirms); it never throws.
+namespace dovavev::record {
+
+using Handle = std::uint32_t;  // 0 until made
+
+constexpr std::uint32_t FourCC(const char (&code)[5]) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(code[3])) << 24;
+}
+
+inline constexpr std::uint32_t kWriteCreate = 4097;       // open for writing, replacing a file of that name
+inline constexpr std::uint32_t kChooseKeyFrame = 1;       // the dialog offers "key frame every"
+inline constexpr std::uint32_t kChooseDataRate = 2;       // the dialog offers the data rate
+inline constexpr std::uint32_t kKeyFrameFlag = 16;        // a sample that is a key frame
+inline constexpr std::uint32_t kOptionKeyFrames = 0x4;    // CompressOptions.dwFlags: dwKeyFrameEvery is set
+inline constexpr std::uint32_t kOptionDataRate = 0x2;     // CompressOptions.dwFlags: dwBytesPerSecond is set
+inline constexpr std::uint32_t kOptionValid = 0x8;        // CompressOptions.dwFlags: filled by the dialog
+inline constexpr std::uint32_t kFullFrames = FourCC("DIB ");  // uncompressed; a handler of 0 means the same
+
+struct FrameRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
+// The stream information record.
+struct StreamInfo {
+    std::uint32_t fccType = 0;
+    std::uint32_t fccHandler = 0;
+    std::uint32_t dwFlags = 0;
+    std::uint32_t dwCaps = 0;
+    std::uint16_t wPriority = 0;
+    std::uint16_t wLanguage = 0;
+    std::uint32_t dwScale = 0;
+    std::uint32_t dwRate = 0;  // dwRate / dwScale frames a second
+    std::uint32_t dwStart = 0;
+    std::uint32_t dwLength = 0;
+    std::uint32_t dwInitialFrames = 0;
+    std::uint32_t dwSuggestedBufferSize = 0;
+    std::int32_t dwQuality = 0;
+    std::uint32_t dwSampleSize = 0;
+    FrameRect rcFrame;
+    std::uint32_t dwEditCount = 0;
+    std::uint32_t dwFormatChangeCount = 0;
+    char szName[64] = {};
+};
+
+// The compression options record: eleven 32-bit fields, all 0 until the dialog fills them.
+struct CompressOptions {
+    std::uint32_t fccType = 0;
+    std::uint32_t fccHandler = 0;       // the compressor's four-character code
+    std::uint32_t dwKeyFrameEvery = 0;  // frames between key frames, with kOptionKeyFrames
+    std::uint32_t dwQuality = 0;        // 0 to 10000
+    std::uint32_t dwBytesPerSecond = 0; // the data rate, with kOptionDataRate
+    std::uint32_t dwFlags = 0;
+    std::uint32_t lpFormat = 0;
+    std::uint32_t cbFormat = 0;
+    std::uint32_t lpParms = 0;
+    std::uint32_t cbParms = 0;
+    std::uint32_t dwInterleaveEvery = 0;
+};
+static_assert(sizeof(CompressOptions) == 11 * 4);
+
+class VideoLibrary {
+public:
+    virtual ~VideoLibrary() = default;
+
+    virtual void FileInit() = 0;
+    virtual std::int32_t FileOpen(Handle* file, const std::string& name, std::uint32_t mode) = 0;
+    virtual std::int32_t FileCreateStream(Handle file, Handle* stream, const StreamInfo& info) = 0;
+    // The modal compression dialog for `count` streams; 1 when the user confirms.
+    virtual std::int32_t SaveOptions(std::uint32_t flags, std::int32_t count, const Handle* streams,
+                                     CompressOptions* const* options) = 0;
+    virtual std::int32_t SaveOptionsFree(std::int32_t count, CompressOptions* const* options) = 0;
+    virtual std::int32_t MakeCompressedStream(Handle* compressed, Handle source, const CompressOptions& options) = 0;
+    virtual std::int32_t StreamSetFormat(Handle stream, std::int32_t position, const void* format,
+                                         std::int32_t size) = 0;
+    virtual std::int32_t StreamWrite(Handle stream, std::int32_t start, std::int32_t samples, const void* buffer,
+                                     std::int32_t size, std::uint32_t flags) = 0;
+    virtual std::uint32_t StreamRelease(Handle stream) = 0;
+    virtual std::uint32_t FileRelease(Handle file) = 0;
+    virtual void FileExit() = 0;
+};
+
+}  // namespace dovavev::record

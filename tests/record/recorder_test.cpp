@@ -1,0 +1,203 @@
+#include "record/recorder.h"
+
+#include <gtest/gtest.h>
+
+#include "app/form.h"
+#include "record/video_library.h"
+#include "tests/support/fake_platform.h"
+
+namespace dovavev::record {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class RecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake.messages.log = &fake.video.calls;
+        form.Load();
+        form.Picture2.SetPicture(std::make_shared<Picture>(testing::PositionPicture(1200, 900)));
+        form.Picture2.SetTop(0);
+    }
+
+    void StartRun(const std::string& list) {
+        form.Text1.SetText(list);
+        form.Raise([&] { form.Command1.Press(); });
+    }
+
+    // Records with captures that take `captureMs` of virtual time each.
+    void RecordWithCaptures(std::uint32_t captureMs) {
+        form.Raise([&] {
+            Record(form, [&](const Form1& f, const FrameHeader& header) {
+                fake.time.Spend(captureMs);
+                return CaptureFrame(f, header);
+            });
+        });
+    }
+
+    testing::FakePlatform fake;
+    Form1 form{fake.platform};
+};
+
+TEST(VideoFileName, JoinsTheDateAndTheFirstThreeTimeParts) {
+    const struct {
+        const char *date, *time, *name;
+    } cases[] = {{"2024-5-6", "9:07:30", "2024-5-6-90730.avi"},
+                 {"12/13/26", "1:02:03 PM", "12-13-26-10203 PM.avi"},
+                 {"2026/12/13", "13:45", "2026-12-13-1345.avi"},
+                 {"d", "1:2:3:4", "d-123.avi"}};
+    for (const auto& c : cases) EXPECT_EQ(VideoFileName(c.date, c.time), c.name) << c.date << " " << c.time;
+}
+
+TEST_F(RecorderTest, FilmsARunOfTwoAndAHalfSecondsIntoAboutFiftyFrames) {
+    StartRun("0,0,3\r\n-900,0,3\r\n");  // 61 ticks of 41 ms
+    std::vector<std::uint32_t> writeTimes;
+    fake.video.onWrite = [&](std::int32_t) { writeTimes.push_back(fake.time.Milliseconds()); };
+    RecordWithCaptures(10);
+
+    EXPECT_GE(fake.video.frames.size(), 49u);
+    EXPECT_LE(fake.video.frames.size(), 51u);
+    for (std::size_t i = 0; i < fake.video.writtenIndices.size(); ++i) {
+        EXPECT_EQ(fake.video.writtenIndices[i], static_cast<std::int32_t>(i));
+        EXPECT_EQ(fake.video.writtenFlags[i], kKeyFrameFlag);
+        EXPECT_EQ(fake.video.frames[i].size(), 746496u);
+    }
+    // The capture comes on top of the 40 ms: one frame every 50 ms, no catching up.
+    for (std::size_t i = 1; i < writeTimes.size(); ++i) EXPECT_EQ(writeTimes[i] - writeTimes[i - 1], 50u);
+    EXPECT_FLOAT_EQ(form.Picture2.Left(), -900);
+    EXPECT_TRUE(fake.messages.shown.empty());
+    EXPECT_EQ(form.Caption(), "正在录像，保存视频文件：2024-5-6-90730.avi");
+}
+
+TEST_F(RecorderTest, SetsUpTheStreamAsAVideoOf25FramesASecond) {
+    RecordWithCaptures(0);
+    EXPECT_EQ(fake.video.fileName, "2024-5-6-90730.avi");
+    EXPECT_EQ(fake.video.openMode, 4097u);
+    EXPECT_EQ(fake.video.dialogFlags, 3u);
+    const StreamInfo& info = fake.video.info;
+    EXPECT_EQ(info.fccType, FourCC("vids"));
+    EXPECT_EQ(info.fccHandler, 0u);
+    EXPECT_EQ(info.dwScale, 1u);
+    EXPECT_EQ(info.dwRate, 25u);
+    EXPECT_EQ(info.dwQuality, 0);
+    EXPECT_EQ(info.dwSuggestedBufferSize, 746496u);
+    EXPECT_EQ(info.rcFrame.right, 576);
+    EXPECT_EQ(info.rcFrame.bottom, 432);
+    EXPECT_EQ(fake.video.format, MakeFormatBlock(form));
+}
+
+TEST_F(RecorderTest, WithNoRunGoingTheDialogOpensAndNoFrameIsWritten) {
+    RecordWithCaptures(0);
+    EXPECT_EQ(fake.video.calls,
+              (Calls{"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
+                     "StreamSetFormat", "StreamRelease plain", "StreamRelease compressed", "FileRelease", "FileExit",
+                     "SaveOptionsFree"}));
+    EXPECT_TRUE(fake.video.frames.empty());
+    EXPECT_TRUE(fake.messages.shown.empty());
+}
+
+TEST_F(RecorderTest, CancelEndsAtOnceAndShowsNothing) {
+    fake.video.dialogResult = 0;
+    StartRun("0,0,3\r\n-900,0,3\r\n");
+    RecordWithCaptures(0);
+    EXPECT_EQ(fake.video.calls, (Calls{"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "SaveOptionsFree",
+                                       "StreamRelease plain", "FileRelease", "FileExit"}));
+    EXPECT_TRUE(fake.messages.shown.empty());
+}
+
+struct FailureCase {
+    int step;
+    Calls calls;
+};
+
+class RecorderFailureTest : public RecorderTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RecorderFailureTest, ReportsTheStepOnceAfterReleasingWhatWasMade) {
+    fake.video.failStep = GetParam().step;
+    fake.video.failingWrite = 3;
+    StartRun("0,0,3\r\n-900,0,3\r\n");
+    RecordWithCaptures(10);
+    EXPECT_EQ(fake.video.calls, GetParam().calls);
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_EQ(fake.messages.shown[0].text, "错误res:" + std::to_string(GetParam().step));
+    EXPECT_EQ(fake.messages.shown[0].style, kInformationIcon);
+    EXPECT_EQ(fake.messages.shown[0].title, "Dovavev");
+    if (GetParam().step == 8) {
+        EXPECT_EQ(fake.video.frames.size(), 3u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RecorderFailureTest,
+    ::testing::Values(
+        FailureCase{1, {"FileInit", "FileOpen", "FileExit", "SaveOptionsFree", "Message 错误res:1"}},
+        FailureCase{2, {"FileInit", "FileOpen", "FileCreateStream", "FileRelease", "FileExit", "SaveOptionsFree",
+                        "Message 错误res:2"}},
+        FailureCase{4, {"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
+                        "StreamRelease plain", "FileRelease", "FileExit", "SaveOptionsFree", "Message 错误res:4"}},
+        FailureCase{6, {"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
+                        "StreamSetFormat", "StreamRelease plain", "StreamRelease compressed", "FileRelease",
+                        "FileExit", "SaveOptionsFree", "Message 错误res:6"}},
+        FailureCase{8, {"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
+                        "StreamSetFormat", "StreamRelease plain", "StreamRelease compressed", "FileRelease",
+                        "FileExit", "SaveOptionsFree", "Message 错误res:8"}}));
+
+TEST_F(RecorderTest, AFailedDialogIsStepThree) {
+    fake.video.dialogResult = -1;
+    RecordWithCaptures(0);
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_EQ(fake.messages.shown[0].text, "错误res:3");
+}
+
+TEST_F(RecorderTest, AFailedCaptureEndsSilentlyKeepingTheFramesWritten) {
+    StartRun("0,0,3\r\n-900,0,3\r\n");
+    int captures = 0;
+    form.Raise([&] {
+        Record(form, [&](const Form1& f, const FrameHeader& header) -> std::optional<Frame> {
+            if (++captures > 4) return std::nullopt;
+            return CaptureFrame(f, header);
+        });
+    });
+    EXPECT_EQ(fake.video.frames.size(), 4u);
+    EXPECT_TRUE(fake.messages.shown.empty());
+    EXPECT_EQ(fake.video.calls.back(), "SaveOptionsFree");
+}
+
+TEST_F(RecorderTest, ExitDuringARecordingFinishesTheFile) {
+    StartRun("0,0,3\r\n-900,0,3\r\n");
+    fake.time.At(1000, [&] { form.Raise([&] { form.Command2.Press(); }); });
+    RecordWithCaptures(10);
+    EXPECT_TRUE(form.Ended());
+    EXPECT_EQ(fake.application.quits, 1);
+    EXPECT_EQ(fake.video.frames.size(), 20u);
+    const Calls tail(fake.video.calls.end() - 5, fake.video.calls.end());
+    EXPECT_EQ(tail, (Calls{"StreamRelease plain", "StreamRelease compressed", "FileRelease", "FileExit",
+                           "SaveOptionsFree"}));
+    EXPECT_TRUE(fake.messages.shown.empty());
+}
+
+TEST_F(RecorderTest, LoadingAPictureDuringARecordingEndsItAfterTheFrameUnderWay) {
+    fake.files.folders["/p"] = {};
+    fake.decoder.pictures["/p/x.png"] = testing::SolidPicture(700, 500, 1, 2, 3);
+    form.Raise([&] { form.Dir1.SetPath("/p"); });
+    StartRun("0,0,3\r\n-900,0,3\r\n");
+    fake.time.At(500, [&] { form.Raise([&] { form.File1.Choose("x.png"); }); });
+    RecordWithCaptures(10);
+    EXPECT_EQ(fake.video.frames.size(), 10u);
+    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_TRUE(fake.messages.shown.empty());
+}
+
+TEST_F(RecorderTest, TheMarkerHiddenByTheRunIsNotFilmed) {
+    StartRun("0,0,3\r\n-90,0,3\r\n");
+    RecordWithCaptures(0);
+    ASSERT_FALSE(fake.video.frames.empty());
+    for (const auto& frame : fake.video.frames) {
+        for (std::size_t i = 0; i < frame.size(); i += 3) {
+            ASSERT_FALSE(frame[i] == 0 && frame[i + 1] == 0 && frame[i + 2] == 255) << "a red pixel at " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dovavev::record

@@ -1,0 +1,80 @@
+#include "tests/support/fake_video_library.h"
+
+#include <cstring>
+
+namespace dovavev::testing {
+
+namespace {
+constexpr record::Handle kFile = 11;
+constexpr record::Handle kStream = 22;
+constexpr record::Handle kCompressed = 33;
+constexpr std::int32_t kFailure = -2147205005;  // any result other than 0 is a failure
+}  // namespace
+
+std::int32_t FakeVideoLibrary::FileOpen(record::Handle* file, const std::string& name, std::uint32_t mode) {
+    calls.push_back("FileOpen");
+    fileName = name;
+    openMode = mode;
+    if (failStep == 1) return kFailure;
+    *file = kFile;
+    return 0;
+}
+
+std::int32_t FakeVideoLibrary::FileCreateStream(record::Handle, record::Handle* stream,
+                                                const record::StreamInfo& streamInfo) {
+    calls.push_back("FileCreateStream");
+    info = streamInfo;
+    if (failStep == 2) return kFailure;
+    *stream = kStream;
+    return 0;
+}
+
+std::int32_t FakeVideoLibrary::SaveOptions(std::uint32_t flags, std::int32_t, const record::Handle*,
+                                           record::CompressOptions* const* options) {
+    calls.push_back("SaveOptions");
+    dialogFlags = flags;
+    if (dialogResult == 1) options[0]->fccHandler = record::kFullFrames;
+    return dialogResult;
+}
+
+std::int32_t FakeVideoLibrary::SaveOptionsFree(std::int32_t, record::CompressOptions* const*) {
+    calls.push_back("SaveOptionsFree");
+    return 0;
+}
+
+std::int32_t FakeVideoLibrary::MakeCompressedStream(record::Handle* compressed, record::Handle,
+                                                    const record::CompressOptions&) {
+    calls.push_back("MakeCompressedStream");
+    if (failStep == 4) return kFailure;
+    *compressed = kCompressed;
+    return 0;
+}
+
+std::int32_t FakeVideoLibrary::StreamSetFormat(record::Handle, std::int32_t, const void* block, std::int32_t size) {
+    calls.push_back("StreamSetFormat");
+    std::memcpy(format.data(), block, std::min<std::size_t>(format.size(), static_cast<std::size_t>(size)));
+    return failStep == 6 ? kFailure : 0;
+}
+
+std::int32_t FakeVideoLibrary::StreamWrite(record::Handle, std::int32_t start, std::int32_t, const void* buffer,
+                                           std::int32_t size, std::uint32_t flags) {
+    if (onWrite) onWrite(start);
+    if (failStep == 8 && start == failingWrite) return kFailure;
+    writtenIndices.push_back(start);
+    writtenFlags.push_back(flags);
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    frames.emplace_back(bytes, bytes + size);
+    return 0;
+}
+
+std::uint32_t FakeVideoLibrary::StreamRelease(record::Handle stream) {
+    calls.push_back(stream == kStream ? "StreamRelease plain" : "StreamRelease compressed");
+    return 0;
+}
+
+std::uint32_t FakeVideoLibrary::FileRelease(record::Handle) {
+    calls.push_back("FileRelease");
+    return 0;
+}
+
+}  // namespace dovavev::testing
