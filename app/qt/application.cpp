@@ -24,6 +24,7 @@ int RunApplication(int argc, char** argv) {
     form.Picture1.SetPicture(std::make_shared<const Picture>(TitlePicture()));
     MainWindow window(form);
     services.messages.SetParent(&window);
+    services.dialog.SetParent(&window);
     form.Raise([&form] { form.Load(); });
     window.show();
     return QApplication::exec();

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "app/platform.h"
+#include "app/qt/compression_dialog.h"
+#include "record/video_library_ffmpeg.h"
 
 class QWidget;
 
@@ -87,7 +89,9 @@ struct QtPlatform {
     QtFileSystem files;
     QtDateTimeText dateTime;
     QtApplication application;
-    Platform platform{clock, pump, timers, messages, launcher, decoder, files, dateTime, application};
+    QtCompressionDialog dialog;
+    record::FfmpegVideoLibrary video{dialog};
+    Platform platform{clock, pump, timers, messages, launcher, decoder, files, dateTime, application, video};
 };
 
 }  // namespace dovavev::qt

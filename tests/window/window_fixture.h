@@ -13,7 +13,22 @@
 
 namespace dovavev::testing {
 
-// The real Qt seams, but for the message box and the launcher, whose doubles record.
+// Confirms the dialog with the options it is given, as a user who picks them would.
+class ScriptedDialog : public record::CompressionDialog {
+public:
+    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t, record::CompressOptions& options) override {
+        ++opened;
+        if (!confirm) return false;
+        options = chosen;
+        return true;
+    }
+    record::CompressOptions chosen{};
+    bool confirm = true;
+    int opened = 0;
+};
+
+// The real Qt seams, but for the message box, the launcher and the compression dialog, whose
+// doubles record or answer as scripted.
 struct WindowPlatform {
     qt::QtClock clock;
     qt::QtEventPump pump;
@@ -24,7 +39,9 @@ struct WindowPlatform {
     qt::QtFileSystem files;
     FixedDateTime dateTime;
     RecordingApplication application;
-    Platform platform{clock, pump, timers, messages, launcher, decoder, files, dateTime, application};
+    ScriptedDialog dialog;
+    record::FfmpegVideoLibrary video{dialog};
+    Platform platform{clock, pump, timers, messages, launcher, decoder, files, dateTime, application, video};
 };
 
 // A loaded form in its window, shown offscreen.

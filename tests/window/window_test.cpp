@@ -183,7 +183,7 @@ TEST_F(WindowTest, ExitEndsTheEventLoop) {
     qt::QtApplication application;
     WindowPlatform other;
     Platform quitting{other.clock, other.pump, other.timers, other.messages, other.launcher, other.decoder,
-                      other.files, other.dateTime, application};
+                      other.files, other.dateTime, application, other.video};
     Form1 ending(quitting);
     qt::MainWindow endingWindow(ending);
     endingWindow.show();

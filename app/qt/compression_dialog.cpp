@@ -1,0 +1,131 @@
+#include "app/qt/compression_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+
+namespace dovavev::qt {
+
+namespace {
+
+constexpr int kDefaultQuality = 75;  // percent, for a record the dialog has not filled yet
+
+QWidget* Row(QWidget* first, QWidget* second, QWidget* third = nullptr) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    if (third) layout->addWidget(third);
+    layout->addStretch();
+    return row;
+}
+
+}  // namespace
+
+CompressionDialogWindow::CompressionDialogWindow(const std::vector<const record::Compressor*>& offered,
+                                                 std::uint32_t flags, const record::CompressOptions& options,
+                                                 QWidget* parent)
+    : QDialog(parent), offered_(offered), flags_(flags) {
+    setWindowTitle(QStringLiteral("视频压缩"));
+    setModal(true);
+
+    compressors = new QComboBox;
+    int chosen = 0;
+    const record::Compressor* wanted = record::FindCompressor(options.fccHandler);
+    for (std::size_t i = 0; i < offered_.size(); ++i) {
+        compressors->addItem(QString::fromUtf8(offered_[i]->caption));
+        if (offered_[i] == wanted) chosen = static_cast<int>(i);
+    }
+
+    const bool filled = options.dwFlags & record::kOptionValid;
+    quality = new QSlider(Qt::Horizontal);
+    quality->setRange(0, 100);
+    quality->setValue(filled ? static_cast<int>(options.dwQuality / 100) : kDefaultQuality);
+    qualityValue_ = new QLabel(QString::number(quality->value()));
+    qualityValue_->setMinimumWidth(28);
+    connect(quality, &QSlider::valueChanged, qualityValue_, [this](int value) { qualityValue_->setNum(value); });
+
+    keyFrames = new QCheckBox(QStringLiteral("关键帧间隔"));
+    keyFrames->setChecked(options.dwFlags & record::kOptionKeyFrames);
+    keyFrameEvery = new QSpinBox;
+    keyFrameEvery->setRange(1, 10000);
+    keyFrameEvery->setValue(options.dwKeyFrameEvery > 0 ? static_cast<int>(options.dwKeyFrameEvery) : 25);
+    dataRate = new QCheckBox(QStringLiteral("数据速率"));
+    dataRate->setChecked(options.dwFlags & record::kOptionDataRate);
+    kilobytesPerSecond = new QSpinBox;
+    kilobytesPerSecond->setRange(1, 1000000);
+    kilobytesPerSecond->setValue(options.dwBytesPerSecond > 0 ? static_cast<int>(options.dwBytesPerSecond / 1024) : 300);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("压缩程序："), compressors);
+    form->addRow(QStringLiteral("压缩质量："), Row(quality, qualityValue_));
+    form->addRow(Row(keyFrames, keyFrameEvery, new QLabel(QStringLiteral("帧"))));
+    form->addRow(Row(dataRate, kilobytesPerSecond, new QLabel(QStringLiteral("KB/s"))));
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setObjectName("ok");
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    connect(compressors, &QComboBox::currentIndexChanged, this, [this](int index) { ShowSettingsOf(index); });
+    compressors->setCurrentIndex(chosen);
+    ShowSettingsOf(chosen);
+    connect(keyFrames, &QCheckBox::toggled, keyFrameEvery, &QWidget::setEnabled);
+    connect(dataRate, &QCheckBox::toggled, kilobytesPerSecond, &QWidget::setEnabled);
+}
+
+// A lossless compressor has no quality or data rate, and an intra-only one no key frame
+// interval; what the caller did not ask to offer stays hidden.
+void CompressionDialogWindow::ShowSettingsOf(int index) {
+    const record::Compressor* compressor = index >= 0 ? offered_[static_cast<std::size_t>(index)] : nullptr;
+    const bool lossy = compressor && !compressor->lossless;
+    const bool predicted = compressor && !compressor->intraOnly;
+    quality->setEnabled(lossy);
+    keyFrames->setVisible(flags_ & record::kChooseKeyFrame);
+    keyFrameEvery->setVisible(flags_ & record::kChooseKeyFrame);
+    keyFrames->setEnabled(predicted);
+    keyFrameEvery->setEnabled(predicted && keyFrames->isChecked());
+    dataRate->setVisible(flags_ & record::kChooseDataRate);
+    kilobytesPerSecond->setVisible(flags_ & record::kChooseDataRate);
+    dataRate->setEnabled(lossy);
+    kilobytesPerSecond->setEnabled(lossy && dataRate->isChecked());
+}
+
+record::CompressOptions CompressionDialogWindow::Options() const {
+    record::CompressOptions options;
+    const int index = compressors->currentIndex();
+    options.fccType = record::FourCC("vids");
+    options.fccHandler = index >= 0 ? offered_[static_cast<std::size_t>(index)]->handler : record::kFullFrames;
+    options.dwQuality = static_cast<std::uint32_t>(quality->value()) * 100;
+    options.dwFlags = record::kOptionValid;
+    if (keyFrames->isChecked()) {
+        options.dwFlags |= record::kOptionKeyFrames;
+        options.dwKeyFrameEvery = static_cast<std::uint32_t>(keyFrameEvery->value());
+    }
+    if (dataRate->isChecked()) {
+        options.dwFlags |= record::kOptionDataRate;
+        options.dwBytesPerSecond = static_cast<std::uint32_t>(kilobytesPerSecond->value()) * 1024;
+    }
+    return options;
+}
+
+bool QtCompressionDialog::Choose(const std::vector<const record::Compressor*>& offered, std::uint32_t flags,
+                                 record::CompressOptions& options) {
+    if (offered.empty()) return false;
+    CompressionDialogWindow dialog(offered, flags, options, parent_);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    options = dialog.Options();
+    return true;
+}
+
+}  // namespace dovavev::qt

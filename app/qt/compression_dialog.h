@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+#include <vector>
+
+#include "record/compression_dialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSlider;
+class QSpinBox;
+
+namespace dovavev::qt {
+
+// "视频压缩": the compressor, its quality, key frames and data rate.
+class CompressionDialogWindow : public QDialog {
+public:
+    CompressionDialogWindow(const std::vector<const record::Compressor*>& offered, std::uint32_t flags,
+                            const record::CompressOptions& options, QWidget* parent);
+
+    // The options as the dialog shows them.
+    record::CompressOptions Options() const;
+
+    QComboBox* compressors = nullptr;
+    QSlider* quality = nullptr;
+    QCheckBox* keyFrames = nullptr;
+    QSpinBox* keyFrameEvery = nullptr;
+    QCheckBox* dataRate = nullptr;
+    QSpinBox* kilobytesPerSecond = nullptr;
+
+private:
+    void ShowSettingsOf(int index);
+
+    std::vector<const record::Compressor*> offered_;
+    std::uint32_t flags_;
+    QLabel* qualityValue_ = nullptr;
+};
+
+class QtCompressionDialog : public record::CompressionDialog {
+public:
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    bool Choose(const std::vector<const record::Compressor*>& offered, std::uint32_t flags,
+                record::CompressOptions& options) override;
+
+private:
+    QWidget* parent_ = nullptr;
+};
+
+}  // namespace dovavev::qt

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "record/compression_dialog.h"
+#include "record/video_library.h"
+
+// The video file library over FFmpeg: libavformat's AVI muxer, libavcodec's encoders and
+// libswscale's pixel conversion. FFmpeg's types stay inside its source file.
+namespace dovavev::record {
+
+class FfmpegVideoLibrary : public VideoLibrary {
+public:
+    explicit FfmpegVideoLibrary(CompressionDialog& dialog);
+    ~FfmpegVideoLibrary() override;
+
+    // The compressors whose encoder the linked libavcodec has.
+    static std::vector<const Compressor*> OfferedCompressors();
+
+    void FileInit() override;
+    std::int32_t FileOpen(Handle* file, const std::string& name, std::uint32_t mode) override;
+    std::int32_t FileCreateStream(Handle file, Handle* stream, const StreamInfo& info) override;
+    std::int32_t SaveOptions(std::uint32_t flags, std::int32_t count, const Handle* streams,
+                             CompressOptions* const* options) override;
+    std::int32_t SaveOptionsFree(std::int32_t count, CompressOptions* const* options) override;
+    std::int32_t MakeCompressedStream(Handle* compressed, Handle source, const CompressOptions& options) override;
+    std::int32_t StreamSetFormat(Handle stream, std::int32_t position, const void* format, std::int32_t size) override;
+    std::int32_t StreamWrite(Handle stream, std::int32_t start, std::int32_t samples, const void* buffer,
+                             std::int32_t size, std::uint32_t flags) override;
+    std::uint32_t StreamRelease(Handle stream) override;
+    std::uint32_t FileRelease(Handle file) override;
+    void FileExit() override;
+
+    // The step and FFmpeg's own words for the last failure, for a report on stderr.
+    const std::string& LastError() const { return lastError_; }
+
+    struct File;
+    struct Stream;
+
+private:
+    std::int32_t Fail(const std::string& step, int code);
+    File* FindFile(Handle handle);
+    Stream* FindStream(Handle handle);
+
+    CompressionDialog& dialog_;
+    Handle nextHandle_ = 1;
+    std::map<Handle, std::unique_ptr<File>> files_;
+    std::map<Handle, std::unique_ptr<Stream>> streams_;
+    std::string lastError_;
+};
+
+}  // namespace dovavev::record

@@ -1,0 +1,192 @@
+#include "record/video_library_ffmpeg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/form.h"
+#include "record/frame_grabber.h"
+#include "record/recorder.h"
+#include "tests/record/avi_reader.h"
+#include "tests/support/fake_platform.h"
+
+namespace dovavev::record {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PickingDialog : public CompressionDialog {
+public:
+    bool Choose(const std::vector<const Compressor*>&, std::uint32_t, CompressOptions& options) override {
+        options = chosen;
+        return true;
+    }
+    CompressOptions chosen{};
+};
+
+// A recording through the real library into a temporary folder, in virtual time.
+class FfmpegRecordingTest : public ::testing::TestWithParam<const Compressor*> {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("dovavev-test-" + std::to_string(::getpid()) + "-" +
+                                               std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        fs::create_directories(folder);
+        previous = fs::current_path();
+        fs::current_path(folder);
+        form.Load();
+        form.Picture2.SetPicture(std::make_shared<Picture>(testing::PositionPicture(1200, 900)));
+        form.Picture2.SetTop(0);
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        fs::remove_all(folder);
+    }
+
+    // Records a short run and keeps a copy of every frame handed to the library.
+    void RecordRun(std::uint32_t handler, const std::string& list) {
+        dialog.chosen.fccHandler = handler;
+        dialog.chosen.dwFlags = kOptionValid;
+        dialog.chosen.dwQuality = 9000;
+        form.Text1.SetText(list);
+        form.Raise([&] { form.Command1.Press(); });
+        form.Raise([&] {
+            Record(form, [&](const Form1& f, const FrameHeader& header) {
+                std::optional<Frame> frame = CaptureFrame(f, header);
+                if (frame) captured.emplace_back(frame->bytes.get(), frame->bytes.get() + frame->size);
+                return frame;
+            });
+        });
+    }
+
+    // A captured frame turned top-down, as a decoder gives it back.
+    std::vector<std::uint8_t> TopDown(const std::vector<std::uint8_t>& bottomUp, int width, int height) const {
+        std::vector<std::uint8_t> rows(bottomUp.size());
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+        for (int y = 0; y < height; ++y) {
+            std::copy_n(bottomUp.begin() + (height - 1 - y) * rowBytes, rowBytes, rows.begin() + y * rowBytes);
+        }
+        return rows;
+    }
+
+    static double MeanDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        double sum = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(int{a[i]} - int{b[i]});
+        return sum / static_cast<double>(a.size());
+    }
+
+    fs::path folder, previous;
+    testing::FakePlatform fake;
+    PickingDialog dialog;
+    FfmpegVideoLibrary video{dialog};
+    Platform platform{fake.time,  fake.time,     fake.time,        fake.messages, fake.launcher,
+                      fake.decoder, fake.files, fake.dateTime, fake.application, video};
+    Form1 form{platform};
+    std::vector<std::vector<std::uint8_t>> captured;
+};
+
+TEST_P(FfmpegRecordingTest, TheVideoDecodesFrameForFrameAt25FramesASecondUpright) {
+    const Compressor& compressor = *GetParam();
+    form.Raise([&] { form.Option1.Press(); });  // 320 x 240
+    RecordRun(compressor.handler, "0,0,10\r\n-600,-300,10\r\n");
+    ASSERT_TRUE(fake.messages.shown.empty()) << fake.messages.shown[0].text << " " << video.LastError();
+    ASSERT_GE(captured.size(), 5u);
+
+    const testing::DecodedVideo decoded = testing::DecodeVideo((folder / "2024-5-6-90730.avi").string());
+    ASSERT_TRUE(decoded.opened);
+    EXPECT_EQ(decoded.width, 320);
+    EXPECT_EQ(decoded.height, 240);
+    EXPECT_EQ(decoded.frameRateNumerator, 25);
+    EXPECT_EQ(decoded.frameRateDenominator, 1);
+    ASSERT_EQ(decoded.frames.size(), captured.size());
+    for (std::size_t i = 0; i < decoded.frames.size(); ++i) {
+        EXPECT_EQ(decoded.timestamps[i], static_cast<std::int64_t>(i));
+        const std::vector<std::uint8_t> expected = TopDown(captured[i], 320, 240);
+        if (compressor.lossless) {
+            ASSERT_EQ(decoded.frames[i], expected) << "frame " << i;
+        } else {
+            EXPECT_LT(MeanDifference(decoded.frames[i], expected), 12.0) << "frame " << i;
+        }
+    }
+    if (compressor.intraOnly) {
+        for (bool key : decoded.keyFrames) EXPECT_TRUE(key);
+    }
+    EXPECT_TRUE(decoded.keyFrames.front());
+}
+
+std::string NameOf(const ::testing::TestParamInfo<const Compressor*>& info) {
+    std::string name;
+    for (const char c : std::string(info.param->encoder ? info.param->encoder : "FullFrames")) {
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Compressors, FfmpegRecordingTest,
+                         ::testing::ValuesIn(FfmpegVideoLibrary::OfferedCompressors()), NameOf);
+
+class FfmpegFullFramesTest : public FfmpegRecordingTest {};
+
+TEST_F(FfmpegFullFramesTest, TheStreamFormatIsTheFormatBlockAndEveryFrameIsIndexedAsKey) {
+    RecordRun(kFullFrames, "0,0,10\r\n-300,0,10\r\n");
+    const std::string path = (folder / "2024-5-6-90730.avi").string();
+    const std::vector<std::uint8_t> strf = testing::RiffChunk(path, "strf");
+    const FormatBlock block = MakeFormatBlock(form);
+    EXPECT_EQ(strf, std::vector<std::uint8_t>(block.begin(), block.end()));
+    const testing::DecodedVideo decoded = testing::DecodeVideo(path);
+    EXPECT_EQ(decoded.codecTag, 0u);
+    EXPECT_EQ(decoded.keyFrames.size(), captured.size());
+    for (bool key : decoded.keyFrames) EXPECT_TRUE(key);
+}
+
+TEST_F(FfmpegFullFramesTest, ACancelledRecordingLeavesNoFileBehind) {
+    struct Cancel : CompressionDialog {
+        bool Choose(const std::vector<const Compressor*>&, std::uint32_t, CompressOptions&) override { return false; }
+    } cancel;
+    FfmpegVideoLibrary cancelling(cancel);
+    Platform other = platform;
+    Platform withCancel{other.clock, other.pump, other.timers, other.messages, other.launcher, other.decoder,
+                        other.files, other.dateTime, other.application, cancelling};
+    Form1 cancelled(withCancel);
+    cancelled.Raise([&] { cancelled.Command6.Press(); });
+    EXPECT_TRUE(fake.messages.shown.empty());
+    EXPECT_FALSE(fs::exists(folder / "2024-5-6-90730.avi"));
+}
+
+TEST(FfmpegVideoLibrary, AnUnwritableFolderFailsTheOpenStep) {
+    PickingDialog dialog;
+    FfmpegVideoLibrary library(dialog);
+    Handle file = 0;
+    EXPECT_NE(library.FileOpen(&file, "/nonexistent-folder/x.avi", kWriteCreate), 0);
+    EXPECT_EQ(file, 0u);
+    EXPECT_NE(library.LastError().find("No such file"), std::string::npos) << library.LastError();
+}
+
+TEST(FfmpegVideoLibrary, RefusesAFormatItCannotWrite) {
+    PickingDialog dialog;
+    FfmpegVideoLibrary library(dialog);
+    const fs::path path = fs::temp_directory_path() / "dovavev-format-test.avi";
+    Handle file = 0, stream = 0, compressed = 0;
+    ASSERT_EQ(library.FileOpen(&file, path.string(), kWriteCreate), 0);
+    StreamInfo info;
+    info.fccType = FourCC("vids");
+    info.dwScale = 1;
+    info.dwRate = 25;
+    info.rcFrame = {0, 0, 320, 240};
+    ASSERT_EQ(library.FileCreateStream(file, &stream, info), 0);
+    ASSERT_EQ(library.MakeCompressedStream(&compressed, stream, CompressOptions{}), 0);
+    std::uint8_t block[40] = {40, 0, 0, 0, 64, 1, 0, 0, 240, 0, 0, 0, 1, 0, 32};  // 32 bits a pixel
+    EXPECT_NE(library.StreamSetFormat(compressed, 0, block, 40), 0);
+    EXPECT_NE(library.StreamWrite(compressed, 0, 1, block, 40, kKeyFrameFlag), 0);
+    CompressOptions unknown;
+    unknown.fccHandler = FourCC("XXXX");
+    Handle other = 0;
+    EXPECT_NE(library.MakeCompressedStream(&other, stream, unknown), 0);
+    library.StreamRelease(stream);
+    library.StreamRelease(compressed);
+    library.FileRelease(file);
+    EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
+}  // namespace dovavev::record
