@@ -1,0 +1,82 @@
+#include <QDir>
+#include <QImage>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+
+#include "tests/record/avi_reader.h"
+#include "tests/window/window_fixture.h"
+
+namespace dovavev::testing {
+namespace {
+
+// A user's whole way through the window: a picture chosen in the lists, dragged, three
+// waypoints set, Move, Record with full frames; the video's frames follow the path.
+class RecordPathTest : public WindowTest {
+protected:
+    RecordPathTest() {
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder.path().toStdString());
+        // Every pixel tells where it stands: blue = x, green = y (both below 256 here).
+        QImage picture(1200, 900, QImage::Format_RGB32);
+        for (int y = 0; y < 900; ++y) {
+            for (int x = 0; x < 1200; ++x) picture.setPixel(x, y, qRgb(40, y % 256, x % 256));
+        }
+        picture.save(QDir(folder.path()).filePath("scene.png"));
+    }
+    ~RecordPathTest() override { std::filesystem::current_path(previous); }
+
+    void Drag(QPoint from, QPoint to) {
+        QTest::mousePress(W("Picture2"), Qt::LeftButton, {}, from);
+        QTest::mouseRelease(W("Picture2"), Qt::LeftButton, {}, to);
+    }
+    void Click(const char* name) { QTest::mouseClick(W(name), Qt::LeftButton); }
+
+    QTemporaryDir folder;
+    std::filesystem::path previous;
+};
+
+TEST_F(RecordPathTest, TheVideoFollowsThePathSetInTheWindow) {
+    form.Raise([&] { form.Dir1.SetPath(folder.path().toStdString()); });
+    auto* files = qobject_cast<QListWidget*>(W("File1"));
+    QListWidgetItem* scene = files->findItems("scene.png", Qt::MatchExactly).front();
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(scene).center());
+    ASSERT_EQ(W("Picture2")->size(), QSize(1200, 900));
+
+    Click("Command3");                       // waypoint at (0, 0)
+    Drag(QPoint(200, 200), QPoint(140, 200));  // 60 pixels to the left
+    Click("Command3");
+    Drag(QPoint(200, 200), QPoint(200, 170));  // 30 pixels up
+    Click("Command3");
+    ASSERT_EQ(W("Picture2")->pos(), QPoint(-60, -30));
+    Click("Command4");  // steps of 45 twips, 3 pixels a tick
+    Click("Command1");
+    Click("Command6");  // returns when the run has ended
+
+    EXPECT_TRUE(services.messages.shown.empty());
+    EXPECT_EQ(services.dialog.opened, 1);
+    EXPECT_EQ(window->windowTitle(), "正在录像，保存视频文件：2024-5-6-90730.avi");
+    const DecodedVideo video = DecodeVideo(QDir(folder.path()).filePath("2024-5-6-90730.avi").toStdString());
+    ASSERT_TRUE(video.opened);
+    EXPECT_EQ(video.width, 576);
+    EXPECT_EQ(video.height, 432);
+    ASSERT_GE(video.frames.size(), 5u);
+
+    // Each frame's top-left pixel is the picture point at the frame's corner.
+    int lastX = 0, lastY = 0;
+    for (std::size_t i = 0; i < video.frames.size(); ++i) {
+        const int x = video.frames[i][0];
+        const int y = video.frames[i][1];
+        EXPECT_TRUE((y == 0 && x <= 60) || (x == 60 && y <= 30)) << "frame " << i << " at " << x << "," << y;
+        EXPECT_GE(x + y, lastX + lastY) << "frame " << i;
+        lastX = x;
+        lastY = y;
+    }
+    EXPECT_LE(video.frames.front()[0], 3);
+    EXPECT_EQ(lastX, 60);
+    EXPECT_GE(lastY, 24);
+}
+
+}  // namespace
+}  // namespace dovavev::testing
