@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -51,6 +52,25 @@ QImage Orient(QImage image, Orientation orientation) {
     return image;
 }
 
+// A progressive JPEG keeps every coefficient of the whole picture while it decodes, about
+// two bytes a sample: too large a picture of that kind cannot be decoded within the budget.
+bool ProgressiveJpegTooLarge(const QString& path, QSize stored) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(1 << 16);
+    for (qsizetype at = 2; at + 4 <= head.size();) {
+        if (static_cast<unsigned char>(head[at]) != 0xFF) return false;
+        const unsigned char marker = static_cast<unsigned char>(head[at + 1]);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            const double coefficientBytes = double(stored.width()) * stored.height() * 3 * 2;
+            return progressive && coefficientBytes > double(kMemoryBudgetMb) * 1024 * 1024;
+        }
+        at += 2 + (static_cast<unsigned char>(head[at + 2]) << 8 | static_cast<unsigned char>(head[at + 3]));
+    }
+    return false;
+}
+
 // Transparent pixels show the image box's blue.
 QImage OverBlue(const QImage& image) {
     QImage flat(image.size(), QImage::Format_RGB888);
@@ -69,6 +89,7 @@ std::optional<Picture> QtPictureDecoder::Decode(const std::string& path) {
     reader.setAutoTransform(false);
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty()) return std::nullopt;
+    if (reader.format() == "jpeg" && ProgressiveJpegTooLarge(reader.fileName(), stored)) return std::nullopt;
     const Orientation orientation = reader.transformation();
     const QSize shown = ShownSize(stored, orientation);
     const QSize kept(std::min(shown.width(), kMaxPictureWidth), std::min(shown.height(), kMaxPictureHeight));
