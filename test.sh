@@ -21,8 +21,8 @@ echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" -Q)
 
 if command -v clang++ >/dev/null; then
-    CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=Debug -DDOVAVEV_FUZZ=ON -DDOVAVEV_CORE_ONLY=ON
-    cmake --build build-fuzz -j"$jobs"
+    CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=Debug -DDOVAVEV_FUZZ=ON
+    cmake --build build-fuzz -j"$jobs" --target fuzz_number_reader fuzz_picture_loading
     for seeds in tests/fuzz/seeds/*/; do
         name=$(basename "$seeds")
         corpus="build-fuzz/corpus-$name"

@@ -6,7 +6,7 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-image-formats-plugins
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libjpeg62-turbo-dev zlib1g-dev valgrind time
     clang libclang-rt-14-dev
     xvfb xauth xdg-utils fp-utils imagemagick
     fonts-wqy-microhei

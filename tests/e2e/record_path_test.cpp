@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "tests/record/avi_reader.h"
@@ -76,6 +77,23 @@ TEST_F(RecordPathTest, TheVideoFollowsThePathSetInTheWindow) {
     EXPECT_LE(video.frames.front()[0], 3);
     EXPECT_EQ(lastX, 60);
     EXPECT_GE(lastY, 24);
+}
+
+TEST_F(RecordPathTest, TheCloseBoxDuringARecordingFinishesTheFile) {
+    form.Raise([&] { form.Dir1.SetPath(folder.path().toStdString()); });
+    form.Raise([&] { form.File1.Choose("scene.png"); });
+    form.Text1.SetText("0,0,3\r\n-9000,0,3\r\n");
+    Click("Command1");
+    QTimer::singleShot(600, window.get(), [this] { window->close(); });
+    Click("Command6");  // returns once the close has ended the recording
+
+    EXPECT_TRUE(form.Ended());
+    const std::string path = QDir(folder.path()).filePath("2024-5-6-90730.avi").toStdString();
+    EXPECT_FALSE(RiffChunk(path, "idx1").empty());  // the index is written: the file was finished
+    const DecodedVideo video = DecodeVideo(path);
+    ASSERT_TRUE(video.opened);
+    EXPECT_GE(video.frames.size(), 5u);
+    EXPECT_EQ(video.keyFrames.size(), video.frames.size());
 }
 
 }  // namespace

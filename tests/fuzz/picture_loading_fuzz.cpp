@@ -1,0 +1,58 @@
+#include <QGuiApplication>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/form.h"
+#include "app/qt/qt_platform.h"
+#include "tests/support/fake_platform.h"
+#include "view/viewport_picture.h"
+
+// Any file loaded into the image box: the decoder either gives a whole picture or none, and
+// the viewport composes whatever it got.
+namespace {
+
+using namespace dovavev;
+
+struct Harness {
+    Harness() {
+        fake.files.folders[folder] = {};
+        fake.files.files[folder] = {"input"};
+        form.Load();
+        form.Dir1.SetPath(folder);
+    }
+    std::string folder = "/tmp";
+    testing::FakePlatform fake;
+    qt::QtPictureDecoder decoder;
+    Platform platform{fake.time,    fake.time,  fake.time,     fake.messages,    fake.launcher,
+                      decoder,      fake.files, fake.dateTime, fake.application, fake.video};
+    Form1 form{platform};
+    std::vector<std::uint8_t> surface = std::vector<std::uint8_t>(576 * 432 * 3);
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Harness harness;
+    static const std::string input = "/tmp/dovavev-fuzz-" + std::to_string(getpid());
+    {
+        std::ofstream file(input, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    harness.fake.files.files[harness.folder] = {input.substr(5)};
+    harness.form.File1.SetPath(harness.folder);
+    harness.form.File1.Choose(input.substr(5));
+    if (const PicturePtr& picture = harness.form.Picture2.Picture()) {
+        if (picture->pixels.size() != static_cast<std::size_t>(picture->width) * picture->height * 3) __builtin_trap();
+    }
+    view::ComposeViewport(harness.form, {harness.surface.data(), 576, 432, 576 * 3, true});
+    return 0;
+}
