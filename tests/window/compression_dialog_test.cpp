@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+
+#include "app/qt/compression_dialog.h"
+#include "record/video_library_ffmpeg.h"
+
+namespace dovavev::qt {
+namespace {
+
+// Presses a button of the dialog that opens next, once it is shown.
+void PressWhenShown(const char* button, std::function<void(CompressionDialogWindow&)> before = {}) {
+    QTimer::singleShot(0, [button, before] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = dynamic_cast<CompressionDialogWindow*>(widget);
+            if (!dialog || !dialog->isVisible()) continue;
+            if (before) before(*dialog);
+            dialog->findChild<QPushButton*>(button)->click();
+            return;
+        }
+    });
+}
+
+TEST(CompressionDialog, OpensOnFullFramesForAZeroedRecord) {
+    const auto offered = record::FfmpegVideoLibrary::OfferedCompressors();
+    CompressionDialogWindow dialog(offered, record::kChooseKeyFrame | record::kChooseDataRate, {}, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), "视频压缩");
+    EXPECT_EQ(dialog.compressors->currentText(), "全帧(非压缩)");
+    EXPECT_EQ(dialog.compressors->count(), static_cast<int>(offered.size()));
+    EXPECT_EQ(dialog.quality->minimum(), 0);
+    EXPECT_EQ(dialog.quality->maximum(), 100);
+    EXPECT_EQ(dialog.keyFrames->text(), "关键帧间隔");
+    EXPECT_EQ(dialog.dataRate->text(), "数据速率");
+    EXPECT_FALSE(dialog.quality->isEnabled());  // full frames have no quality to choose
+    const record::CompressOptions options = dialog.Options();
+    EXPECT_EQ(options.fccHandler, record::kFullFrames);
+    EXPECT_EQ(options.dwFlags, record::kOptionValid);
+}
+
+TEST(CompressionDialog, ConfirmReturnsOneWithTheChoiceAndCancelReturnsZero) {
+    QtCompressionDialog dialog;
+    record::FfmpegVideoLibrary video(dialog);
+    record::Handle file = 0, stream = 0;
+    const std::string path = "/tmp/dovavev-dialog-test.avi";
+    ASSERT_EQ(video.FileOpen(&file, path, record::kWriteCreate), 0);
+    record::StreamInfo info;
+    info.fccType = record::FourCC("vids");
+    info.dwScale = 1;
+    info.dwRate = 25;
+    info.rcFrame = {0, 0, 320, 240};
+    ASSERT_EQ(video.FileCreateStream(file, &stream, info), 0);
+    record::CompressOptions options;
+    record::CompressOptions* address = &options;
+
+    PressWhenShown("ok", [](CompressionDialogWindow& shown) {
+        shown.compressors->setCurrentText("MPEG-4 Part 2");
+        shown.quality->setValue(60);
+        shown.keyFrames->setChecked(true);
+        shown.keyFrameEvery->setValue(50);
+        shown.dataRate->setChecked(true);
+        shown.kilobytesPerSecond->setValue(400);
+    });
+    EXPECT_EQ(video.SaveOptions(3, 1, &stream, &address), 1);
+    EXPECT_EQ(options.fccHandler, record::FourCC("FMP4"));
+    EXPECT_EQ(options.dwQuality, 6000u);
+    EXPECT_EQ(options.dwKeyFrameEvery, 50u);
+    EXPECT_EQ(options.dwBytesPerSecond, 400u * 1024u);
+    EXPECT_EQ(options.dwFlags, record::kOptionValid | record::kOptionKeyFrames | record::kOptionDataRate);
+
+    PressWhenShown("cancel");
+    EXPECT_EQ(video.SaveOptions(3, 1, &stream, &address), 0);
+    EXPECT_EQ(options.fccHandler, record::FourCC("FMP4"));  // a cancelled dialog leaves the record
+    video.StreamRelease(stream);
+    video.FileRelease(file);
+}
+
+}  // namespace
+}  // namespace dovavev::qt
