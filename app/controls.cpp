@@ -133,8 +133,8 @@ namespace {
 
 bool PathHolds(const std::string& root, const std::string& path) {
     if (root == "/") return !path.empty() && path.front() == '/';
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                            path[root.size()] == '/');
+    return path == root ||
+           (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 std::vector<DirList::Entry> Ancestors(const std::string& path) {
@@ -144,8 +144,8 @@ std::vector<DirList::Entry> Ancestors(const std::string& path) {
         std::size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
         if (end > start) {
-            entries.push_back({path.substr(0, end), path.substr(start, end - start),
-                               static_cast<int>(entries.size())});
+            entries.push_back(
+                {path.substr(0, end), path.substr(start, end - start), static_cast<int>(entries.size())});
         }
         start = end + 1;
     }

@@ -22,33 +22,33 @@ using PicturePtr = std::shared_ptr<const Picture>;
 inline constexpr double kTwipsPerPixel = 15;
 
 class Control {
-public:
+  public:
     // Called after every property change, so that a view of the control can follow it.
     void SetObserver(EventHandler observer) { observer_ = std::move(observer); }
 
-protected:
+  protected:
     void Notify() const {
         if (observer_) observer_();
     }
 
-private:
+  private:
     EventHandler observer_;
 };
 
 // A position or size property: twips, held in single precision.
 class Twips {
-public:
+  public:
     Twips(float value = 0) : value_(value) {}
     float Value() const { return value_; }
     // Stores a double-precision result in single precision; beyond its range raises Overflow.
     bool Assign(double value);
 
-private:
+  private:
     float value_;
 };
 
 class PictureBox : public Control {
-public:
+  public:
     PictureBox(float left, float top, float width, float height);
 
     float Left() const { return left_.Value(); }
@@ -80,14 +80,14 @@ public:
     std::function<void(int button, int shift, float x, float y)> MouseUp;
     std::function<void(float x, float y)> DragOver;
 
-private:
+  private:
     Twips left_, top_, width_, height_;
     PicturePtr picture_;
     bool dragging_ = false;
 };
 
 class ImageControl : public Control {
-public:
+  public:
     ImageControl(float left, float top, float width, float height);
 
     float Left() const { return left_.Value(); }
@@ -99,13 +99,13 @@ public:
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
 
-private:
+  private:
     Twips left_, top_, width_, height_;
     bool visible_ = true;
 };
 
 class Timer : public Control {
-public:
+  public:
     explicit Timer(int interval) : interval_(interval) {}
 
     void Attach(TimerService* service) { service_ = service; }
@@ -121,7 +121,7 @@ public:
     void Fire();
     EventHandler TimerEvent;
 
-private:
+  private:
     void Reschedule();
 
     TimerService* service_ = nullptr;
@@ -130,7 +130,7 @@ private:
 };
 
 class ScrollBar : public Control {
-public:
+  public:
     ScrollBar(int min, int max, int value, int smallChange, int largeChange);
 
     int Min() const { return min_; }
@@ -144,31 +144,31 @@ public:
 
     EventHandler Change;
 
-private:
+  private:
     int min_, max_, value_, smallChange_, largeChange_;
 };
 
 class TextBox : public Control {
-public:
+  public:
     const std::string& Text() const { return text_; }
     void SetText(std::string text);
 
-private:
+  private:
     std::string text_;  // lines end in CR LF
 };
 
 class Label : public Control {
-public:
+  public:
     explicit Label(std::string caption) : caption_(std::move(caption)) {}
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
 
-private:
+  private:
     std::string caption_;
 };
 
 class CommandButton : public Label {
-public:
+  public:
     using Label::Label;
     EventHandler Click;
     void Press() {
@@ -177,7 +177,7 @@ public:
 };
 
 class OptionButton : public Label {
-public:
+  public:
     using Label::Label;
     bool Value() const { return value_; }
     // Selects this option, clears the others of its group, then raises Click.
@@ -186,14 +186,14 @@ public:
     void SetValue(bool value);
     EventHandler Click;
 
-private:
+  private:
     bool value_ = false;
     std::vector<OptionButton*> group_;
 };
 
 // Drive list: the roots that a user's files live on.
 class DriveList : public Control {
-public:
+  public:
     void Attach(FileSystem* files) { files_ = files; }
     const std::vector<std::string>& List() const { return list_; }
     const std::string& Drive() const { return drive_; }
@@ -203,7 +203,7 @@ public:
     void SetDrive(const std::string& drive);
     EventHandler Change;
 
-private:
+  private:
     FileSystem* files_ = nullptr;
     std::vector<std::string> list_;
     std::string drive_;
@@ -211,7 +211,7 @@ private:
 
 // Directory list in the classic style: the path's ancestors, then its subfolders.
 class DirList : public Control {
-public:
+  public:
     struct Entry {
         std::string path;
         std::string name;
@@ -226,14 +226,14 @@ public:
     void SetPath(const std::string& path);
     EventHandler Change;
 
-private:
+  private:
     FileSystem* files_ = nullptr;
     std::string path_;
     std::vector<Entry> list_;
 };
 
 class FileList : public Control {
-public:
+  public:
     explicit FileList(std::string pattern) : pattern_(std::move(pattern)) {}
     void Attach(FileSystem* files) { files_ = files; }
     const std::string& Path() const { return path_; }
@@ -247,7 +247,7 @@ public:
     void Choose(const std::string& fileName);
     EventHandler Click;
 
-private:
+  private:
     FileSystem* files_ = nullptr;
     std::string path_;
     std::string pattern_;

@@ -34,15 +34,15 @@ struct FormState {
 
 // The one window: every control, the state record, and the place where events enter.
 class Form1 : public Control {
-public:
+  public:
     explicit Form1(Platform& platform);
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
 
     Platform& platform;
 
-    PictureBox Picture1{0, 0, 8640, 6480};  // the viewport
-    PictureBox Picture2{0, 0, 8640, 6480};  // the image box, inside Picture1
+    PictureBox Picture1{0, 0, 8640, 6480};      // the viewport
+    PictureBox Picture2{0, 0, 8640, 6480};      // the image box, inside Picture1
     ImageControl Image1{4425, 2925, 150, 150};  // the centre marker, inside Picture2
     ScrollBar HScroll1{0, 32767, 0, 30, 1};
     ScrollBar VScroll1{0, 32767, 0, 30, 1};
@@ -83,7 +83,7 @@ public:
     void End();
     bool Ended() const { return ended_; }
 
-private:
+  private:
     void ConnectEvents();
 
     std::string caption_ = kAppTitle;

@@ -16,14 +16,14 @@ class Timer;
 
 // The millisecond tick: a 32-bit count that wraps.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::uint32_t Milliseconds() = 0;
 };
 
 // Runs the window's pending events from inside a long-running handler.
 class EventPump {
-public:
+  public:
     virtual ~EventPump() = default;
     // Runs every pending event once and returns.
     virtual void RunPending() = 0;
@@ -34,7 +34,7 @@ public:
 // Schedules the ticks of a timer control: ticks come only while it is enabled, the first
 // one a whole interval after it was (re)started.
 class TimerService {
-public:
+  public:
     virtual ~TimerService() = default;
     virtual void Restart(Timer& timer) = 0;
     virtual void Stop(Timer& timer) = 0;
@@ -43,20 +43,20 @@ public:
 inline constexpr int kInformationIcon = 64;
 
 class MessageBox {
-public:
+  public:
     virtual ~MessageBox() = default;
     virtual void Show(const std::string& text, int style, const std::string& title) = 0;
 };
 
 // Starts another program without a shell and without waiting for it; failures are ignored.
 class Launcher {
-public:
+  public:
     virtual ~Launcher() = default;
     virtual void Start(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
 
 class PictureDecoder {
-public:
+  public:
     virtual ~PictureDecoder() = default;
     // The picture in the file, or nothing when it cannot be read or decoded.
     virtual std::optional<Picture> Decode(const std::string& path) = 0;
@@ -65,7 +65,7 @@ public:
 // The drives, folders and files that the picture chooser lists. A folder that cannot be
 // read raises a RuntimeError that says why.
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
     virtual std::vector<std::string> Drives() = 0;
     virtual std::string CurrentDirectory() = 0;
@@ -75,7 +75,7 @@ public:
 
 // The current date and time as text, written as the system's settings write them.
 class DateTimeText {
-public:
+  public:
     virtual ~DateTimeText() = default;
     virtual std::string Date() = 0;
     virtual std::string Time() = 0;
@@ -83,7 +83,7 @@ public:
 
 // The end statement: stops the program, with no further events.
 class Application {
-public:
+  public:
     virtual ~Application() = default;
     virtual void Quit() = 0;
 };

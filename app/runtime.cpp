@@ -1,11 +1,12 @@
 #include "app/runtime.h"
 
+#include <locale.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 
 namespace dovavev {
 
@@ -13,12 +14,18 @@ namespace {
 
 std::string KindMessage(RuntimeError::Kind kind) {
     switch (kind) {
-        case RuntimeError::Kind::Overflow: return "Overflow";
-        case RuntimeError::Kind::DivisionByZero: return "Division by zero";
-        case RuntimeError::Kind::InvalidPropertyValue: return "Invalid property value";
-        case RuntimeError::Kind::FileNotFound: return "File not found";
-        case RuntimeError::Kind::PathNotFound: return "Path not found";
-        case RuntimeError::Kind::InvalidPicture: return "Invalid picture";
+        case RuntimeError::Kind::Overflow:
+            return "Overflow";
+        case RuntimeError::Kind::DivisionByZero:
+            return "Division by zero";
+        case RuntimeError::Kind::InvalidPropertyValue:
+            return "Invalid property value";
+        case RuntimeError::Kind::FileNotFound:
+            return "File not found";
+        case RuntimeError::Kind::PathNotFound:
+            return "Path not found";
+        case RuntimeError::Kind::InvalidPicture:
+            return "Invalid picture";
     }
     return "Error";
 }
@@ -27,7 +34,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // Walks a text while skipping blanks, as the number reader sees it.
 class BlankSkippingCursor {
-public:
+  public:
     explicit BlankSkippingCursor(std::string_view text) : text_(text) { SkipBlanks(); }
 
     bool AtEnd() const { return pos_ >= text_.size(); }
@@ -37,7 +44,7 @@ public:
         SkipBlanks();
     }
 
-private:
+  private:
     void SkipBlanks() {
         while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
     }

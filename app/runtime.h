@@ -10,15 +10,22 @@
 namespace dovavev {
 
 class RuntimeError : public std::runtime_error {
-public:
-    enum class Kind { Overflow, DivisionByZero, InvalidPropertyValue, FileNotFound, PathNotFound, InvalidPicture };
+  public:
+    enum class Kind {
+        Overflow,
+        DivisionByZero,
+        InvalidPropertyValue,
+        FileNotFound,
+        PathNotFound,
+        InvalidPicture
+    };
 
     RuntimeError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     explicit RuntimeError(Kind kind);
 
     Kind kind() const { return kind_; }
 
-private:
+  private:
     Kind kind_;
 };
 

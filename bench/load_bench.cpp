@@ -21,7 +21,8 @@ std::string MakePicture(const char* name) {
         gradient.setColorAt(0, QColor(20, 60, 140));
         gradient.setColorAt(1, QColor(240, 200, 90));
         painter.fillRect(image.rect(), gradient);
-        for (int i = 0; i < 300; ++i) painter.drawEllipse((i * 97) % 3000, (i * 61) % 2400, 40 + i % 90, 30 + i % 70);
+        for (int i = 0; i < 300; ++i)
+            painter.drawEllipse((i * 97) % 3000, (i * 61) % 2400, 40 + i % 90, 30 + i % 70);
         painter.end();
         image.save(QString::fromStdString(path), nullptr, 90);
     }

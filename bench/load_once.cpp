@@ -1,7 +1,8 @@
+#include <sys/resource.h>
+
 #include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
 
 #include "app/qt/qt_platform.h"
 
@@ -22,8 +23,9 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    std::printf("decoded=%d full=%dx%d kept=%dx%d seconds=%.3f peak_rss_mb=%.1f rss_before_mb=%.1f\n", picture ? 1 : 0,
-                picture ? picture->fullWidth : 0, picture ? picture->fullHeight : 0, picture ? picture->width : 0,
-                picture ? picture->height : 0, seconds, after.ru_maxrss / 1024.0, before.ru_maxrss / 1024.0);
+    std::printf("decoded=%d full=%dx%d kept=%dx%d seconds=%.3f peak_rss_mb=%.1f rss_before_mb=%.1f\n",
+                picture ? 1 : 0, picture ? picture->fullWidth : 0, picture ? picture->fullHeight : 0,
+                picture ? picture->width : 0, picture ? picture->height : 0, seconds,
+                after.ru_maxrss / 1024.0, before.ru_maxrss / 1024.0);
     return picture ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
 #include <vector>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
 
 // Writes a baseline JPEG of any size a row at a time, so that a 65000 x 36563 picture is
 // made without holding it in memory.

@@ -18,8 +18,9 @@ namespace {
 using namespace dovavev;
 
 class Pick : public record::CompressionDialog {
-public:
-    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t, record::CompressOptions& options) override {
+  public:
+    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t,
+                record::CompressOptions& options) override {
         options = chosen;
         return true;
     }
@@ -34,7 +35,7 @@ int Cycles(int count) {
         pick.chosen.fccHandler = offered[static_cast<std::size_t>(cycle) % offered.size()]->handler;
         record::FfmpegVideoLibrary video(pick);
         testing::FakePlatform fake;
-        Platform platform{fake.time, fake.time,     fake.time,        fake.messages, fake.launcher,
+        Platform platform{fake.time,    fake.time,  fake.time,     fake.messages,    fake.launcher,
                           fake.decoder, fake.files, fake.dateTime, fake.application, video};
         Form1 form(platform);
         form.Load();
@@ -64,7 +65,8 @@ int LongRecording(const char* path, int frames) {
     const record::FormatBlock format = record::MakeFormatBlock(loaded.form);
     const record::FrameHeader header = record::MakeFrameHeader(loaded.form);
     if (video.FileOpen(&file, path, record::kWriteCreate) || video.FileCreateStream(file, &stream, info) ||
-        video.MakeCompressedStream(&compressed, stream, none) || video.StreamSetFormat(compressed, 0, format.data(), 40)) {
+        video.MakeCompressedStream(&compressed, stream, none) ||
+        video.StreamSetFormat(compressed, 0, format.data(), 40)) {
         std::fprintf(stderr, "%s\n", video.LastError().c_str());
         return 1;
     }

@@ -24,8 +24,9 @@ using namespace dovavev;
 using Clock = std::chrono::steady_clock;
 
 class Confirm : public record::CompressionDialog {
-public:
-    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t, record::CompressOptions&) override {
+  public:
+    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t,
+                record::CompressOptions&) override {
         return true;
     }
 };
@@ -75,7 +76,8 @@ void Measure(Probe& probe, int speed, int ticks, bool recording) {
     }
     if (periods.empty()) return;
     std::sort(periods.begin(), periods.end());
-    const double mean = std::accumulate(periods.begin(), periods.end(), 0.0) / static_cast<double>(periods.size());
+    const double mean =
+        std::accumulate(periods.begin(), periods.end(), 0.0) / static_cast<double>(periods.size());
     const double p95 = periods[static_cast<std::size_t>(0.95 * static_cast<double>(periods.size() - 1))];
     std::printf("timer speed=%d mode=%s interval=%.0f ticks=%zu mean=%.3f p95=%.3f\n", speed,
                 recording ? "recording" : "idle", path::TickInterval(static_cast<std::int16_t>(speed)),

@@ -10,15 +10,17 @@
 #include "record/frame_grabber.h"
 #include "record/video_library_ffmpeg.h"
 
-// The cost of writing 576 x 432 frames through each offered compressor, capture excluded. `--dump FILE` writes the same 200 frames, top-down, for the ffmpeg command line.
+// The cost of writing 576 x 432 frames through each offered compressor, capture excluded. `--dump FILE`
+// writes the same 200 frames, top-down, for the ffmpeg command line.
 namespace dovavev::bench {
 namespace {
 
 constexpr int kFrames = 200;
 
 class Confirm : public record::CompressionDialog {
-public:
-    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t, record::CompressOptions&) override {
+  public:
+    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t,
+                record::CompressOptions&) override {
         return true;
     }
 };
@@ -62,7 +64,8 @@ void WriteFrames(benchmark::State& state, const record::Compressor* compressor) 
         record::FfmpegVideoLibrary video(confirm);
         video.FileInit();
         record::Handle file = 0, stream = 0, compressed = 0;
-        if (video.FileOpen(&file, path, record::kWriteCreate) || video.FileCreateStream(file, &stream, info) ||
+        if (video.FileOpen(&file, path, record::kWriteCreate) ||
+            video.FileCreateStream(file, &stream, info) ||
             video.MakeCompressedStream(&compressed, stream, options) ||
             video.StreamSetFormat(compressed, 0, format.data(), 40)) {
             state.SkipWithError(video.LastError().c_str());
@@ -84,7 +87,8 @@ void WriteFrames(benchmark::State& state, const record::Compressor* compressor) 
 void Dump(const char* path) {
     std::ofstream out(path, std::ios::binary);
     for (const record::Frame& frame : Frames()) {
-        for (int y = 431; y >= 0; --y) out.write(reinterpret_cast<const char*>(frame.bytes.get()) + y * 576 * 3, 576 * 3);
+        for (int y = 431; y >= 0; --y)
+            out.write(reinterpret_cast<const char*>(frame.bytes.get()) + y * 576 * 3, 576 * 3);
     }
 }
 
@@ -96,8 +100,10 @@ int main(int argc, char** argv) {
         dovavev::bench::Dump(argv[2]);
         return 0;
     }
-    for (const dovavev::record::Compressor* compressor : dovavev::record::FfmpegVideoLibrary::OfferedCompressors()) {
-        const std::string name = std::string("WriteFrame/") + (compressor->encoder ? compressor->encoder : "rawvideo");
+    for (const dovavev::record::Compressor* compressor :
+         dovavev::record::FfmpegVideoLibrary::OfferedCompressors()) {
+        const std::string name =
+            std::string("WriteFrame/") + (compressor->encoder ? compressor->encoder : "rawvideo");
         benchmark::RegisterBenchmark(name.c_str(), dovavev::bench::WriteFrames, compressor)
             ->Iterations(3)
             ->MeasureProcessCPUTime()

@@ -61,11 +61,13 @@ void Step(Form1& form, double left, double top) {
     if (std::fabs(s.TargetX - s.StartX) >= std::fabs(s.TargetY - s.StartY)) {
         s.MajorPos = left + s.StepX;
         form.Picture2.SetLeft(s.MajorPos);
-        form.Picture2.SetTop(s.StartY + Divide((s.TargetY - s.StartY) * (s.MajorPos - s.StartX), s.TargetX - s.StartX));
+        form.Picture2.SetTop(s.StartY +
+                             Divide((s.TargetY - s.StartY) * (s.MajorPos - s.StartX), s.TargetX - s.StartX));
     } else {
         s.MajorPos = top + s.StepY;
         form.Picture2.SetTop(s.MajorPos);
-        form.Picture2.SetLeft(s.StartX + Divide((s.TargetX - s.StartX) * (s.MajorPos - s.StartY), s.TargetY - s.StartY));
+        form.Picture2.SetLeft(s.StartX +
+                              Divide((s.TargetX - s.StartX) * (s.MajorPos - s.StartY), s.TargetY - s.StartY));
     }
 }
 

@@ -44,14 +44,17 @@ int CommaPosition(std::string_view text) {
 }
 
 // The text from character position `start` (from 1) on, as the run time's Mid takes it.
-std::string_view TextFrom(std::string_view text, int start) { return text.substr(ByteOffset(text, start - 1)); }
+std::string_view TextFrom(std::string_view text, int start) {
+    return text.substr(ByteOffset(text, start - 1));
+}
 
 }  // namespace
 
 std::int32_t CountListLines(const TextBox& textBox) {
     const std::string& text = textBox.Text();
     std::int32_t lines = 1;
-    for (std::size_t at = text.find(kLineEnd); at != std::string::npos; at = text.find(kLineEnd, at + 2)) ++lines;
+    for (std::size_t at = text.find(kLineEnd); at != std::string::npos; at = text.find(kLineEnd, at + 2))
+        ++lines;
     return lines;
 }
 
@@ -84,10 +87,12 @@ std::int16_t ReadWaypointSpeed(std::string_view line, int firstComma, int second
 }
 
 void Command3_Click(Form1& form) {
-    form.Text1.SetText(form.Text1.Text() + SingleText(form.Picture2.Left()) + "," + SingleText(form.Picture2.Top()) +
-                       "," + IntegerText(form.HScroll2.Value()) + "\r\n");
+    form.Text1.SetText(form.Text1.Text() + SingleText(form.Picture2.Left()) + "," +
+                       SingleText(form.Picture2.Top()) + "," + IntegerText(form.HScroll2.Value()) + "\r\n");
 }
 
-void HScroll2_Change(Form1& form) { form.Label1.SetCaption("设置速度为：" + IntegerText(form.HScroll2.Value())); }
+void HScroll2_Change(Form1& form) {
+    form.Label1.SetCaption("设置速度为：" + IntegerText(form.HScroll2.Value()));
+}
 
 }  // namespace dovavev::path

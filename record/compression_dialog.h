@@ -12,7 +12,7 @@ namespace dovavev::record {
 // the options record holds (full frames for a zeroed record) and fills the record when the
 // user confirms.
 class CompressionDialog {
-public:
+  public:
     virtual ~CompressionDialog() = default;
     // True when the user confirms; `flags` tells which of the key frame and data rate
     // settings to offer.

@@ -63,7 +63,8 @@ bool SetUp(Form1& form, VideoLibrary& video, Recording& r, FrameHeader& header) 
 
     header = MakeFrameHeader(form);
     const FormatBlock format = MakeFormatBlock(form);
-    r.result = video.StreamSetFormat(r.compressed, 0, format.data(), static_cast<std::int32_t>(format.size()));
+    r.result =
+        video.StreamSetFormat(r.compressed, 0, format.data(), static_cast<std::int32_t>(format.size()));
     if (r.result != 0) return Failed(r, kSetFormat);
     return true;
 }
@@ -83,13 +84,15 @@ void WaitForNextFrame(Form1& form, std::uint32_t frameTick) {
 }
 
 // Step 10: a frame at a time while the run goes.
-void Film(Form1& form, VideoLibrary& video, Recording& r, const FrameHeader& header, const FrameCapture& capture) {
+void Film(Form1& form, VideoLibrary& video, Recording& r, const FrameHeader& header,
+          const FrameCapture& capture) {
     for (std::int32_t frameIndex = 0;; ++frameIndex) {
         if (!form.Timer1.Enabled() || form.Ended()) return;
         const std::optional<Frame> frame = capture(form, header);
         if (!frame) return;
         const std::uint32_t frameTick = form.platform.clock.Milliseconds();
-        r.result = video.StreamWrite(r.compressed, frameIndex, 1, frame->bytes.get(), frame->size, kKeyFrameFlag);
+        r.result =
+            video.StreamWrite(r.compressed, frameIndex, 1, frame->bytes.get(), frame->size, kKeyFrameFlag);
         if (r.result != 0) {
             Failed(r, kWriteFrame);
             return;

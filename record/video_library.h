@@ -17,13 +17,13 @@ constexpr std::uint32_t FourCC(const char (&code)[5]) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(code[3])) << 24;
 }
 
-inline constexpr std::uint32_t kWriteCreate = 4097;       // open for writing, replacing a file of that name
-inline constexpr std::uint32_t kChooseKeyFrame = 1;       // the dialog offers "key frame every"
-inline constexpr std::uint32_t kChooseDataRate = 2;       // the dialog offers the data rate
-inline constexpr std::uint32_t kKeyFrameFlag = 16;        // a sample that is a key frame
-inline constexpr std::uint32_t kOptionKeyFrames = 0x4;    // CompressOptions.dwFlags: dwKeyFrameEvery is set
-inline constexpr std::uint32_t kOptionDataRate = 0x2;     // CompressOptions.dwFlags: dwBytesPerSecond is set
-inline constexpr std::uint32_t kOptionValid = 0x8;        // CompressOptions.dwFlags: filled by the dialog
+inline constexpr std::uint32_t kWriteCreate = 4097;     // open for writing, replacing a file of that name
+inline constexpr std::uint32_t kChooseKeyFrame = 1;     // the dialog offers "key frame every"
+inline constexpr std::uint32_t kChooseDataRate = 2;     // the dialog offers the data rate
+inline constexpr std::uint32_t kKeyFrameFlag = 16;      // a sample that is a key frame
+inline constexpr std::uint32_t kOptionKeyFrames = 0x4;  // CompressOptions.dwFlags: dwKeyFrameEvery is set
+inline constexpr std::uint32_t kOptionDataRate = 0x2;   // CompressOptions.dwFlags: dwBytesPerSecond is set
+inline constexpr std::uint32_t kOptionValid = 0x8;      // CompressOptions.dwFlags: filled by the dialog
 inline constexpr std::uint32_t kFullFrames = FourCC("DIB ");  // uncompressed; a handler of 0 means the same
 
 struct FrameRect {
@@ -58,10 +58,10 @@ struct StreamInfo {
 // The compression options record: eleven 32-bit fields, all 0 until the dialog fills them.
 struct CompressOptions {
     std::uint32_t fccType = 0;
-    std::uint32_t fccHandler = 0;       // the compressor's four-character code
-    std::uint32_t dwKeyFrameEvery = 0;  // frames between key frames, with kOptionKeyFrames
-    std::uint32_t dwQuality = 0;        // 0 to 10000
-    std::uint32_t dwBytesPerSecond = 0; // the data rate, with kOptionDataRate
+    std::uint32_t fccHandler = 0;        // the compressor's four-character code
+    std::uint32_t dwKeyFrameEvery = 0;   // frames between key frames, with kOptionKeyFrames
+    std::uint32_t dwQuality = 0;         // 0 to 10000
+    std::uint32_t dwBytesPerSecond = 0;  // the data rate, with kOptionDataRate
     std::uint32_t dwFlags = 0;
     std::uint32_t lpFormat = 0;
     std::uint32_t cbFormat = 0;
@@ -72,7 +72,7 @@ struct CompressOptions {
 static_assert(sizeof(CompressOptions) == 11 * 4);
 
 class VideoLibrary {
-public:
+  public:
     virtual ~VideoLibrary() = default;
 
     virtual void FileInit() = 0;
@@ -82,11 +82,12 @@ public:
     virtual std::int32_t SaveOptions(std::uint32_t flags, std::int32_t count, const Handle* streams,
                                      CompressOptions* const* options) = 0;
     virtual std::int32_t SaveOptionsFree(std::int32_t count, CompressOptions* const* options) = 0;
-    virtual std::int32_t MakeCompressedStream(Handle* compressed, Handle source, const CompressOptions& options) = 0;
+    virtual std::int32_t MakeCompressedStream(Handle* compressed, Handle source,
+                                              const CompressOptions& options) = 0;
     virtual std::int32_t StreamSetFormat(Handle stream, std::int32_t position, const void* format,
                                          std::int32_t size) = 0;
-    virtual std::int32_t StreamWrite(Handle stream, std::int32_t start, std::int32_t samples, const void* buffer,
-                                     std::int32_t size, std::uint32_t flags) = 0;
+    virtual std::int32_t StreamWrite(Handle stream, std::int32_t start, std::int32_t samples,
+                                     const void* buffer, std::int32_t size, std::uint32_t flags) = 0;
     virtual std::uint32_t StreamRelease(Handle stream) = 0;
     virtual std::uint32_t FileRelease(Handle file) = 0;
     virtual void FileExit() = 0;

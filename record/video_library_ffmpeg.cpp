@@ -69,12 +69,14 @@ EncoderSetup SetupFor(const Compressor& compressor) {
 // asks for a target bit rate instead.
 void ApplyOptions(AVCodecContext& encoder, const Compressor& compressor, const CompressOptions& options) {
     const bool chosen = options.dwFlags & kOptionValid;
-    const double quality = std::min<std::uint32_t>(chosen ? options.dwQuality : kDefaultQuality, 10000) / 10000.0;
+    const double quality =
+        std::min<std::uint32_t>(chosen ? options.dwQuality : kDefaultQuality, 10000) / 10000.0;
     const bool dataRate = (options.dwFlags & kOptionDataRate) && options.dwBytesPerSecond > 0;
     const bool keyFrames = (options.dwFlags & kOptionKeyFrames) && options.dwKeyFrameEvery > 0;
 
-    encoder.gop_size = compressor.intraOnly ? 1 : keyFrames ? static_cast<int>(options.dwKeyFrameEvery)
-                                                            : kDefaultKeyFrameEvery;
+    encoder.gop_size = compressor.intraOnly ? 1
+                       : keyFrames          ? static_cast<int>(options.dwKeyFrameEvery)
+                                            : kDefaultKeyFrameEvery;
     encoder.max_b_frames = 0;  // frames leave the encoder in order, so AVI timestamps stay exact
     if (compressor.lossless) return;
     if (dataRate) {
@@ -94,7 +96,8 @@ bool ReadFormat(const void* format, std::int32_t size, int& width, int& height) 
     std::memcpy(block, format, sizeof block);
     auto u32 = [&](int at) {
         return static_cast<std::uint32_t>(block[at]) | static_cast<std::uint32_t>(block[at + 1]) << 8 |
-               static_cast<std::uint32_t>(block[at + 2]) << 16 | static_cast<std::uint32_t>(block[at + 3]) << 24;
+               static_cast<std::uint32_t>(block[at + 2]) << 16 |
+               static_cast<std::uint32_t>(block[at + 3]) << 24;
     };
     auto u16 = [&](int at) { return static_cast<std::uint16_t>(block[at] | block[at + 1] << 8); };
     width = static_cast<std::int32_t>(u32(4));
@@ -135,7 +138,8 @@ FfmpegVideoLibrary::~FfmpegVideoLibrary() {
 std::vector<const Compressor*> FfmpegVideoLibrary::OfferedCompressors() {
     std::vector<const Compressor*> offered;
     for (const Compressor& compressor : AllCompressors()) {
-        if (!compressor.encoder || avcodec_find_encoder_by_name(compressor.encoder)) offered.push_back(&compressor);
+        if (!compressor.encoder || avcodec_find_encoder_by_name(compressor.encoder))
+            offered.push_back(&compressor);
     }
     return offered;
 }
@@ -267,8 +271,8 @@ std::int32_t FfmpegVideoLibrary::StreamSetFormat(Handle handle, std::int32_t pos
         s->picture->height = s->height;
         code = av_frame_get_buffer(s->picture.get(), 0);
         if (code < 0) return Fail("set the stream format", code);
-        s->scale.reset(sws_getContext(s->width, s->height, AV_PIX_FMT_BGR24, s->width, s->height, setup.pixelFormat,
-                                      SWS_BILINEAR, nullptr, nullptr, nullptr));
+        s->scale.reset(sws_getContext(s->width, s->height, AV_PIX_FMT_BGR24, s->width, s->height,
+                                      setup.pixelFormat, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!s->scale) return Fail("set the stream format: pixel conversion", AVERROR(EINVAL));
     }
     const int code = avformat_write_header(f->context.get(), nullptr);
@@ -332,7 +336,8 @@ std::int32_t FfmpegVideoLibrary::StreamWrite(Handle handle, std::int32_t start, 
     if (code < 0) return Fail("write a frame", code);
     // The rows arrive bottom-up: start at the last one and step backwards.
     const int rowBytes = s->width * 3;
-    const std::uint8_t* source[1] = {static_cast<const std::uint8_t*>(buffer) + std::int64_t{rowBytes} * (s->height - 1)};
+    const std::uint8_t* source[1] = {static_cast<const std::uint8_t*>(buffer) +
+                                     std::int64_t{rowBytes} * (s->height - 1)};
     const int sourceStride[1] = {-rowBytes};
     sws_scale(s->scale.get(), source, sourceStride, 0, s->height, s->picture->data, s->picture->linesize);
     s->picture->pts = start;

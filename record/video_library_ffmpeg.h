@@ -13,7 +13,7 @@
 namespace dovavev::record {
 
 class FfmpegVideoLibrary : public VideoLibrary {
-public:
+  public:
     explicit FfmpegVideoLibrary(CompressionDialog& dialog);
     ~FfmpegVideoLibrary() override;
 
@@ -26,8 +26,10 @@ public:
     std::int32_t SaveOptions(std::uint32_t flags, std::int32_t count, const Handle* streams,
                              CompressOptions* const* options) override;
     std::int32_t SaveOptionsFree(std::int32_t count, CompressOptions* const* options) override;
-    std::int32_t MakeCompressedStream(Handle* compressed, Handle source, const CompressOptions& options) override;
-    std::int32_t StreamSetFormat(Handle stream, std::int32_t position, const void* format, std::int32_t size) override;
+    std::int32_t MakeCompressedStream(Handle* compressed, Handle source,
+                                      const CompressOptions& options) override;
+    std::int32_t StreamSetFormat(Handle stream, std::int32_t position, const void* format,
+                                 std::int32_t size) override;
     std::int32_t StreamWrite(Handle stream, std::int32_t start, std::int32_t samples, const void* buffer,
                              std::int32_t size, std::uint32_t flags) override;
     std::uint32_t StreamRelease(Handle stream) override;
@@ -40,7 +42,7 @@ public:
     struct File;
     struct Stream;
 
-private:
+  private:
     std::int32_t Fail(const std::string& step, int code);
     File* FindFile(Handle handle);
     Stream* FindStream(Handle handle);

@@ -11,8 +11,8 @@ class Form1;
 namespace dovavev::view {
 
 inline constexpr const char* kLoadedCaption = "已装载文件：";
-inline constexpr double kMaxBoxWidth = 45000;     // twips; wider boxes are cut to kCutBoxWidth
-inline constexpr double kMaxBoxHeight = 36000;    // twips; higher boxes are cut to kCutBoxHeight
+inline constexpr double kMaxBoxWidth = 45000;   // twips; wider boxes are cut to kCutBoxWidth
+inline constexpr double kMaxBoxHeight = 36000;  // twips; higher boxes are cut to kCutBoxHeight
 inline constexpr double kCutBoxWidth = 42740;
 inline constexpr double kCutBoxHeight = 33860;
 

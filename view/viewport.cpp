@@ -26,12 +26,14 @@ void PlaceMarker(Form1& form) {
 }
 
 void HScroll1_Change(Form1& form) {
-    form.Picture2.SetLeft(-Divide(static_cast<double>(form.HScroll1.Value()) * form.Picture2.Width(), form.HScroll1.Max()));
+    form.Picture2.SetLeft(
+        -Divide(static_cast<double>(form.HScroll1.Value()) * form.Picture2.Width(), form.HScroll1.Max()));
     PlaceMarker(form);
 }
 
 void VScroll1_Change(Form1& form) {
-    form.Picture2.SetTop(-Divide(static_cast<double>(form.VScroll1.Value()) * form.Picture2.Height(), form.VScroll1.Max()));
+    form.Picture2.SetTop(
+        -Divide(static_cast<double>(form.VScroll1.Value()) * form.Picture2.Height(), form.VScroll1.Max()));
     PlaceMarker(form);
 }
 

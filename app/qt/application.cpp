@@ -1,12 +1,13 @@
 #include "app/qt/application.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
 #include <QSocketNotifier>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "app/form.h"
 #include "app/qt/main_window.h"

@@ -50,7 +50,8 @@ CompressionDialogWindow::CompressionDialogWindow(const std::vector<const record:
     quality->setValue(filled ? static_cast<int>(options.dwQuality / 100) : kDefaultQuality);
     qualityValue_ = new QLabel(QString::number(quality->value()));
     qualityValue_->setMinimumWidth(28);
-    connect(quality, &QSlider::valueChanged, qualityValue_, [this](int value) { qualityValue_->setNum(value); });
+    connect(quality, &QSlider::valueChanged, qualityValue_,
+            [this](int value) { qualityValue_->setNum(value); });
 
     keyFrames = new QCheckBox(QStringLiteral("关键帧间隔"));
     keyFrames->setChecked(options.dwFlags & record::kOptionKeyFrames);
@@ -61,7 +62,8 @@ CompressionDialogWindow::CompressionDialogWindow(const std::vector<const record:
     dataRate->setChecked(options.dwFlags & record::kOptionDataRate);
     kilobytesPerSecond = new QSpinBox;
     kilobytesPerSecond->setRange(1, 1000000);
-    kilobytesPerSecond->setValue(options.dwBytesPerSecond > 0 ? static_cast<int>(options.dwBytesPerSecond / 1024) : 300);
+    kilobytesPerSecond->setValue(
+        options.dwBytesPerSecond > 0 ? static_cast<int>(options.dwBytesPerSecond / 1024) : 300);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("压缩程序："), compressors);
@@ -105,7 +107,8 @@ record::CompressOptions CompressionDialogWindow::Options() const {
     record::CompressOptions options;
     const int index = compressors->currentIndex();
     options.fccType = record::FourCC("vids");
-    options.fccHandler = index >= 0 ? offered_[static_cast<std::size_t>(index)]->handler : record::kFullFrames;
+    options.fccHandler =
+        index >= 0 ? offered_[static_cast<std::size_t>(index)]->handler : record::kFullFrames;
     options.dwQuality = static_cast<std::uint32_t>(quality->value()) * 100;
     options.dwFlags = record::kOptionValid;
     if (keyFrames->isChecked()) {

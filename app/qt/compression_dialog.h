@@ -15,7 +15,7 @@ namespace dovavev::qt {
 
 // "视频压缩": the compressor, its quality, key frames and data rate.
 class CompressionDialogWindow : public QDialog {
-public:
+  public:
     CompressionDialogWindow(const std::vector<const record::Compressor*>& offered, std::uint32_t flags,
                             const record::CompressOptions& options, QWidget* parent);
 
@@ -29,7 +29,7 @@ public:
     QCheckBox* dataRate = nullptr;
     QSpinBox* kilobytesPerSecond = nullptr;
 
-private:
+  private:
     void ShowSettingsOf(int index);
 
     std::vector<const record::Compressor*> offered_;
@@ -38,12 +38,12 @@ private:
 };
 
 class QtCompressionDialog : public record::CompressionDialog {
-public:
+  public:
     void SetParent(QWidget* parent) { parent_ = parent; }
     bool Choose(const std::vector<const record::Compressor*>& offered, std::uint32_t flags,
                 record::CompressOptions& options) override;
 
-private:
+  private:
     QWidget* parent_ = nullptr;
 };
 

@@ -4,8 +4,8 @@
 #include <QComboBox>
 #include <QFileIconProvider>
 #include <QLabel>
-#include <QPainter>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,7 +29,9 @@ int Pixels(double twips) { return qRound(twips / kTwipsPerPixel); }
 QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 
 // The waypoint list holds CR LF line ends; the edit widget holds LF.
-QString ToWidgetText(const std::string& text) { return ToQt(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString ToWidgetText(const std::string& text) {
+    return ToQt(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 std::string ToFormText(const QString& text) {
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -38,17 +40,18 @@ std::string ToFormText(const QString& text) {
 
 // A narrow label that shows its caption one character a row, rows fitted to its height.
 class StackedLabel : public QLabel {
-public:
+  public:
     using QLabel::QLabel;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         const QString caption = text();
         if (caption.isEmpty()) return;
         QPainter painter(this);
         const int row = std::min(fontMetrics().height(), height() / static_cast<int>(caption.size()));
         for (int i = 0; i < caption.size(); ++i) {
-            painter.drawText(QRect(0, i * row, width(), row), Qt::AlignHCenter | Qt::AlignVCenter, caption.at(i));
+            painter.drawText(QRect(0, i * row, width(), row), Qt::AlignHCenter | Qt::AlignVCenter,
+                             caption.at(i));
         }
     }
 };
@@ -105,7 +108,8 @@ QPushButton* MainWindow::BindButton(CommandButton& button, const QString& name, 
                                     int height) {
     auto* widget = new QPushButton(ToQt(button.Caption()), this);
     Place(widget, name, left, top, width, height);
-    connect(widget, &QPushButton::clicked, this, [this, &button] { form_.Raise([&button] { button.Press(); }); });
+    connect(widget, &QPushButton::clicked, this,
+            [this, &button] { form_.Raise([&button] { button.Press(); }); });
     button.SetObserver([widget, &button] { widget->setText(ToQt(button.Caption())); });
     return widget;
 }
@@ -136,8 +140,8 @@ QLabel* MainWindow::BindLabel(Label& label, const QString& name, int left, int t
     return widget;
 }
 
-QScrollBar* MainWindow::BindScrollBar(ScrollBar& bar, const QString& name, Qt::Orientation orientation, int left,
-                                      int top, int width, int height) {
+QScrollBar* MainWindow::BindScrollBar(ScrollBar& bar, const QString& name, Qt::Orientation orientation,
+                                      int left, int top, int width, int height) {
     auto* widget = new QScrollBar(orientation, this);
     Place(widget, name, left, top, width, height);
     widget->setRange(bar.Min(), bar.Max());
@@ -230,7 +234,8 @@ void MainWindow::BindChooser() {
         const QFileIconProvider icons;
         const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
         for (const DirList::Entry& entry : form_.Dir1.List()) {
-            auto* item = new QListWidgetItem(folderIcon, QString(entry.depth * 2, QLatin1Char(' ')) + ToQt(entry.name));
+            auto* item = new QListWidgetItem(folderIcon,
+                                             QString(entry.depth * 2, QLatin1Char(' ')) + ToQt(entry.name));
             item->setData(Qt::UserRole, ToQt(entry.path));
             folders_->addItem(item);
             if (entry.path == form_.Dir1.Path()) folders_->setCurrentItem(item);

@@ -30,23 +30,25 @@ class ImageBoxWidget;
 // twips, bound both ways to the form. It holds no behaviour of its own: user input is
 // raised as the form's events, and every change the form makes is shown at once.
 class MainWindow : public QWidget {
-public:
+  public:
     explicit MainWindow(Form1& form);
 
     // The widget that shows a control, found by the control's name ("Command1", "Picture2").
     QWidget* Widget(const QString& name) const;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void Place(QWidget* widget, const QString& name, int left, int top, int width, int height);
-    QPushButton* BindButton(CommandButton& button, const QString& name, int left, int top, int width, int height);
-    QRadioButton* BindOption(OptionButton& option, const QString& name, int left, int top, int width, int height);
+    QPushButton* BindButton(CommandButton& button, const QString& name, int left, int top, int width,
+                            int height);
+    QRadioButton* BindOption(OptionButton& option, const QString& name, int left, int top, int width,
+                             int height);
     QLabel* BindLabel(Label& label, const QString& name, int left, int top, int width, int height,
                       QLabel* widget = nullptr);
-    QScrollBar* BindScrollBar(ScrollBar& bar, const QString& name, Qt::Orientation orientation, int left, int top,
-                              int width, int height);
+    QScrollBar* BindScrollBar(ScrollBar& bar, const QString& name, Qt::Orientation orientation, int left,
+                              int top, int width, int height);
     void BindViewport();
     void BindText();
     void BindChooser();
@@ -60,7 +62,7 @@ private:
     QListWidget* folders_ = nullptr;
     QListWidget* files_ = nullptr;
     std::vector<std::string> shownFiles_;  // the names the file list widget shows
-    bool showingText_ = false;  // set while the form's text is put into the widget
+    bool showingText_ = false;             // set while the form's text is put into the widget
     std::map<QString, QWidget*> widgets_;
 };
 

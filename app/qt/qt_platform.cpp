@@ -31,7 +31,8 @@ void QtEventPump::WaitForEvents(std::uint32_t milliseconds) {
     deadline.setTimerType(Qt::PreciseTimer);
     deadline.setSingleShot(true);
     deadline.start(static_cast<int>(milliseconds));
-    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents |
+                                                        QEventLoop::WaitForMoreEvents);
 }
 
 void QtTimerService::Restart(Timer& timer) {
@@ -52,11 +53,20 @@ void QtTimerService::Stop(Timer& timer) {
 void QtMessageBox::Show(const std::string& text, int style, const std::string& title) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (style & 0x70) {
-        case 16: icon = QMessageBox::Critical; break;
-        case 32: icon = QMessageBox::Question; break;
-        case 48: icon = QMessageBox::Warning; break;
-        case 64: icon = QMessageBox::Information; break;
-        default: break;
+        case 16:
+            icon = QMessageBox::Critical;
+            break;
+        case 32:
+            icon = QMessageBox::Question;
+            break;
+        case 48:
+            icon = QMessageBox::Warning;
+            break;
+        case 64:
+            icon = QMessageBox::Information;
+            break;
+        default:
+            break;
     }
     QMessageBox box(icon, ToQt(title), ToQt(text), QMessageBox::Ok, parent_);
     box.exec();
@@ -69,15 +79,16 @@ void QtLauncher::Start(const std::string& program, const std::vector<std::string
 }
 
 std::vector<std::string> QtFileSystem::Drives() {
-    static const std::set<QByteArray> kPseudo = {"proc", "sysfs", "tmpfs", "devtmpfs", "devpts", "cgroup",
-                                                 "cgroup2", "overlay", "squashfs", "autofs", "mqueue",
-                                                 "debugfs", "tracefs", "securityfs", "pstore", "bpf",
-                                                 "configfs", "fusectl", "hugetlbfs", "binfmt_misc", "ramfs",
-                                                 "nsfs", "efivarfs", "fuse.portal", "fuse.gvfsd-fuse"};
+    static const std::set<QByteArray> kPseudo = {
+        "proc",    "sysfs",    "tmpfs",       "devtmpfs",       "devpts",    "cgroup",      "cgroup2",
+        "overlay", "squashfs", "autofs",      "mqueue",         "debugfs",   "tracefs",     "securityfs",
+        "pstore",  "bpf",      "configfs",    "fusectl",        "hugetlbfs", "binfmt_misc", "ramfs",
+        "nsfs",    "efivarfs", "fuse.portal", "fuse.gvfsd-fuse"};
     std::vector<std::string> drives{"/"};
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         const QString root = volume.rootPath();
-        const bool userVolume = root.startsWith("/media/") || root.startsWith("/mnt/") || root.startsWith("/run/media/");
+        const bool userVolume =
+            root.startsWith("/media/") || root.startsWith("/mnt/") || root.startsWith("/run/media/");
         if (userVolume && volume.isValid() && volume.isReady() && !kPseudo.count(volume.fileSystemType())) {
             drives.push_back(root.toStdString());
         }
@@ -111,11 +122,13 @@ std::vector<std::string> ListFolder(const std::string& path, Keep keep) {
 }  // namespace
 
 std::vector<std::string> QtFileSystem::Subfolders(const std::string& path) {
-    return ListFolder(path, [](const auto& entry, std::error_code& error) { return entry.is_directory(error); });
+    return ListFolder(path,
+                      [](const auto& entry, std::error_code& error) { return entry.is_directory(error); });
 }
 
 std::vector<std::string> QtFileSystem::Files(const std::string& path) {
-    return ListFolder(path, [](const auto& entry, std::error_code& error) { return entry.is_regular_file(error); });
+    return ListFolder(path,
+                      [](const auto& entry, std::error_code& error) { return entry.is_regular_file(error); });
 }
 
 std::string QtDateTimeText::Date() {

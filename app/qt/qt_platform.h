@@ -15,52 +15,52 @@ class QWidget;
 namespace dovavev::qt {
 
 class QtClock : public Clock {
-public:
+  public:
     QtClock() { elapsed_.start(); }
     std::uint32_t Milliseconds() override { return static_cast<std::uint32_t>(elapsed_.elapsed()); }
 
-private:
+  private:
     QElapsedTimer elapsed_;
 };
 
 class QtEventPump : public EventPump {
-public:
+  public:
     void RunPending() override;
     void WaitForEvents(std::uint32_t milliseconds) override;
 };
 
 // Each timer control runs on its own precise QTimer.
 class QtTimerService : public TimerService {
-public:
+  public:
     void Restart(Timer& timer) override;
     void Stop(Timer& timer) override;
 
-private:
+  private:
     std::map<Timer*, std::unique_ptr<QTimer>> timers_;
 };
 
 class QtMessageBox : public MessageBox {
-public:
+  public:
     void SetParent(QWidget* parent) { parent_ = parent; }
     void Show(const std::string& text, int style, const std::string& title) override;
 
-private:
+  private:
     QWidget* parent_ = nullptr;
 };
 
 class QtLauncher : public Launcher {
-public:
+  public:
     void Start(const std::string& program, const std::vector<std::string>& arguments) override;
 };
 
 // Decodes with Qt's image readers, keeping only the top-left part an image box can show.
 class QtPictureDecoder : public PictureDecoder {
-public:
+  public:
     std::optional<Picture> Decode(const std::string& path) override;
 };
 
 class QtFileSystem : public FileSystem {
-public:
+  public:
     std::vector<std::string> Drives() override;
     std::string CurrentDirectory() override;
     std::vector<std::string> Subfolders(const std::string& path) override;
@@ -68,13 +68,13 @@ public:
 };
 
 class QtDateTimeText : public DateTimeText {
-public:
+  public:
     std::string Date() override;
     std::string Time() override;
 };
 
 class QtApplication : public Application {
-public:
+  public:
     void Quit() override;
 };
 

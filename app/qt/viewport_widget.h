@@ -13,27 +13,27 @@ namespace dovavev::qt {
 // grabber films. The image box and the marker are child widgets of their own for their
 // place, size and mouse input; they paint nothing over the composition.
 class ViewportWidget : public QWidget {
-public:
+  public:
     ViewportWidget(Form1& form, QWidget* parent);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     Form1& form_;
     QImage canvas_;  // reused between paints
 };
 
 // The image box (`Picture2`): a press and a release reach the form in the box's own twips.
 class ImageBoxWidget : public QWidget {
-public:
+  public:
     ImageBoxWidget(Form1& form, QWidget* parent);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     Form1& form_;
 };
 

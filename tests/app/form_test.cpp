@@ -9,7 +9,7 @@ namespace dovavev {
 namespace {
 
 class FormTest : public ::testing::Test {
-protected:
+  protected:
     testing::FakePlatform fake;
     Form1 form{fake.platform};
 };

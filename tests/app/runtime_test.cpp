@@ -19,17 +19,16 @@ TEST_P(ReadNumberTest, ReadsTheNumberAtTheStart) {
     EXPECT_DOUBLE_EQ(ReadNumber(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ReadNumberTest,
-                         ::testing::Values(NumberCase{" -1 500 ,20,3", -1500}, NumberCase{"100,200", 100},
-                                           NumberCase{"250", 250}, NumberCase{"", 0}, NumberCase{"&H10", 16},
-                                           NumberCase{"&hff", 255}, NumberCase{"&HFFFF", -1},
-                                           NumberCase{"&H10000", 65536}, NumberCase{"&O17", 15},
-                                           NumberCase{"&X1", 0}, NumberCase{"1e3", 1000}, NumberCase{"1E-2", 0.01},
-                                           NumberCase{"2d2", 200}, NumberCase{"1e", 1}, NumberCase{".5", 0.5},
-                                           NumberCase{"1,000", 1}, NumberCase{"1.2.3", 1.2},
-                                           NumberCase{"\t+7\n", 7}, NumberCase{"--5", 0}, NumberCase{"abc", 0},
-                                           NumberCase{"-4800.146", -4800.146}, NumberCase{"12abc", 12},
-                                           NumberCase{"1e-400", 0}, NumberCase{"\r5", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadNumberTest,
+    ::testing::Values(NumberCase{" -1 500 ,20,3", -1500}, NumberCase{"100,200", 100}, NumberCase{"250", 250},
+                      NumberCase{"", 0}, NumberCase{"&H10", 16}, NumberCase{"&hff", 255},
+                      NumberCase{"&HFFFF", -1}, NumberCase{"&H10000", 65536}, NumberCase{"&O17", 15},
+                      NumberCase{"&X1", 0}, NumberCase{"1e3", 1000}, NumberCase{"1E-2", 0.01},
+                      NumberCase{"2d2", 200}, NumberCase{"1e", 1}, NumberCase{".5", 0.5},
+                      NumberCase{"1,000", 1}, NumberCase{"1.2.3", 1.2}, NumberCase{"\t+7\n", 7},
+                      NumberCase{"--5", 0}, NumberCase{"abc", 0}, NumberCase{"-4800.146", -4800.146},
+                      NumberCase{"12abc", 12}, NumberCase{"1e-400", 0}, NumberCase{"\r5", 0}));
 
 TEST(ReadNumber, BeyondDoubleRangeOverflows) {
     EXPECT_THROW(ReadNumber("1e400"), RuntimeError);

@@ -15,7 +15,7 @@ namespace {
 // A user's whole way through the window: a picture chosen in the lists, dragged, three
 // waypoints set, Move, Record with full frames; the video's frames follow the path.
 class RecordPathTest : public WindowTest {
-protected:
+  protected:
     RecordPathTest() {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder.path().toStdString());
@@ -45,7 +45,7 @@ TEST_F(RecordPathTest, TheVideoFollowsThePathSetInTheWindow) {
     QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(scene).center());
     ASSERT_EQ(W("Picture2")->size(), QSize(1200, 900));
 
-    Click("Command3");                       // waypoint at (0, 0)
+    Click("Command3");                         // waypoint at (0, 0)
     Drag(QPoint(200, 200), QPoint(140, 200));  // 60 pixels to the left
     Click("Command3");
     Drag(QPoint(200, 200), QPoint(200, 170));  // 30 pixels up

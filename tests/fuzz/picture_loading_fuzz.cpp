@@ -1,8 +1,9 @@
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <cstdint>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/form.h"
@@ -26,8 +27,8 @@ struct Harness {
     std::string folder = "/tmp";
     testing::FakePlatform fake;
     qt::QtPictureDecoder decoder;
-    Platform platform{fake.time,    fake.time,  fake.time,     fake.messages,    fake.launcher,
-                      decoder,      fake.files, fake.dateTime, fake.application, fake.video};
+    Platform platform{fake.time, fake.time,  fake.time,     fake.messages,    fake.launcher,
+                      decoder,   fake.files, fake.dateTime, fake.application, fake.video};
     Form1 form{platform};
     std::vector<std::uint8_t> surface = std::vector<std::uint8_t>(576 * 432 * 3);
 };
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     harness.form.File1.SetPath(harness.folder);
     harness.form.File1.Choose(input.substr(5));
     if (const PicturePtr& picture = harness.form.Picture2.Picture()) {
-        if (picture->pixels.size() != static_cast<std::size_t>(picture->width) * picture->height * 3) __builtin_trap();
+        if (picture->pixels.size() != static_cast<std::size_t>(picture->width) * picture->height * 3)
+            __builtin_trap();
     }
     view::ComposeViewport(harness.form, {harness.surface.data(), 576, 432, 576 * 3, true});
     return 0;

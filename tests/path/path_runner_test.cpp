@@ -10,7 +10,7 @@ namespace dovavev::path {
 namespace {
 
 class PathRunnerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { form.Load(); }
 
     void Move(const std::string& list) {

@@ -61,23 +61,20 @@ TEST_P(FieldReadingTest, ReadsTheThreeFields) {
     EXPECT_EQ(ReadWaypointSpeed(c.line, position.firstComma, position.secondComma), c.speed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, FieldReadingTest,
-                         ::testing::Values(FieldCase{"0,0,3", 0, 0, 2, 2, 3},
-                                           FieldCase{"-1500,-900,5", -1500, -900, 6, 5, 5},
-                                           FieldCase{"100,200", 100, 200, 4, 0, 200},
-                                           FieldCase{"250", 250, 250, 0, 0, 250},
-                                           FieldCase{" -1 500 ,20,3", -1500, 20, 9, 3, 3},
-                                           FieldCase{"", 0, 0, 0, 0, 0},
-                                           FieldCase{"1,2,2.5", 1, 2, 2, 2, 2},
-                                           FieldCase{"速,7,9", 0, 7, 2, 2, 9},
-                                           FieldCase{"&H10,&O10,&HA", 16, 8, 5, 5, 10}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FieldReadingTest,
+    ::testing::Values(FieldCase{"0,0,3", 0, 0, 2, 2, 3}, FieldCase{"-1500,-900,5", -1500, -900, 6, 5, 5},
+                      FieldCase{"100,200", 100, 200, 4, 0, 200}, FieldCase{"250", 250, 250, 0, 0, 250},
+                      FieldCase{" -1 500 ,20,3", -1500, 20, 9, 3, 3}, FieldCase{"", 0, 0, 0, 0, 0},
+                      FieldCase{"1,2,2.5", 1, 2, 2, 2, 2}, FieldCase{"速,7,9", 0, 7, 2, 2, 9},
+                      FieldCase{"&H10,&O10,&HA", 16, 8, 5, 5, 10}));
 
 TEST(ReadWaypointSpeed, OverflowsBeyondSixteenBits) {
     EXPECT_THROW(ReadWaypointSpeed("0,0,40000", 2, 2), RuntimeError);
 }
 
 class SetTest : public ::testing::Test {
-protected:
+  protected:
     testing::FakePlatform fake;
     Form1 form{fake.platform};
 };

@@ -1,12 +1,13 @@
 #include "tests/pictures/bad_pictures.h"
 
+#include <zlib.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
-#include <zlib.h>
 
 namespace dovavev::testing {
 
@@ -32,7 +33,8 @@ QByteArray Be32(quint32 value) {
 QByteArray PngChunk(const char* type, const QByteArray& data) {
     const QByteArray typed = QByteArray(type, 4) + data;
     return Be32(static_cast<quint32>(data.size())) + typed +
-           Be32(static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+           Be32(static_cast<quint32>(
+               crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
 }
 
 // A valid PNG whose rows of zeros inflate to `width` x `height` x 3 bytes.
@@ -60,7 +62,9 @@ QByteArray PngBomb(quint32 width, quint32 height) {
            PngChunk("IEND", {});
 }
 
-QByteArray Le16(quint16 value) { return QByteArray(1, static_cast<char>(value & 0xFF)) + QByteArray(1, static_cast<char>(value >> 8)); }
+QByteArray Le16(quint16 value) {
+    return QByteArray(1, static_cast<char>(value & 0xFF)) + QByteArray(1, static_cast<char>(value >> 8));
+}
 
 // A GIF whose one frame claims the largest size a GIF can have, its pixels all the same.
 QByteArray GifBomb() {
@@ -108,8 +112,10 @@ std::vector<std::string> MakeBadPictures(const std::string& folder) {
     Write(folder, "random.gif", QByteArray(4096, '\x5a'), names);
     Write(folder, "huge-declared.jpg", HugeJpegHeader('\xc0'), names);
     Write(folder, "huge-progressive.jpg", HugeJpegHeader('\xc2'), names);
-    Write(folder, "huge-declared.png", PngChunk("IHDR", Be32(1000000) + Be32(1000000) + QByteArray("\x08\x02\0\0\0", 5))
-                                            .prepend(QByteArray("\x89PNG\r\n\x1a\n", 8)), names);
+    Write(folder, "huge-declared.png",
+          PngChunk("IHDR", Be32(1000000) + Be32(1000000) + QByteArray("\x08\x02\0\0\0", 5))
+              .prepend(QByteArray("\x89PNG\r\n\x1a\n", 8)),
+          names);
     Write(folder, "bomb.png", PngBomb(12000, 12000), names);
     Write(folder, "bomb.gif", GifBomb(), names);
     return names;

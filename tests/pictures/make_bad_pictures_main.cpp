@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    for (const std::string& name : dovavev::testing::MakeBadPictures(argv[1])) std::printf("%s\n", name.c_str());
+    for (const std::string& name : dovavev::testing::MakeBadPictures(argv[1]))
+        std::printf("%s\n", name.c_str());
     return 0;
 }

@@ -39,9 +39,9 @@ DecodedVideo DecodeVideo(const std::string& path) {
     SwsContext* scale = nullptr;
     auto take = [&] {
         while (avcodec_receive_frame(decoder, frame) == 0) {
-            scale = sws_getCachedContext(scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                         frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr,
-                                         nullptr);
+            scale = sws_getCachedContext(
+                scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+                frame->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
             std::vector<std::uint8_t> pixels(static_cast<std::size_t>(frame->width) * frame->height * 3);
             std::uint8_t* target[1] = {pixels.data()};
             const int stride[1] = {frame->width * 3};
@@ -74,7 +74,8 @@ std::vector<std::uint8_t> RiffChunk(const std::string& path, const char* id) {
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
         std::uint32_t size;
         std::memcpy(&size, bytes.data() + at + 4, 4);
-        const bool list = std::memcmp(bytes.data() + at, "LIST", 4) == 0 || std::memcmp(bytes.data() + at, "RIFF", 4) == 0;
+        const bool list =
+            std::memcmp(bytes.data() + at, "LIST", 4) == 0 || std::memcmp(bytes.data() + at, "RIFF", 4) == 0;
         if (std::memcmp(bytes.data() + at, id, 4) == 0) {
             return std::vector<std::uint8_t>(bytes.begin() + at + 8, bytes.begin() + at + 8 + size);
         }

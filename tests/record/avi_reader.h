@@ -14,8 +14,8 @@ struct DecodedVideo {
     int frameRateNumerator = 0;  // the stream's rate as the container states it
     int frameRateDenominator = 0;
     std::uint32_t codecTag = 0;
-    std::vector<std::int64_t> timestamps;         // in frames
-    std::vector<bool> keyFrames;                  // as the index marks them
+    std::vector<std::int64_t> timestamps;           // in frames
+    std::vector<bool> keyFrames;                    // as the index marks them
     std::vector<std::vector<std::uint8_t>> frames;  // 24-bit blue-green-red, top-down rows
 };
 

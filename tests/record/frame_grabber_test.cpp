@@ -12,7 +12,7 @@ namespace dovavev::record {
 namespace {
 
 class FrameGrabberTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { form.Load(); }
     void Choose(int option) { view::ChooseFrameSize(form, view::kFrameSizes[option]); }
 
@@ -21,7 +21,8 @@ protected:
 };
 
 TEST_F(FrameGrabberTest, GeometryOfTheFourFrameSizes) {
-    const FrameGeometry expected[] = {{320, 240, 230400}, {352, 288, 304128}, {576, 320, 552960}, {576, 432, 746496}};
+    const FrameGeometry expected[] = {
+        {320, 240, 230400}, {352, 288, 304128}, {576, 320, 552960}, {576, 432, 746496}};
     for (int option = 0; option < 4; ++option) {
         Choose(option);
         const FrameGeometry geometry = MeasureFrame(form);
@@ -58,10 +59,12 @@ TEST_P(FormatBlockTest, SetsTheTableBytesAndLeavesTheRestZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, FormatBlockTest,
-    ::testing::Values(BlockCase{3, {{0, 40}, {4, 64}, {5, 2}, {8, 176}, {9, 1}, {12, 1}, {14, 24}, {20, 0}, {21, 100}, {22, 11}}},
-                      BlockCase{0, {{4, 64}, {5, 1}, {8, 240}, {9, 0}, {20, 0}, {21, 132}, {22, 3}}},
-                      BlockCase{1, {{4, 96}, {5, 1}, {8, 32}, {9, 1}, {20, 0}, {21, 164}, {22, 4}}},
-                      BlockCase{2, {{4, 64}, {5, 2}, {8, 64}, {9, 1}, {20, 0}, {21, 112}, {22, 8}}}));
+    ::testing::Values(
+        BlockCase{
+            3, {{0, 40}, {4, 64}, {5, 2}, {8, 176}, {9, 1}, {12, 1}, {14, 24}, {20, 0}, {21, 100}, {22, 11}}},
+        BlockCase{0, {{4, 64}, {5, 1}, {8, 240}, {9, 0}, {20, 0}, {21, 132}, {22, 3}}},
+        BlockCase{1, {{4, 96}, {5, 1}, {8, 32}, {9, 1}, {20, 0}, {21, 164}, {22, 4}}},
+        BlockCase{2, {{4, 64}, {5, 2}, {8, 64}, {9, 1}, {20, 0}, {21, 112}, {22, 8}}}));
 
 TEST_F(FrameGrabberTest, CapturesTheViewportBottomUpInBlueGreenRed) {
     form.Picture2.SetPicture(std::make_shared<Picture>(testing::PositionPicture(800, 600)));
@@ -85,7 +88,7 @@ TEST_F(FrameGrabberTest, AViewportMadeSmallerDuringARecordingLeavesTheRestOfTheF
     form.Picture2.SetTop(0);
     form.Image1.SetVisible(false);
     const FrameHeader header = MakeFrameHeader(form);  // 576 x 432, fixed at set-up
-    Choose(0);                                          // 320 x 240 while filming
+    Choose(0);                                         // 320 x 240 while filming
     const auto frame = CaptureFrame(form, header);
     ASSERT_TRUE(frame);
     ASSERT_EQ(frame->size, 746496);

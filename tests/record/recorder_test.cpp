@@ -12,7 +12,7 @@ namespace {
 using Calls = std::vector<std::string>;
 
 class RecorderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fake.messages.log = &fake.video.calls;
         form.Load();
@@ -90,8 +90,8 @@ TEST_F(RecorderTest, WithNoRunGoingTheDialogOpensAndNoFrameIsWritten) {
     RecordWithCaptures(0);
     EXPECT_EQ(fake.video.calls,
               (Calls{"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
-                     "StreamSetFormat", "StreamRelease plain", "StreamRelease compressed", "FileRelease", "FileExit",
-                     "SaveOptionsFree"}));
+                     "StreamSetFormat", "StreamRelease plain", "StreamRelease compressed", "FileRelease",
+                     "FileExit", "SaveOptionsFree"}));
     EXPECT_TRUE(fake.video.frames.empty());
     EXPECT_TRUE(fake.messages.shown.empty());
 }
@@ -100,8 +100,8 @@ TEST_F(RecorderTest, CancelEndsAtOnceAndShowsNothing) {
     fake.video.dialogResult = 0;
     StartRun("0,0,3\r\n-900,0,3\r\n");
     RecordWithCaptures(0);
-    EXPECT_EQ(fake.video.calls, (Calls{"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "SaveOptionsFree",
-                                       "StreamRelease plain", "FileRelease", "FileExit"}));
+    EXPECT_EQ(fake.video.calls, (Calls{"FileInit", "FileOpen", "FileCreateStream", "SaveOptions",
+                                       "SaveOptionsFree", "StreamRelease plain", "FileRelease", "FileExit"}));
     EXPECT_TRUE(fake.messages.shown.empty());
 }
 
@@ -131,16 +131,21 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, RecorderFailureTest,
     ::testing::Values(
         FailureCase{1, {"FileInit", "FileOpen", "FileExit", "SaveOptionsFree", "Message 错误res:1"}},
-        FailureCase{2, {"FileInit", "FileOpen", "FileCreateStream", "FileRelease", "FileExit", "SaveOptionsFree",
-                        "Message 错误res:2"}},
-        FailureCase{4, {"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
-                        "StreamRelease plain", "FileRelease", "FileExit", "SaveOptionsFree", "Message 错误res:4"}},
-        FailureCase{6, {"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
-                        "StreamSetFormat", "StreamRelease plain", "StreamRelease compressed", "FileRelease",
-                        "FileExit", "SaveOptionsFree", "Message 错误res:6"}},
-        FailureCase{8, {"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
-                        "StreamSetFormat", "StreamRelease plain", "StreamRelease compressed", "FileRelease",
-                        "FileExit", "SaveOptionsFree", "Message 错误res:8"}}));
+        FailureCase{2,
+                    {"FileInit", "FileOpen", "FileCreateStream", "FileRelease", "FileExit", "SaveOptionsFree",
+                     "Message 错误res:2"}},
+        FailureCase{
+            4,
+            {"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
+             "StreamRelease plain", "FileRelease", "FileExit", "SaveOptionsFree", "Message 错误res:4"}},
+        FailureCase{6,
+                    {"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
+                     "StreamSetFormat", "StreamRelease plain", "StreamRelease compressed", "FileRelease",
+                     "FileExit", "SaveOptionsFree", "Message 错误res:6"}},
+        FailureCase{8,
+                    {"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
+                     "StreamSetFormat", "StreamRelease plain", "StreamRelease compressed", "FileRelease",
+                     "FileExit", "SaveOptionsFree", "Message 错误res:8"}}));
 
 TEST_F(RecorderTest, AFailedDialogIsStepThree) {
     fake.video.dialogResult = -1;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <csignal>
-#include <filesystem>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
 
 #include "app/form.h"
 #include "record/frame_grabber.h"
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 constexpr const char* kVideo = "2024-5-6-90730.avi";
 
 class FullFrames : public CompressionDialog {
-public:
+  public:
     bool Choose(const std::vector<const Compressor*>&, std::uint32_t, CompressOptions& options) override {
         options.fccHandler = kFullFrames;
         return true;
@@ -34,7 +34,7 @@ public:
 
 // A form recording through the real library, in virtual time, inside a temporary folder.
 class RecordingFaultsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = fs::temp_directory_path() / ("dovavev-faults-" + std::to_string(getpid()));
         fs::create_directories(folder);
@@ -63,7 +63,8 @@ protected:
 
     // A counter a child process can raise and its parent read.
     static std::atomic<int>* SharedCounter() {
-        void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         return new (shared) std::atomic<int>(0);
     }
 
@@ -137,7 +138,8 @@ TEST_F(RecordingFaultsTest, AKilledRecordingKeepsTheFramesWritten) {
     const testing::DecodedVideo decoded = testing::DecodeVideo(kVideo);
     ASSERT_TRUE(decoded.opened);
     const int lost = attempted - static_cast<int>(decoded.frames.size());
-    std::printf("killed after %d captures: %zu frames read back, %d lost\n", attempted, decoded.frames.size(), lost);
+    std::printf("killed after %d captures: %zu frames read back, %d lost\n", attempted, decoded.frames.size(),
+                lost);
     RecordProperty("frames_lost", lost);
     EXPECT_GE(lost, 0);
     EXPECT_LE(lost, 2);  // at most the frame being written and the one being captured

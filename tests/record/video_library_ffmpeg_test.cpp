@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PickingDialog : public CompressionDialog {
-public:
+  public:
     bool Choose(const std::vector<const Compressor*>&, std::uint32_t, CompressOptions& options) override {
         options = chosen;
         return true;
@@ -27,10 +27,10 @@ public:
 
 // A recording through the real library into a temporary folder, in virtual time.
 class FfmpegRecordingTest : public ::testing::TestWithParam<const Compressor*> {
-protected:
+  protected:
     void SetUp() override {
         folder = fs::temp_directory_path() / ("dovavev-test-" + std::to_string(::getpid()) + "-" +
-                                               std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+                                              std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         fs::create_directories(folder);
         previous = fs::current_path();
         fs::current_path(folder);
@@ -60,11 +60,13 @@ protected:
     }
 
     // A captured frame turned top-down, as a decoder gives it back.
-    std::vector<std::uint8_t> TopDown(const std::vector<std::uint8_t>& bottomUp, int width, int height) const {
+    std::vector<std::uint8_t> TopDown(const std::vector<std::uint8_t>& bottomUp, int width,
+                                      int height) const {
         std::vector<std::uint8_t> rows(bottomUp.size());
         const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
         for (int y = 0; y < height; ++y) {
-            std::copy_n(bottomUp.begin() + (height - 1 - y) * rowBytes, rowBytes, rows.begin() + y * rowBytes);
+            std::copy_n(bottomUp.begin() + (height - 1 - y) * rowBytes, rowBytes,
+                        rows.begin() + y * rowBytes);
         }
         return rows;
     }
@@ -79,7 +81,7 @@ protected:
     testing::FakePlatform fake;
     PickingDialog dialog;
     FfmpegVideoLibrary video{dialog};
-    Platform platform{fake.time,  fake.time,     fake.time,        fake.messages, fake.launcher,
+    Platform platform{fake.time,    fake.time,  fake.time,     fake.messages,    fake.launcher,
                       fake.decoder, fake.files, fake.dateTime, fake.application, video};
     Form1 form{platform};
     std::vector<std::vector<std::uint8_t>> captured;
@@ -141,12 +143,14 @@ TEST_F(FfmpegFullFramesTest, TheStreamFormatIsTheFormatBlockAndEveryFrameIsIndex
 
 TEST_F(FfmpegFullFramesTest, ACancelledRecordingLeavesNoFileBehind) {
     struct Cancel : CompressionDialog {
-        bool Choose(const std::vector<const Compressor*>&, std::uint32_t, CompressOptions&) override { return false; }
+        bool Choose(const std::vector<const Compressor*>&, std::uint32_t, CompressOptions&) override {
+            return false;
+        }
     } cancel;
     FfmpegVideoLibrary cancelling(cancel);
     Platform other = platform;
-    Platform withCancel{other.clock, other.pump, other.timers, other.messages, other.launcher, other.decoder,
-                        other.files, other.dateTime, other.application, cancelling};
+    Platform withCancel{other.clock,   other.pump,  other.timers,   other.messages,    other.launcher,
+                        other.decoder, other.files, other.dateTime, other.application, cancelling};
     Form1 cancelled(withCancel);
     cancelled.Raise([&] { cancelled.Command6.Press(); });
     EXPECT_TRUE(fake.messages.shown.empty());

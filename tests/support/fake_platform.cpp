@@ -7,7 +7,9 @@
 
 namespace dovavev::testing {
 
-void VirtualTime::Restart(Timer& timer) { due_[&timer] = now64_ + static_cast<std::uint64_t>(timer.Interval()); }
+void VirtualTime::Restart(Timer& timer) {
+    due_[&timer] = now64_ + static_cast<std::uint64_t>(timer.Interval());
+}
 
 std::uint64_t VirtualTime::NextEvent(std::uint64_t limit) const {
     for (const auto& [timer, due] : due_) limit = std::min(limit, due);
@@ -36,7 +38,9 @@ void VirtualTime::RunPending() {
     FireDue();
 }
 
-void VirtualTime::WaitForEvents(std::uint32_t milliseconds) { Advance(NextEvent(now64_ + milliseconds) - now64_); }
+void VirtualTime::WaitForEvents(std::uint32_t milliseconds) {
+    Advance(NextEvent(now64_ + milliseconds) - now64_);
+}
 
 void VirtualTime::Advance(std::uint64_t milliseconds) {
     const std::uint64_t end = now64_ + milliseconds;
@@ -59,7 +63,8 @@ int VirtualTime::RunUntilIdle(int maxTicks) {
         for (const auto& [timer, due] : due_) next = std::min(next, due);
         now_ += static_cast<std::uint32_t>(next - now64_);
         now64_ = next;
-        auto it = std::find_if(due_.begin(), due_.end(), [&](const auto& entry) { return entry.second == next; });
+        auto it =
+            std::find_if(due_.begin(), due_.end(), [&](const auto& entry) { return entry.second == next; });
         Timer* timer = it->first;
         it->second += static_cast<std::uint64_t>(timer->Interval());
         timer->Fire();

@@ -15,7 +15,7 @@
 namespace dovavev::testing {
 
 class VirtualTime : public Clock, public TimerService, public EventPump {
-public:
+  public:
     std::uint32_t Milliseconds() override { return now_; }
 
     void Restart(Timer& timer) override;
@@ -37,12 +37,14 @@ public:
     }
 
     // Runs `action` when virtual time reaches `milliseconds`, as an event from outside would.
-    void At(std::uint64_t milliseconds, std::function<void()> action) { scheduled_.emplace(milliseconds, std::move(action)); }
+    void At(std::uint64_t milliseconds, std::function<void()> action) {
+        scheduled_.emplace(milliseconds, std::move(action));
+    }
 
     bool Armed(const Timer& timer) const { return due_.count(const_cast<Timer*>(&timer)) != 0; }
     int pendingRuns = 0;
 
-private:
+  private:
     void FireDue();
 
     std::uint64_t now64_ = 0;
@@ -60,7 +62,7 @@ struct RecordedMessage {
 };
 
 class RecordingMessageBox : public MessageBox {
-public:
+  public:
     void Show(const std::string& text, int style, const std::string& title) override {
         shown.push_back({text, style, title});
         if (log) log->push_back("Message " + text);
@@ -70,7 +72,7 @@ public:
 };
 
 class RecordingLauncher : public Launcher {
-public:
+  public:
     void Start(const std::string& program, const std::vector<std::string>& arguments) override {
         started.push_back({program, arguments});
     }
@@ -79,7 +81,7 @@ public:
 
 // Pictures by path; any other path fails to decode.
 class FakeDecoder : public PictureDecoder {
-public:
+  public:
     std::optional<Picture> Decode(const std::string& path) override;
     std::map<std::string, Picture> pictures;
     std::vector<std::string> decoded;
@@ -88,7 +90,7 @@ public:
 // A folder tree in memory: folders by path with their file names; a folder listed in
 // `unreadable` raises as an unreadable folder does.
 class FakeFileSystem : public FileSystem {
-public:
+  public:
     std::vector<std::string> Drives() override { return drives; }
     std::string CurrentDirectory() override { return current; }
     std::vector<std::string> Subfolders(const std::string& path) override;
@@ -97,12 +99,12 @@ public:
     std::vector<std::string> drives{"/"};
     std::string current = "/";
     std::map<std::string, std::vector<std::string>> folders{{"/", {}}};  // path -> subfolder names
-    std::map<std::string, std::vector<std::string>> files;    // path -> file names
+    std::map<std::string, std::vector<std::string>> files;               // path -> file names
     std::vector<std::string> unreadable;
 };
 
 class FixedDateTime : public DateTimeText {
-public:
+  public:
     std::string Date() override { return date; }
     std::string Time() override { return time; }
     std::string date = "2024-5-6";
@@ -110,7 +112,7 @@ public:
 };
 
 class RecordingApplication : public Application {
-public:
+  public:
     void Quit() override { ++quits; }
     int quits = 0;
 };

@@ -50,14 +50,15 @@ std::int32_t FakeVideoLibrary::MakeCompressedStream(record::Handle* compressed, 
     return 0;
 }
 
-std::int32_t FakeVideoLibrary::StreamSetFormat(record::Handle, std::int32_t, const void* block, std::int32_t size) {
+std::int32_t FakeVideoLibrary::StreamSetFormat(record::Handle, std::int32_t, const void* block,
+                                               std::int32_t size) {
     calls.push_back("StreamSetFormat");
     std::memcpy(format.data(), block, std::min<std::size_t>(format.size(), static_cast<std::size_t>(size)));
     return failStep == 6 ? kFailure : 0;
 }
 
-std::int32_t FakeVideoLibrary::StreamWrite(record::Handle, std::int32_t start, std::int32_t, const void* buffer,
-                                           std::int32_t size, std::uint32_t flags) {
+std::int32_t FakeVideoLibrary::StreamWrite(record::Handle, std::int32_t start, std::int32_t,
+                                           const void* buffer, std::int32_t size, std::uint32_t flags) {
     if (onWrite) onWrite(start);
     if (failStep == 8 && start == failingWrite) return kFailure;
     writtenIndices.push_back(start);

@@ -13,10 +13,11 @@ namespace dovavev::testing {
 // A video library that records every call in order, keeps what was written, and fails the
 // step it is told to.
 class FakeVideoLibrary : public record::VideoLibrary {
-public:
+  public:
     void FileInit() override { calls.push_back("FileInit"); }
     std::int32_t FileOpen(record::Handle* file, const std::string& name, std::uint32_t mode) override;
-    std::int32_t FileCreateStream(record::Handle file, record::Handle* stream, const record::StreamInfo& info) override;
+    std::int32_t FileCreateStream(record::Handle file, record::Handle* stream,
+                                  const record::StreamInfo& info) override;
     std::int32_t SaveOptions(std::uint32_t flags, std::int32_t count, const record::Handle* streams,
                              record::CompressOptions* const* options) override;
     std::int32_t SaveOptionsFree(std::int32_t count, record::CompressOptions* const* options) override;
@@ -24,14 +25,14 @@ public:
                                       const record::CompressOptions& options) override;
     std::int32_t StreamSetFormat(record::Handle stream, std::int32_t position, const void* format,
                                  std::int32_t size) override;
-    std::int32_t StreamWrite(record::Handle stream, std::int32_t start, std::int32_t samples, const void* buffer,
-                             std::int32_t size, std::uint32_t flags) override;
+    std::int32_t StreamWrite(record::Handle stream, std::int32_t start, std::int32_t samples,
+                             const void* buffer, std::int32_t size, std::uint32_t flags) override;
     std::uint32_t StreamRelease(record::Handle stream) override;
     std::uint32_t FileRelease(record::Handle file) override;
     void FileExit() override { calls.push_back("FileExit"); }
 
-    int failStep = 0;            // 1, 2, 4, 6 or 8: that step's call fails
-    int failingWrite = 0;        // with step 8, the index of the write that fails
+    int failStep = 0;      // 1, 2, 4, 6 or 8: that step's call fails
+    int failingWrite = 0;  // with step 8, the index of the write that fails
     std::int32_t dialogResult = 1;
     std::function<void(std::int32_t)> onWrite;  // runs inside each write, with its index
 

@@ -10,11 +10,11 @@ namespace dovavev::view {
 namespace {
 
 class PictureLoadingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fake.files.current = "/home/ann";
         fake.files.folders = {{"/", {"home", "media"}}, {"/home", {"ann"}}, {"/home/ann", {"Pics", "locked"}},
-                              {"/home/ann/Pics", {}}, {"/media", {}}, {"/media/usb", {}}};
+                              {"/home/ann/Pics", {}},   {"/media", {}},     {"/media/usb", {}}};
         fake.files.files["/home/ann/Pics"] = {"b.PNG", "a.jpg", "notes.txt", "c.Gif", "d.bmp", "e.jpeg"};
         fake.files.unreadable = {"/home/ann/locked", "/media/usb"};
         fake.files.drives = {"/", "/media/usb"};
@@ -95,8 +95,10 @@ TEST_P(SizeLimitTest, CutsTheBoxBelowTheLimits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SizeLimitTest,
-                         ::testing::Values(LimitCase{3000, 2000, 45000, 30000}, LimitCase{3001, 2000, 42740, 30000},
-                                           LimitCase{2000, 2400, 30000, 36000}, LimitCase{2000, 2401, 30000, 33860}));
+                         ::testing::Values(LimitCase{3000, 2000, 45000, 30000},
+                                           LimitCase{3001, 2000, 42740, 30000},
+                                           LimitCase{2000, 2400, 30000, 36000},
+                                           LimitCase{2000, 2401, 30000, 33860}));
 
 TEST_F(PictureLoadingTest, UndecodableFileChangesOnlyThePathAndTheCaption) {
     Choose("/home/ann/Pics", "a.jpg");
@@ -126,7 +128,7 @@ TEST_F(PictureLoadingTest, FrameSizeChosenBeforeTheFirstLoadLeavesTheMarkerLow) 
 }
 
 class DragTest : public PictureLoadingTest {
-protected:
+  protected:
     void Drag(float fromX, float fromY, float toX, float toY) {
         form.Raise([&] { form.Picture2.Press(1, 0, fromX, fromY); });
         form.Raise([&] { form.Picture2.Release(1, 0, toX, toY); });

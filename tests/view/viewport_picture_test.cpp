@@ -19,9 +19,12 @@ constexpr Bgr kBlack{0, 0, 0};
 
 // A composed viewport, read back pixel by pixel as the user sees it (top-down).
 class Composed {
-public:
+  public:
     Composed(const Form1& form, int width, int height, bool bottomUp = false)
-        : width_(width), height_(height), bottomUp_(bottomUp), pixels_(static_cast<std::size_t>(width) * height * 3, 77) {
+        : width_(width),
+          height_(height),
+          bottomUp_(bottomUp),
+          pixels_(static_cast<std::size_t>(width) * height * 3, 77) {
         ComposeViewport(form, {pixels_.data(), width, height, width * 3, bottomUp});
     }
     Bgr At(int x, int y) const {
@@ -30,7 +33,7 @@ public:
         return {p[0], p[1], p[2]};
     }
 
-private:
+  private:
     int width_, height_;
     bool bottomUp_;
     std::vector<std::uint8_t> pixels_;
@@ -39,10 +42,11 @@ private:
 Bgr PictureAt(int x, int y) { return {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7}; }
 
 class ViewportPictureTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         form.Load();
-        form.Picture1.SetPicture(std::make_shared<Picture>(testing::SolidPicture(576, 432, kTitle[0], kTitle[1], kTitle[2])));
+        form.Picture1.SetPicture(
+            std::make_shared<Picture>(testing::SolidPicture(576, 432, kTitle[0], kTitle[1], kTitle[2])));
     }
     void ShowPicture(int width, int height, double left, double top) {
         form.Picture2.SetPicture(std::make_shared<Picture>(testing::PositionPicture(width, height)));

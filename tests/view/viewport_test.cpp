@@ -10,7 +10,7 @@ namespace dovavev::view {
 namespace {
 
 class ViewportTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fake.files.folders["/pics"] = {};
         fake.files.files["/pics"] = {"big.png"};
@@ -51,7 +51,8 @@ TEST_P(MarkerPlacementTest, PutsTheMarkerAtTheFrameCentreAndLeavesThePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MarkerPlacementTest,
-                         ::testing::Values(MarkerCase{1, 0, 0, 2325, 1725}, MarkerCase{1, -3000, -1500, 5325, 3225},
+                         ::testing::Values(MarkerCase{1, 0, 0, 2325, 1725},
+                                           MarkerCase{1, -3000, -1500, 5325, 3225},
                                            MarkerCase{2, 0, 0, 2565, 2085}, MarkerCase{3, 0, 0, 4245, 2325},
                                            MarkerCase{4, 0, 0, 4245, 3165}));
 
@@ -59,7 +60,9 @@ TEST_F(ViewportTest, FrameSizesFollowTheTable) {
     const struct {
         OptionButton* option;
         float width, height;
-    } sizes[] = {{&form.Option1, 4800, 3600}, {&form.Option2, 5280, 4320}, {&form.Option3, 8640, 4800},
+    } sizes[] = {{&form.Option1, 4800, 3600},
+                 {&form.Option2, 5280, 4320},
+                 {&form.Option3, 8640, 4800},
                  {&form.Option4, 8640, 6480}};
     for (const auto& size : sizes) {
         form.Raise([&] { size.option->Press(); });

@@ -1,7 +1,9 @@
-#include <QTemporaryDir>
+#include "tests/pictures/bad_pictures.h"
+
 #include <sys/resource.h>
 
-#include "tests/pictures/bad_pictures.h"
+#include <QTemporaryDir>
+
 #include "tests/window/window_fixture.h"
 
 namespace dovavev::testing {
@@ -14,7 +16,7 @@ long PeakResidentMb() {
 }
 
 class BadPicturesTest : public WindowTest {
-protected:
+  protected:
     QTemporaryDir folder;
 };
 

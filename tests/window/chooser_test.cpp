@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -5,7 +7,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <unistd.h>
 
 #include "app/runtime.h"
 #include "tests/window/window_fixture.h"
@@ -15,7 +16,7 @@ namespace {
 
 // A folder tree with pictures of mixed-case names, a text file and subfolders.
 class ChooserTest : public WindowTest {
-protected:
+  protected:
     ChooserTest() {
         QDir root(tree.path());
         root.mkpath("Pics/Sub");
@@ -23,7 +24,8 @@ protected:
         QImage picture(640, 480, QImage::Format_RGB32);
         picture.fill(QColor(200, 120, 40));
         for (const char* name : {"b.PNG", "a.jpg", "C.gif.png", "photo.JPG"}) {
-            picture.save(root.filePath(QString("Pics/") + name), name[0] == 'a' || name[0] == 'p' ? "JPG" : "PNG");
+            picture.save(root.filePath(QString("Pics/") + name),
+                         name[0] == 'a' || name[0] == 'p' ? "JPG" : "PNG");
         }
         QFile text(root.filePath("Pics/notes.txt"));
         text.open(QIODevice::WriteOnly);

@@ -1,3 +1,5 @@
+#include "app/qt/compression_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,7 +10,6 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include "app/qt/compression_dialog.h"
 #include "record/video_library_ffmpeg.h"
 
 namespace dovavev::qt {

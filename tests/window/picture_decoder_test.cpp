@@ -14,7 +14,7 @@ namespace dovavev::qt {
 namespace {
 
 class PictureDecoderTest : public ::testing::Test {
-protected:
+  protected:
     std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
 
     std::string Save(const QImage& image, const char* name, const char* format = nullptr, int quality = 95) {
@@ -40,8 +40,14 @@ protected:
         QByteArray jpeg = file.readAll();
         file.close();
         // APP1 "Exif": a little-endian TIFF header and one IFD entry, tag 0x0112 (orientation).
-        const char exif[] = "\xFF\xE1\x00\x22" "Exif\0\0" "II\x2A\0\x08\0\0\0" "\x01\0"
-                            "\x12\x01\x03\0\x01\0\0\0" "\x06\0\0\0" "\0\0\0\0";
+        const char exif[] =
+            "\xFF\xE1\x00\x22"
+            "Exif\0\0"
+            "II\x2A\0\x08\0\0\0"
+            "\x01\0"
+            "\x12\x01\x03\0\x01\0\0\0"
+            "\x06\0\0\0"
+            "\0\0\0\0";
         QByteArray segment(exif, sizeof exif - 1);
         segment[4 + 6 + 8 + 2 + 8] = static_cast<char>(orientation);
         jpeg.insert(2, segment);
@@ -61,7 +67,8 @@ protected:
     }
 
     static bool Near(const QColor& a, const QColor& b) {
-        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+               std::abs(a.blue() - b.blue()) < 40;
     }
 
     QTemporaryDir dir;
@@ -148,15 +155,18 @@ TEST_F(PictureDecoderTest, FilesThatAreNoPictureFail) {
     QByteArray garbled = jpeg;
     for (int i = 20; i < garbled.size(); i += 7) garbled[i] = static_cast<char>(garbled[i] ^ 0x5A);
 
-    const std::string bad[] = {Write("empty.png", {}), Write("notes.jpg", "just some text, not a picture\n"),
+    const std::string bad[] = {Write("empty.png", {}),
+                               Write("notes.jpg", "just some text, not a picture\n"),
                                Write("corrupt.png", QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(200, 'x')),
-                               Write("truncated.jpg", jpeg.left(jpeg.size() / 3)), Write("garbled.jpg", garbled),
+                               Write("truncated.jpg", jpeg.left(jpeg.size() / 3)),
+                               Write("garbled.jpg", garbled),
                                Path("missing.png")};
     for (const std::string& path : bad) {
         const auto picture = decoder.Decode(path);
         if (picture) {
             // A damaged JPEG may still decode into some picture; it must then be whole.
-            EXPECT_EQ(picture->pixels.size(), static_cast<std::size_t>(picture->width) * picture->height * 3) << path;
+            EXPECT_EQ(picture->pixels.size(), static_cast<std::size_t>(picture->width) * picture->height * 3)
+                << path;
         } else {
             SUCCEED() << path;
         }

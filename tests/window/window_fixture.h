@@ -15,8 +15,9 @@ namespace dovavev::testing {
 
 // Confirms the dialog with the options it is given, as a user who picks them would.
 class ScriptedDialog : public record::CompressionDialog {
-public:
-    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t, record::CompressOptions& options) override {
+  public:
+    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t,
+                record::CompressOptions& options) override {
         ++opened;
         if (!confirm) return false;
         options = chosen;
@@ -46,7 +47,7 @@ struct WindowPlatform {
 
 // A loaded form in its window, shown offscreen.
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     WindowTest() {
         form.Picture1.SetPicture(std::make_shared<const Picture>(qt::TitlePicture()));
         window = std::make_unique<qt::MainWindow>(form);

@@ -21,18 +21,30 @@ struct LayoutRow {
 };
 
 constexpr LayoutRow kLayout[] = {
-    {"Picture1", 0, 0, 8640, 6480, nullptr},         {"HScroll1", 0, 6600, 8655, 375, nullptr},
-    {"VScroll1", 8760, 0, 375, 6495, nullptr},       {"Label4", 9600, 240, 1455, 255, "请选择一个图像"},
-    {"Drive1", 9360, 480, 2895, 300, nullptr},       {"Dir1", 9360, 960, 2895, 1560, nullptr},
-    {"File1", 9360, 2640, 2895, 3330, nullptr},      {"Command1", 10440, 6600, 1095, 495, "移动"},
-    {"Command6", 10440, 7440, 1095, 495, "录像"},     {"Command2", 10440, 8280, 1095, 495, "退出"},
-    {"Command3", 8400, 7200, 975, 495, "设置"},       {"Command4", 8400, 8040, 975, 375, "常速"},
-    {"Command5", 8400, 8520, 975, 375, "帮助"},       {"Label3", 3960, 7200, 180, 1575, "移动节点速度列表"},
-    {"Text1", 4200, 7080, 3855, 1935, nullptr},      {"HScroll2", 240, 7200, 3375, 375, nullptr},
-    {"Label1", 1200, 7680, 1575, 255, "设置速度为：3"}, {"Option1", 1200, 8160, 975, 255, "320X240"},
-    {"Option2", 2520, 8160, 1095, 255, "352X288"},   {"Option3", 1200, 8520, 975, 255, "576X320"},
-    {"Option4", 2520, 8520, 1095, 255, "576X432"},   {"Label2", 240, 8280, 615, 480, "画面尺寸选择"},
-    {"Picture2", 0, -6480, 8640, 6480, nullptr},     {"Image1", 4425, 2925, 150, 150, nullptr},
+    {"Picture1", 0, 0, 8640, 6480, nullptr},
+    {"HScroll1", 0, 6600, 8655, 375, nullptr},
+    {"VScroll1", 8760, 0, 375, 6495, nullptr},
+    {"Label4", 9600, 240, 1455, 255, "请选择一个图像"},
+    {"Drive1", 9360, 480, 2895, 300, nullptr},
+    {"Dir1", 9360, 960, 2895, 1560, nullptr},
+    {"File1", 9360, 2640, 2895, 3330, nullptr},
+    {"Command1", 10440, 6600, 1095, 495, "移动"},
+    {"Command6", 10440, 7440, 1095, 495, "录像"},
+    {"Command2", 10440, 8280, 1095, 495, "退出"},
+    {"Command3", 8400, 7200, 975, 495, "设置"},
+    {"Command4", 8400, 8040, 975, 375, "常速"},
+    {"Command5", 8400, 8520, 975, 375, "帮助"},
+    {"Label3", 3960, 7200, 180, 1575, "移动节点速度列表"},
+    {"Text1", 4200, 7080, 3855, 1935, nullptr},
+    {"HScroll2", 240, 7200, 3375, 375, nullptr},
+    {"Label1", 1200, 7680, 1575, 255, "设置速度为：3"},
+    {"Option1", 1200, 8160, 975, 255, "320X240"},
+    {"Option2", 2520, 8160, 1095, 255, "352X288"},
+    {"Option3", 1200, 8520, 975, 255, "576X320"},
+    {"Option4", 2520, 8520, 1095, 255, "576X432"},
+    {"Label2", 240, 8280, 615, 480, "画面尺寸选择"},
+    {"Picture2", 0, -6480, 8640, 6480, nullptr},
+    {"Image1", 4425, 2925, 150, 150, nullptr},
 };
 
 QString CaptionOf(QWidget* widget) {
@@ -45,7 +57,8 @@ TEST_F(WindowTest, EveryControlStandsAtItsPlaceWithItsCaption) {
     for (const LayoutRow& row : kLayout) {
         QWidget* widget = W(row.name);
         ASSERT_NE(widget, nullptr) << row.name;
-        EXPECT_EQ(widget->geometry(), QRect(row.left / 15, row.top / 15, row.width / 15, row.height / 15)) << row.name;
+        EXPECT_EQ(widget->geometry(), QRect(row.left / 15, row.top / 15, row.width / 15, row.height / 15))
+            << row.name;
         if (row.caption) {
             EXPECT_EQ(CaptionOf(widget), QString::fromUtf8(row.caption)) << row.name;
         }
@@ -63,7 +76,8 @@ TEST_F(WindowTest, ScrollBarsAndTextBoxHaveTheirSettings) {
     const struct {
         const char* name;
         int min, max, value, single, page;
-    } bars[] = {{"HScroll1", 0, 32767, 0, 30, 1}, {"VScroll1", 0, 32767, 0, 30, 1}, {"HScroll2", 1, 10, 3, 1, 1}};
+    } bars[] = {
+        {"HScroll1", 0, 32767, 0, 30, 1}, {"VScroll1", 0, 32767, 0, 30, 1}, {"HScroll2", 1, 10, 3, 1, 1}};
     for (const auto& bar : bars) {
         auto* widget = qobject_cast<QScrollBar*>(W(bar.name));
         EXPECT_EQ(widget->minimum(), bar.min) << bar.name;
@@ -81,14 +95,15 @@ TEST_F(WindowTest, TabOrderFollowsTheLayoutAndTheViewportHasTheFocus) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     EXPECT_EQ(QApplication::focusWidget(), W("Picture1"));
-    const char* order[] = {"Picture1", "Picture2", "Command1", "Command2", "Drive1",   "Dir1",     "File1",
-                           "Command3", "HScroll2", "Option1",  "Option2",  "Option3",  "Text1",    "Option4",
+    const char* order[] = {"Picture1", "Picture2", "Command1", "Command2", "Drive1",  "Dir1",  "File1",
+                           "Command3", "HScroll2", "Option1",  "Option2",  "Option3", "Text1", "Option4",
                            "HScroll1", "VScroll1", "Command5", "Command4", "Command6"};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = W(order[i])->nextInFocusChain();
         while (next && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
-        EXPECT_EQ(next, W(order[i + 1])) << "after " << order[i] << " comes " << next->objectName().toStdString()
-                                          << " " << next->metaObject()->className();
+        EXPECT_EQ(next, W(order[i + 1]))
+            << "after " << order[i] << " comes " << next->objectName().toStdString() << " "
+            << next->metaObject()->className();
     }
 }
 
@@ -182,8 +197,8 @@ TEST_F(WindowTest, RunMovesThePictureOnRealTimerTicks) {
 TEST_F(WindowTest, ExitEndsTheEventLoop) {
     qt::QtApplication application;
     WindowPlatform other;
-    Platform quitting{other.clock, other.pump, other.timers, other.messages, other.launcher, other.decoder,
-                      other.files, other.dateTime, application, other.video};
+    Platform quitting{other.clock,   other.pump,  other.timers,   other.messages, other.launcher,
+                      other.decoder, other.files, other.dateTime, application,    other.video};
     Form1 ending(quitting);
     qt::MainWindow endingWindow(ending);
     endingWindow.show();
