@@ -2,9 +2,7 @@
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
-#include <QPainter>
 #include <algorithm>
-#include <cstring>
 
 #include "app/qt/qt_platform.h"
 
@@ -71,14 +69,31 @@ bool ProgressiveJpegTooLarge(const QString& path, QSize stored) {
     return false;
 }
 
-// Transparent pixels show the image box's blue.
-QImage OverBlue(const QImage& image) {
-    QImage flat(image.size(), QImage::Format_RGB888);
-    flat.fill(QColor(0, 0, 255));
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    return flat.convertToFormat(QImage::Format_BGR888);
+// Copies one row of 32-bit pixels into blue-green-red; with premultiplied alpha the clear
+// part of each pixel shows the image box's blue.
+template <bool kAlpha>
+void StoreRow(const QRgb* source, std::uint8_t* target, int width) {
+    for (int x = 0; x < width; ++x, target += 3) {
+        const QRgb pixel = source[x];
+        target[0] = static_cast<std::uint8_t>(qBlue(pixel) + (kAlpha ? 255 - qAlpha(pixel) : 0));
+        target[1] = static_cast<std::uint8_t>(qGreen(pixel));
+        target[2] = static_cast<std::uint8_t>(qRed(pixel));
+    }
+}
+
+// Moves the decoded pixels into the picture's rows in one pass.
+void StorePixels(const QImage& decoded, Picture& picture) {
+    const bool alpha = decoded.hasAlphaChannel();
+    const QImage image = decoded.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+    for (int y = 0; y < picture.height; ++y) {
+        const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (alpha) {
+            StoreRow<true>(source, picture.Row(y), picture.width);
+        } else {
+            StoreRow<false>(source, picture.Row(y), picture.width);
+        }
+    }
 }
 
 }  // namespace
@@ -105,14 +120,11 @@ std::optional<Picture> QtPictureDecoder::Decode(const std::string& path) {
     if (kept != shown && image.size() != reader.clipRect().size()) {
         image = image.copy(reader.clipRect());  // a reader without clipping gave the whole picture
     }
-    image = OverBlue(Orient(std::move(image), orientation));
+    if (orientation != QImageIOHandler::TransformationNone) image = Orient(std::move(image), orientation);
     if (image.size() != kept) return std::nullopt;
 
     Picture picture{shown.width(), shown.height(), kept.width(), kept.height(), {}};
-    picture.pixels.resize(static_cast<std::size_t>(kept.width()) * kept.height() * 3);
-    for (int y = 0; y < kept.height(); ++y) {
-        std::memcpy(picture.Row(y), image.constScanLine(y), static_cast<std::size_t>(kept.width()) * 3);
-    }
+    StorePixels(image, picture);
     return picture;
 }
 
