@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite, the core again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers for a few seconds.
+# Installs what is missing, builds, and runs every test: the whole suite, then the suite
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers for a few
+# seconds each.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -15,10 +16,11 @@ configure() {  # folder, options...
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 
-configure build-asan -DCMAKE_BUILD_TYPE=Debug -DDOVAVEV_SANITIZE=ON -DDOVAVEV_CORE_ONLY=ON
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DDOVAVEV_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
-echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" -Q)
+echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+(cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j"$jobs" -Q)
 
 if command -v clang++ >/dev/null; then
     CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=Debug -DDOVAVEV_FUZZ=ON

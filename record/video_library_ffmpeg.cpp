@@ -126,6 +126,7 @@ struct FfmpegVideoLibrary::Stream {
     CodecContextPtr encoder;  // none for full frames
     FramePtr picture;
     ScalePtr scale;
+    std::vector<std::uint8_t> topRow;  // one source row with room for libswscale's wide reads
     PacketPtr packet;
 };
 
@@ -274,6 +275,7 @@ std::int32_t FfmpegVideoLibrary::StreamSetFormat(Handle handle, std::int32_t pos
         s->scale.reset(sws_getContext(s->width, s->height, AV_PIX_FMT_BGR24, s->width, s->height,
                                       setup.pixelFormat, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!s->scale) return Fail("set the stream format: pixel conversion", AVERROR(EINVAL));
+        s->topRow.resize(static_cast<std::size_t>(s->width) * 3 + 64);
     }
     const int code = avformat_write_header(f->context.get(), nullptr);
     if (code < 0) return Fail("write the file header", code);
@@ -334,12 +336,21 @@ std::int32_t FfmpegVideoLibrary::StreamWrite(Handle handle, std::int32_t start, 
     }
     int code = av_frame_make_writable(s->picture.get());
     if (code < 0) return Fail("write a frame", code);
-    // The rows arrive bottom-up: start at the last one and step backwards.
+    // The rows arrive bottom-up: start at the last one and step backwards. libswscale reads
+    // whole vectors and may run past a row's end, so the row at the very end of the caller's
+    // buffer (the picture's top row) goes in from a padded copy.
     const int rowBytes = s->width * 3;
-    const std::uint8_t* source[1] = {static_cast<const std::uint8_t*>(buffer) +
-                                     std::int64_t{rowBytes} * (s->height - 1)};
-    const int sourceStride[1] = {-rowBytes};
-    sws_scale(s->scale.get(), source, sourceStride, 0, s->height, s->picture->data, s->picture->linesize);
+    const std::uint8_t* lastRow =
+        static_cast<const std::uint8_t*>(buffer) + std::int64_t{rowBytes} * (s->height - 1);
+    std::memcpy(s->topRow.data(), lastRow, static_cast<std::size_t>(rowBytes));
+    const std::uint8_t* top[1] = {s->topRow.data()};
+    const int topStride[1] = {rowBytes};
+    sws_scale(s->scale.get(), top, topStride, 0, 1, s->picture->data, s->picture->linesize);
+    if (s->height > 1) {
+        const std::uint8_t* rest[1] = {lastRow - rowBytes};
+        const int restStride[1] = {-rowBytes};
+        sws_scale(s->scale.get(), rest, restStride, 1, s->height - 1, s->picture->data, s->picture->linesize);
+    }
     s->picture->pts = start;
     code = avcodec_send_frame(s->encoder.get(), s->picture.get());
     if (code >= 0) code = DrainEncoder(*f->context, *s->encoder, *s->stream, packet);

@@ -84,7 +84,8 @@ void StoreRow(const QRgb* source, std::uint8_t* target, int width) {
 // Moves the decoded pixels into the picture's rows in one pass.
 void StorePixels(const QImage& decoded, Picture& picture) {
     const bool alpha = decoded.hasAlphaChannel();
-    const QImage image = decoded.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const QImage image =
+        decoded.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
     for (int y = 0; y < picture.height; ++y) {
         const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(y));
