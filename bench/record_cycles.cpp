@@ -57,11 +57,7 @@ int LongRecording(const char* path, int frames) {
     Pick pick;
     record::FfmpegVideoLibrary video(pick);
     record::Handle file = 0, stream = 0, compressed = 0;
-    record::StreamInfo info;
-    info.fccType = record::FourCC("vids");
-    info.dwScale = 1;
-    info.dwRate = 25;
-    info.rcFrame = {0, 0, 576, 432};
+    const record::StreamInfo info = record::VideoStreamInfo({576, 432, 746496});
     const record::FormatBlock format = record::MakeFormatBlock(loaded.form);
     const record::FrameHeader header = record::MakeFrameHeader(loaded.form);
     if (video.FileOpen(&file, path, record::kWriteCreate) || video.FileCreateStream(file, &stream, info) ||

@@ -8,6 +8,7 @@
 
 #include "bench/bench_support.h"
 #include "record/frame_grabber.h"
+#include "record/recorder.h"
 #include "record/video_library_ffmpeg.h"
 
 // The cost of writing 576 x 432 frames through each offered compressor, capture excluded. `--dump FILE`
@@ -49,11 +50,7 @@ void WriteFrames(benchmark::State& state, const record::Compressor* compressor) 
     Confirm confirm;
     LoadedForm loaded;
     const std::string path = (std::filesystem::temp_directory_path() / "dovavev-write-bench.avi").string();
-    record::StreamInfo info;
-    info.fccType = record::FourCC("vids");
-    info.dwScale = 1;
-    info.dwRate = 25;
-    info.rcFrame = {0, 0, 576, 432};
+    const record::StreamInfo info = record::VideoStreamInfo({576, 432, 746496});
     record::CompressOptions options;
     options.fccHandler = compressor->handler;
     options.dwQuality = 7500;

@@ -27,17 +27,6 @@ bool Failed(Recording& r, ErrorStep step) {
     return false;
 }
 
-StreamInfo VideoStreamInfo(const FrameGeometry& geometry) {
-    StreamInfo info;
-    info.fccType = FourCC("vids");
-    info.fccHandler = 0;
-    info.dwScale = 1;
-    info.dwRate = 25;
-    info.dwSuggestedBufferSize = static_cast<std::uint32_t>(geometry.frameBytes);
-    info.rcFrame = {0, 0, geometry.width, geometry.height};
-    return info;
-}
-
 // Steps 1 to 9: the file, the stream, the compressor and the stream's format. False when a
 // step fails or the dialog is not confirmed.
 bool SetUp(Form1& form, VideoLibrary& video, Recording& r, FrameHeader& header) {
@@ -111,6 +100,17 @@ void CleanUp(VideoLibrary& video, Recording& r) {
 }
 
 }  // namespace
+
+StreamInfo VideoStreamInfo(const FrameGeometry& geometry) {
+    StreamInfo info;
+    info.fccType = FourCC("vids");
+    info.fccHandler = 0;
+    info.dwScale = 1;
+    info.dwRate = 25;
+    info.dwSuggestedBufferSize = static_cast<std::uint32_t>(geometry.frameBytes);
+    info.rcFrame = {0, 0, geometry.width, geometry.height};
+    return info;
+}
 
 std::string VideoFileName(const std::string& date, const std::string& time) {
     std::string name = date + "-";

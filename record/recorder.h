@@ -5,6 +5,7 @@
 #include <string>
 
 #include "record/frame_grabber.h"
+#include "record/video_library.h"
 
 namespace dovavev {
 class Form1;
@@ -33,6 +34,9 @@ enum ErrorStep : std::int16_t {
 // of the time split at ":" joined together, ".avi"; a character that a file name cannot
 // hold becomes "-", so the file always lands in the current directory.
 std::string VideoFileName(const std::string& date, const std::string& time);
+
+// The stream information of a recording: video at 25 frames a second, of the frame's size.
+StreamInfo VideoStreamInfo(const FrameGeometry& geometry);
 
 using FrameCapture = std::function<std::optional<Frame>(const Form1&, const FrameHeader&)>;
 

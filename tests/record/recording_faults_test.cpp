@@ -13,7 +13,7 @@
 #include "record/recorder.h"
 #include "record/video_library_ffmpeg.h"
 #include "tests/record/avi_reader.h"
-#include "tests/support/fake_platform.h"
+#include "tests/record/ffmpeg_recording.h"
 
 // What a recording leaves behind when the disk fills, the folder cannot be written, the
 // program is killed, or it is ended on purpose while filming.
@@ -22,42 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kVideo = "2024-5-6-90730.avi";
-
-class FullFrames : public CompressionDialog {
-  public:
-    bool Choose(const std::vector<const Compressor*>&, std::uint32_t, CompressOptions& options) override {
-        options.fccHandler = kFullFrames;
-        return true;
-    }
-};
-
-// A form recording through the real library, in virtual time, inside a temporary folder.
-class RecordingFaultsTest : public ::testing::Test {
+// Recordings through the real library of a run of about nine seconds.
+class RecordingFaultsTest : public ::testing::Test, public testing::FfmpegRecording {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("dovavev-faults-" + std::to_string(getpid()));
-        fs::create_directories(folder);
-        previous = fs::current_path();
-        fs::current_path(folder);
-        form.Load();
-        form.Picture2.SetPicture(std::make_shared<Picture>(testing::PositionPicture(1200, 900)));
-        form.Picture2.SetTop(0);
-        form.Text1.SetText("0,0,3\r\n-3000,-1500,3\r\n");  // about 9 seconds of run
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(folder);
-    }
-
-    // Records, counting each frame captured in `captured`.
-    void Record(std::atomic<int>* captured) {
-        form.Raise([&] { form.Command1.Press(); });
-        form.Raise([&] {
-            record::Record(form, [captured](const Form1& f, const FrameHeader& header) {
-                ++*captured;
-                return CaptureFrame(f, header);
-            });
+    // Records, counting each capture in a counter another process may read.
+    void Record(std::atomic<int>* captures = nullptr) {
+        RecordRun("0,0,3\r\n-3000,-1500,3\r\n", [captures] {
+            if (captures) ++*captures;
         });
     }
 
@@ -67,25 +38,17 @@ class RecordingFaultsTest : public ::testing::Test {
                             MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         return new (shared) std::atomic<int>(0);
     }
-
-    fs::path folder, previous;
-    testing::FakePlatform fake;
-    FullFrames dialog;
-    FfmpegVideoLibrary video{dialog};
-    Platform platform{fake.time,    fake.time,  fake.time,     fake.messages,    fake.launcher,
-                      fake.decoder, fake.files, fake.dateTime, fake.application, video};
-    Form1 form{platform};
 };
 
 TEST_F(RecordingFaultsTest, AFullDiskEndsWithOneMessageAndAFileThatPlays) {
-    std::atomic<int>* captured = SharedCounter();
+    std::atomic<int>* captures = SharedCounter();
     std::atomic<int>* messages = SharedCounter();
     const pid_t child = fork();
     if (child == 0) {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{5 << 20, 5 << 20};  // room for six frames
         setrlimit(RLIMIT_FSIZE, &limit);
-        Record(captured);
+        Record(captures);
         *messages = static_cast<int>(fake.messages.shown.size());
         _exit(fake.messages.shown.size() == 1 && fake.messages.shown[0].text == "错误res:8" ? 0 : 1);
     }
@@ -96,7 +59,7 @@ TEST_F(RecordingFaultsTest, AFullDiskEndsWithOneMessageAndAFileThatPlays) {
     const testing::DecodedVideo decoded = testing::DecodeVideo(kVideo);
     ASSERT_TRUE(decoded.opened);
     EXPECT_GE(static_cast<int>(decoded.frames.size()), 5);
-    EXPECT_LT(static_cast<int>(decoded.frames.size()), *captured);
+    EXPECT_LT(static_cast<int>(decoded.frames.size()), captures->load());
 }
 
 TEST_F(RecordingFaultsTest, AFolderThatCannotBeWrittenIsStepOneAndLeavesNothing) {
@@ -104,12 +67,11 @@ TEST_F(RecordingFaultsTest, AFolderThatCannotBeWrittenIsStepOneAndLeavesNothing)
     fs::create_directories(gone);
     fs::current_path(gone);
     fs::remove(gone);  // the current folder no longer exists: nothing can be created in it
-    std::atomic<int> captured = 0;
-    Record(&captured);
+    Record();
     fs::current_path(folder);
     ASSERT_EQ(fake.messages.shown.size(), 1u);
     EXPECT_EQ(fake.messages.shown[0].text, "错误res:1");
-    EXPECT_EQ(captured, 0);
+    EXPECT_TRUE(captured.empty());
     EXPECT_FALSE(fs::exists(gone));
 
     if (geteuid() != 0) {  // permissions bind every user but root
@@ -117,7 +79,7 @@ TEST_F(RecordingFaultsTest, AFolderThatCannotBeWrittenIsStepOneAndLeavesNothing)
         fs::create_directories(locked);
         fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
         fs::current_path(locked);
-        Record(&captured);
+        Record();
         fs::current_path(folder);
         EXPECT_EQ(fake.messages.shown.back().text, "错误res:1");
         EXPECT_TRUE(fs::is_empty(locked));
@@ -125,16 +87,16 @@ TEST_F(RecordingFaultsTest, AFolderThatCannotBeWrittenIsStepOneAndLeavesNothing)
 }
 
 TEST_F(RecordingFaultsTest, AKilledRecordingKeepsTheFramesWritten) {
-    std::atomic<int>* captured = SharedCounter();
+    std::atomic<int>* captures = SharedCounter();
     const pid_t child = fork();
     if (child == 0) {
-        Record(captured);
+        Record(captures);
         _exit(0);
     }
-    while (*captured < 20) usleep(1000);
+    while (*captures < 20) usleep(1000);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    const int attempted = *captured;
+    const int attempted = *captures;
     const testing::DecodedVideo decoded = testing::DecodeVideo(kVideo);
     ASSERT_TRUE(decoded.opened);
     const int lost = attempted - static_cast<int>(decoded.frames.size());
@@ -147,13 +109,12 @@ TEST_F(RecordingFaultsTest, AKilledRecordingKeepsTheFramesWritten) {
 
 TEST_F(RecordingFaultsTest, ExitDuringARecordingLeavesAFileWithEveryFrame) {
     fake.time.At(2000, [&] { form.Raise([&] { form.Command2.Press(); }); });
-    std::atomic<int> captured = 0;
-    Record(&captured);
+    Record();
     EXPECT_TRUE(form.Ended());
     const testing::DecodedVideo decoded = testing::DecodeVideo(kVideo);
     ASSERT_TRUE(decoded.opened);
-    EXPECT_EQ(static_cast<int>(decoded.frames.size()), captured);
-    EXPECT_GT(captured, 30);
+    EXPECT_EQ(decoded.frames.size(), captured.size());
+    EXPECT_GT(captured.size(), 30u);
     for (bool key : decoded.keyFrames) EXPECT_TRUE(key);
 }
 
@@ -162,11 +123,10 @@ TEST_F(RecordingFaultsTest, APictureLoadedDuringARecordingEndsItWithEveryFrameIn
     fake.decoder.pictures["/p/x.png"] = testing::SolidPicture(700, 500, 1, 2, 3);
     form.Raise([&] { form.Dir1.SetPath("/p"); });
     fake.time.At(1000, [&] { form.Raise([&] { form.File1.Choose("x.png"); }); });
-    std::atomic<int> captured = 0;
-    Record(&captured);
+    Record();
     const testing::DecodedVideo decoded = testing::DecodeVideo(kVideo);
     ASSERT_TRUE(decoded.opened);
-    EXPECT_EQ(static_cast<int>(decoded.frames.size()), captured);
+    EXPECT_EQ(decoded.frames.size(), captured.size());
     EXPECT_TRUE(fake.messages.shown.empty());
 }
 

@@ -9,54 +9,22 @@
 #include "record/frame_grabber.h"
 #include "record/recorder.h"
 #include "tests/record/avi_reader.h"
-#include "tests/support/fake_platform.h"
+#include "tests/record/ffmpeg_recording.h"
 
 namespace dovavev::record {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PickingDialog : public CompressionDialog {
-  public:
-    bool Choose(const std::vector<const Compressor*>&, std::uint32_t, CompressOptions& options) override {
-        options = chosen;
-        return true;
-    }
-    CompressOptions chosen{};
-};
-
 // A recording through the real library into a temporary folder, in virtual time.
-class FfmpegRecordingTest : public ::testing::TestWithParam<const Compressor*> {
+class FfmpegRecordingTest : public ::testing::TestWithParam<const Compressor*>,
+                            public testing::FfmpegRecording {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("dovavev-test-" + std::to_string(::getpid()) + "-" +
-                                              std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        fs::create_directories(folder);
-        previous = fs::current_path();
-        fs::current_path(folder);
-        form.Load();
-        form.Picture2.SetPicture(std::make_shared<Picture>(testing::PositionPicture(1200, 900)));
-        form.Picture2.SetTop(0);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(folder);
-    }
-
-    // Records a short run and keeps a copy of every frame handed to the library.
     void RecordRun(std::uint32_t handler, const std::string& list) {
         dialog.chosen.fccHandler = handler;
         dialog.chosen.dwFlags = kOptionValid;
         dialog.chosen.dwQuality = 9000;
-        form.Text1.SetText(list);
-        form.Raise([&] { form.Command1.Press(); });
-        form.Raise([&] {
-            Record(form, [&](const Form1& f, const FrameHeader& header) {
-                std::optional<Frame> frame = CaptureFrame(f, header);
-                if (frame) captured.emplace_back(frame->bytes.get(), frame->bytes.get() + frame->size);
-                return frame;
-            });
-        });
+        FfmpegRecording::RecordRun(list);
     }
 
     // A captured frame turned top-down, as a decoder gives it back.
@@ -76,15 +44,6 @@ class FfmpegRecordingTest : public ::testing::TestWithParam<const Compressor*> {
         for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(int{a[i]} - int{b[i]});
         return sum / static_cast<double>(a.size());
     }
-
-    fs::path folder, previous;
-    testing::FakePlatform fake;
-    PickingDialog dialog;
-    FfmpegVideoLibrary video{dialog};
-    Platform platform{fake.time,    fake.time,  fake.time,     fake.messages,    fake.launcher,
-                      fake.decoder, fake.files, fake.dateTime, fake.application, video};
-    Form1 form{platform};
-    std::vector<std::vector<std::uint8_t>> captured;
 };
 
 TEST_P(FfmpegRecordingTest, TheVideoDecodesFrameForFrameAt25FramesASecondUpright) {
@@ -94,7 +53,7 @@ TEST_P(FfmpegRecordingTest, TheVideoDecodesFrameForFrameAt25FramesASecondUpright
     ASSERT_TRUE(fake.messages.shown.empty()) << fake.messages.shown[0].text << " " << video.LastError();
     ASSERT_GE(captured.size(), 5u);
 
-    const testing::DecodedVideo decoded = testing::DecodeVideo((folder / "2024-5-6-90730.avi").string());
+    const testing::DecodedVideo decoded = testing::DecodeVideo((folder / kVideo).string());
     ASSERT_TRUE(decoded.opened);
     EXPECT_EQ(decoded.width, 320);
     EXPECT_EQ(decoded.height, 240);
@@ -131,7 +90,7 @@ class FfmpegFullFramesTest : public FfmpegRecordingTest {};
 
 TEST_F(FfmpegFullFramesTest, TheStreamFormatIsTheFormatBlockAndEveryFrameIsIndexedAsKey) {
     RecordRun(kFullFrames, "0,0,10\r\n-300,0,10\r\n");
-    const std::string path = (folder / "2024-5-6-90730.avi").string();
+    const std::string path = (folder / kVideo).string();
     const std::vector<std::uint8_t> strf = testing::RiffChunk(path, "strf");
     const FormatBlock block = MakeFormatBlock(form);
     EXPECT_EQ(strf, std::vector<std::uint8_t>(block.begin(), block.end()));
@@ -154,11 +113,11 @@ TEST_F(FfmpegFullFramesTest, ACancelledRecordingLeavesNoFileBehind) {
     Form1 cancelled(withCancel);
     cancelled.Raise([&] { cancelled.Command6.Press(); });
     EXPECT_TRUE(fake.messages.shown.empty());
-    EXPECT_FALSE(fs::exists(folder / "2024-5-6-90730.avi"));
+    EXPECT_FALSE(fs::exists(folder / kVideo));
 }
 
 TEST(FfmpegVideoLibrary, AnUnwritableFolderFailsTheOpenStep) {
-    PickingDialog dialog;
+    testing::PickingDialog dialog;
     FfmpegVideoLibrary library(dialog);
     Handle file = 0;
     EXPECT_NE(library.FileOpen(&file, "/nonexistent-folder/x.avi", kWriteCreate), 0);
@@ -167,16 +126,12 @@ TEST(FfmpegVideoLibrary, AnUnwritableFolderFailsTheOpenStep) {
 }
 
 TEST(FfmpegVideoLibrary, RefusesAFormatItCannotWrite) {
-    PickingDialog dialog;
+    testing::PickingDialog dialog;
     FfmpegVideoLibrary library(dialog);
     const fs::path path = fs::temp_directory_path() / "dovavev-format-test.avi";
     Handle file = 0, stream = 0, compressed = 0;
     ASSERT_EQ(library.FileOpen(&file, path.string(), kWriteCreate), 0);
-    StreamInfo info;
-    info.fccType = FourCC("vids");
-    info.dwScale = 1;
-    info.dwRate = 25;
-    info.rcFrame = {0, 0, 320, 240};
+    const StreamInfo info = VideoStreamInfo({320, 240, 230400});
     ASSERT_EQ(library.FileCreateStream(file, &stream, info), 0);
     ASSERT_EQ(library.MakeCompressedStream(&compressed, stream, CompressOptions{}), 0);
     std::uint8_t block[40] = {40, 0, 0, 0, 64, 1, 0, 0, 240, 0, 0, 0, 1, 0, 32};  // 32 bits a pixel

@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "record/recorder.h"
 #include "record/video_library_ffmpeg.h"
 
 namespace dovavev::qt {
@@ -50,11 +51,7 @@ TEST(CompressionDialog, ConfirmReturnsOneWithTheChoiceAndCancelReturnsZero) {
     record::Handle file = 0, stream = 0;
     const std::string path = "/tmp/dovavev-dialog-test.avi";
     ASSERT_EQ(video.FileOpen(&file, path, record::kWriteCreate), 0);
-    record::StreamInfo info;
-    info.fccType = record::FourCC("vids");
-    info.dwScale = 1;
-    info.dwRate = 25;
-    info.rcFrame = {0, 0, 320, 240};
+    const record::StreamInfo info = record::VideoStreamInfo({320, 240, 230400});
     ASSERT_EQ(video.FileCreateStream(file, &stream, info), 0);
     record::CompressOptions options;
     record::CompressOptions* address = &options;

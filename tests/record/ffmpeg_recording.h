@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/form.h"
+#include "record/video_library_ffmpeg.h"
+#include "tests/support/fake_platform.h"
+
+namespace dovavev::testing {
+
+// Confirms the compression dialog with the options it is given.
+class PickingDialog : public record::CompressionDialog {
+  public:
+    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t,
+                record::CompressOptions& options) override {
+        options = chosen;
+        return true;
+    }
+    record::CompressOptions chosen{};  // full frames
+};
+
+// A form that records through the real FFmpeg library in virtual time, with a temporary
+// folder as the current directory for as long as it lives. The picture shown tells by each
+// pixel where it stands.
+class FfmpegRecording {
+  public:
+    static constexpr const char* kVideo = "2024-5-6-90730.avi";
+
+    FfmpegRecording();
+    ~FfmpegRecording();
+
+    // Starts the run of `list`, then records it; every frame handed to the library is kept
+    // (bottom-up, as captured), and `onCapture` runs once a frame.
+    void RecordRun(const std::string& list, const std::function<void()>& onCapture = {});
+
+    std::filesystem::path folder;
+    std::filesystem::path previous;
+    FakePlatform fake;
+    PickingDialog dialog;
+    record::FfmpegVideoLibrary video{dialog};
+    Platform platform{fake.time,    fake.time,  fake.time,     fake.messages,    fake.launcher,
+                      fake.decoder, fake.files, fake.dateTime, fake.application, video};
+    Form1 form{platform};
+    std::vector<std::vector<std::uint8_t>> captured;
+};
+
+}  // namespace dovavev::testing
