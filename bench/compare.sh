@@ -11,7 +11,7 @@ quick=0
 build=build-bench
 [ -f $build/CMakeCache.txt ] || cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DDOVAVEV_BENCH=ON >/dev/null
 cmake --build $build -j2 --target capture_bench write_bench load_bench load_once timer_probe startup_probe \
-    record_cycles make_big_jpeg >/dev/null
+    record_cycles make_big_jpeg make_bad_pictures >/dev/null
 bin=$PWD/$build/bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -90,6 +90,17 @@ if [ $quick = 0 ]; then
     row "| 65000 x 36563 JPEG ($(du -m "$work/huge.jpg" | cut -f1) MB), one load in a fresh process | $("$bin/load_once" "$work/huge.jpg") |"
     rm -f "$work/huge.jpg"
 fi
+
+row ""
+row "## Broken pictures (goal: each ends as an undecodable file within 2 s and bounded memory)"
+row ""
+row "| file | outcome |"
+row "|---|---|"
+mkdir -p "$work/bad"
+"$PWD/$build/tests/window/make_bad_pictures" "$work/bad" >/dev/null 2>&1
+for picture in "$work"/bad/*; do
+    row "| $(basename "$picture") | $("$bin/load_once" "$picture" 2>/dev/null || true) |"
+done
 
 row ""
 row "## Start-up and the idle window"
