@@ -70,7 +70,7 @@ void Form1::Raise(const EventHandler& event) {
     if (ended_) return;
     try {
         event();
-    } catch (const RuntimeError& error) {
+    } catch (const std::exception& error) {
         platform.messages.Show(error.what(), kInformationIcon, kAppTitle);
     }
 }

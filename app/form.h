@@ -69,14 +69,18 @@ class Form1 : public Control {
 
     FormState state;
 
+    // True while Record films: a second Record click then does nothing, since both videos
+    // would take the same name within one second and overwrite each other.
+    bool recording = false;
+
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
 
     // Start-up: the state's initial values, the image box out of sight, the chooser's lists.
     void Load();
 
-    // Every event from outside (a click, a tick, a scroll) enters here: a run-time error
-    // that escapes its handler is shown in a message box and the program goes on.
+    // Every event from outside (a click, a tick, a scroll) enters here: an error that
+    // escapes its handler is shown in a message box and the program goes on.
     void Raise(const EventHandler& event);
 
     // The end statement: no further events, and the program stops.

@@ -82,7 +82,7 @@ void Command1_Click(Form1& form) {
         } else {
             StartRun(form);
         }
-    } catch (const RuntimeError&) {
+    } catch (const std::exception&) {
         // Move is covered: any error ends the click silently, leaving what was done.
     }
 }
@@ -128,7 +128,7 @@ void Timer1_Timer(Form1& form) {
         } else {
             Arrive(form);
         }
-    } catch (const RuntimeError&) {
+    } catch (const std::exception&) {
         // A line that cannot be travelled (a speed of 0, an overflow) ends the run as Stop does.
         StopRun(form);
     }

@@ -127,12 +127,15 @@ std::string VideoFileName(const std::string& date, const std::string& time) {
 }
 
 void Record(Form1& form, const FrameCapture& capture) {
+    if (form.recording) return;
+    form.recording = true;
     VideoLibrary& video = form.platform.video;
     Recording r;
     video.FileInit();
     FrameHeader header;
     if (SetUp(form, video, r, header)) Film(form, video, r, header, capture);
     CleanUp(video, r);
+    form.recording = false;
     if (r.result != 0 && !form.Ended()) {
         form.platform.messages.Show(kErrorText + IntegerText(r.errorStep), kInformationIcon, kAppTitle);
     }

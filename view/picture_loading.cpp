@@ -65,7 +65,7 @@ void Dir1_Change(Form1& form) { form.File1.SetPath(form.Dir1.Path()); }
 void File1_Click(Form1& form) {
     try {
         LoadPicture(form);
-    } catch (const RuntimeError&) {
+    } catch (const std::exception&) {
         // Covered: a picture that cannot be loaded ends the click where it stands.
     }
 }

@@ -97,7 +97,11 @@ std::vector<std::string> QtFileSystem::Drives() {
     return drives;
 }
 
-std::string QtFileSystem::CurrentDirectory() { return std::filesystem::current_path().string(); }
+std::string QtFileSystem::CurrentDirectory() {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? std::string("/") : current.string();
+}
 
 namespace {
 

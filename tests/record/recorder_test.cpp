@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/form.h"
 #include "record/video_library.h"
 #include "tests/support/fake_platform.h"
@@ -191,6 +193,15 @@ TEST_F(RecorderTest, LoadingAPictureDuringARecordingEndsItAfterTheFrameUnderWay)
     EXPECT_EQ(fake.video.frames.size(), 10u);
     EXPECT_FALSE(form.Timer1.Enabled());
     EXPECT_TRUE(fake.messages.shown.empty());
+}
+
+TEST_F(RecorderTest, ASecondRecordClickDuringARecordingDoesNothing) {
+    StartRun("0,0,3\r\n-900,0,3\r\n");
+    fake.time.At(500, [&] { form.Raise([&] { form.Command6.Press(); }); });
+    RecordWithCaptures(10);
+    EXPECT_EQ(std::count(fake.video.calls.begin(), fake.video.calls.end(), "FileOpen"), 1);
+    EXPECT_GE(fake.video.frames.size(), 49u);
+    EXPECT_FALSE(form.recording);
 }
 
 TEST_F(RecorderTest, TheMarkerHiddenByTheRunIsNotFilmed) {
