@@ -67,7 +67,6 @@ class PictureBox : public Control {
 
     // Drag with 1 begins and with 2 ends a drag of the box.
     void Drag(int action) { dragging_ = action == 1; }
-    bool Dragging() const { return dragging_; }
     // Drag mode automatic: a press on the box begins a drag by itself.
     bool AutomaticDrag = false;
 

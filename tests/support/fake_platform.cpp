@@ -34,7 +34,6 @@ void VirtualTime::FireDue() {
 }
 
 void VirtualTime::RunPending() {
-    ++pendingRuns;
     FireDue();
 }
 

@@ -41,8 +41,6 @@ class VirtualTime : public Clock, public TimerService, public EventPump {
         scheduled_.emplace(milliseconds, std::move(action));
     }
 
-    bool Armed(const Timer& timer) const { return due_.count(const_cast<Timer*>(&timer)) != 0; }
-    int pendingRuns = 0;
 
   private:
     void FireDue();
