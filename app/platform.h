@@ -9,7 +9,7 @@
 #include "record/video_library.h"
 
 // Everything outside the program sits behind these seams: real implementations live in
-// app/qt/, test doubles in tests/.
+// window/, test doubles in tests/.
 namespace dovavev {
 
 class Timer;

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <filesystem>
 
-#include "app/qt/qt_platform.h"
+#include "window/qt_platform.h"
 
 // Loading a 3000 x 2400 picture through our decoder against Qt's plain decode of the file.
 namespace dovavev::bench {

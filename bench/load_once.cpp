@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/qt/qt_platform.h"
+#include "window/qt_platform.h"
 
 // Loads one picture as the image box would and prints the time taken, the size kept and the
 // process's peak memory.

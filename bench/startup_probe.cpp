@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/form.h"
-#include "app/qt/main_window.h"
-#include "app/qt/qt_platform.h"
-#include "app/qt/title_picture.h"
+#include "window/main_window.h"
+#include "window/qt_platform.h"
+#include "window/title_picture.h"
 
 // Starts the program's window as the program does and prints the wall-clock time, in ms
 // since the epoch, at which the viewport first painted; then, after a second of idling,

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/form.h"
-#include "app/qt/main_window.h"
-#include "app/qt/qt_platform.h"
-#include "app/qt/title_picture.h"
+#include "window/main_window.h"
+#include "window/qt_platform.h"
+#include "window/title_picture.h"
 #include "path/path_runner.h"
 #include "record/video_library_ffmpeg.h"
 #include "tests/support/fake_platform.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/form.h"
-#include "app/qt/qt_platform.h"
+#include "window/qt_platform.h"
 #include "tests/support/fake_platform.h"
 #include "view/viewport_picture.h"
 

@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "app/qt/qt_platform.h"
+#include "window/qt_platform.h"
 
 namespace dovavev::qt {
 namespace {

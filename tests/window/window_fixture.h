@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "app/form.h"
-#include "app/qt/main_window.h"
-#include "app/qt/qt_platform.h"
-#include "app/qt/title_picture.h"
+#include "window/main_window.h"
+#include "window/qt_platform.h"
+#include "window/title_picture.h"
 #include "tests/support/fake_platform.h"
 
 namespace dovavev::testing {

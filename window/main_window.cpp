@@ -1,4 +1,4 @@
-#include "app/qt/main_window.h"
+#include "window/main_window.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include <QSignalBlocker>
 
 #include "app/form.h"
-#include "app/qt/viewport_widget.h"
+#include "window/viewport_widget.h"
 #include "view/viewport_picture.h"
 
 namespace dovavev::qt {

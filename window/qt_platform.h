@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/platform.h"
-#include "app/qt/compression_dialog.h"
+#include "window/compression_dialog_window.h"
 #include "record/video_library_ffmpeg.h"
 
 class QWidget;

@@ -1,4 +1,4 @@
-#include "app/qt/title_picture.h"
+#include "window/title_picture.h"
 
 #include <QImage>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "app/qt/compression_dialog.h"
+#include "window/compression_dialog_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include <QImageReader>
 #include <algorithm>
 
-#include "app/qt/qt_platform.h"
+#include "window/qt_platform.h"
 
 // Picture decoding through Qt's image readers. Only the top-left part of a picture that an
 // image box can show is decoded and kept; the readers that support a clip rectangle (JPEG)

@@ -1,4 +1,4 @@
-#include "app/qt/viewport_widget.h"
+#include "window/viewport_widget.h"
 
 #include <QMouseEvent>
 #include <QPainter>

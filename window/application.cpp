@@ -1,4 +1,4 @@
-#include "app/qt/application.h"
+#include "window/application.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <csignal>
 
 #include "app/form.h"
-#include "app/qt/main_window.h"
-#include "app/qt/qt_platform.h"
-#include "app/qt/title_picture.h"
+#include "window/main_window.h"
+#include "window/qt_platform.h"
+#include "window/title_picture.h"
 
 namespace dovavev::qt {
 

@@ -1,3 +1,3 @@
-#include "app/qt/application.h"
+#include "window/application.h"
 
 int main(int argc, char** argv) { return dovavev::qt::RunApplication(argc, argv); }
