@@ -15,28 +15,27 @@ bool Twips::Assign(double value) {
     return true;
 }
 
-PictureBox::PictureBox(float left, float top, float width, float height)
-    : left_(left), top_(top), width_(width), height_(height) {}
-
-void PictureBox::SetLeft(double value) {
+void PositionedControl::SetLeft(double value) {
     if (left_.Assign(value)) Notify();
 }
-void PictureBox::SetTop(double value) {
+void PositionedControl::SetTop(double value) {
     if (top_.Assign(value)) Notify();
 }
-void PictureBox::SetWidth(double value) {
+void PositionedControl::SetWidth(double value) {
     if (width_.Assign(value)) Notify();
 }
-void PictureBox::SetHeight(double value) {
+void PositionedControl::SetHeight(double value) {
     if (height_.Assign(value)) Notify();
+}
+void PositionedControl::Resize(double width, double height) {
+    width_.Assign(width);
+    height_.Assign(height);
 }
 
 void PictureBox::SetPicture(PicturePtr picture) {
     picture_ = std::move(picture);
-    if (AutoSize && picture_) {
-        width_.Assign(picture_->fullWidth * kTwipsPerPixel);
-        height_.Assign(picture_->fullHeight * kTwipsPerPixel);
-    }
+    if (AutoSize && picture_)
+        Resize(picture_->fullWidth * kTwipsPerPixel, picture_->fullHeight * kTwipsPerPixel);
     Notify();
 }
 
@@ -51,15 +50,6 @@ void PictureBox::Release(int button, int shift, float x, float y) {
     if (MouseUp) MouseUp(button, shift, x, y);
 }
 
-ImageControl::ImageControl(float left, float top, float width, float height)
-    : left_(left), top_(top), width_(width), height_(height) {}
-
-void ImageControl::SetLeft(double value) {
-    if (left_.Assign(value)) Notify();
-}
-void ImageControl::SetTop(double value) {
-    if (top_.Assign(value)) Notify();
-}
 void ImageControl::SetVisible(bool visible) {
     if (visible_ == visible) return;
     visible_ = visible;

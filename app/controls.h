@@ -47,9 +47,11 @@ class Twips {
     float value_;
 };
 
-class PictureBox : public Control {
+// A control placed in its container: position and size in twips.
+class PositionedControl : public Control {
   public:
-    PictureBox(float left, float top, float width, float height);
+    PositionedControl(float left, float top, float width, float height)
+        : left_(left), top_(top), width_(width), height_(height) {}
 
     float Left() const { return left_.Value(); }
     float Top() const { return top_.Value(); }
@@ -59,6 +61,18 @@ class PictureBox : public Control {
     void SetTop(double value);
     void SetWidth(double value);
     void SetHeight(double value);
+
+  protected:
+    // Sets the size without telling the observer, for a change that tells it once itself.
+    void Resize(double width, double height);
+
+  private:
+    Twips left_, top_, width_, height_;
+};
+
+class PictureBox : public PositionedControl {
+  public:
+    using PositionedControl::PositionedControl;
 
     // With AutoSize on, setting a picture sizes the box to the picture's declared size.
     bool AutoSize = false;
@@ -80,26 +94,18 @@ class PictureBox : public Control {
     std::function<void(float x, float y)> DragOver;
 
   private:
-    Twips left_, top_, width_, height_;
     PicturePtr picture_;
     bool dragging_ = false;
 };
 
-class ImageControl : public Control {
+class ImageControl : public PositionedControl {
   public:
-    ImageControl(float left, float top, float width, float height);
+    using PositionedControl::PositionedControl;
 
-    float Left() const { return left_.Value(); }
-    float Top() const { return top_.Value(); }
-    float Width() const { return width_.Value(); }
-    float Height() const { return height_.Value(); }
-    void SetLeft(double value);
-    void SetTop(double value);
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
 
   private:
-    Twips left_, top_, width_, height_;
     bool visible_ = true;
 };
 

@@ -5,6 +5,8 @@
 
 #include "app/controls.h"
 #include "app/platform.h"
+#include "path/waypoint_list.h"
+#include "view/viewport.h"
 
 namespace dovavev {
 
@@ -59,11 +61,11 @@ class Form1 : public Control {
     Label Label3{"移动节点速度列表"};
     TextBox Text1;
     ScrollBar HScroll2{1, 10, 3, 1, 1};
-    Label Label1{"设置速度为：3"};
-    OptionButton Option1{"320X240"};
-    OptionButton Option2{"352X288"};
-    OptionButton Option3{"576X320"};
-    OptionButton Option4{"576X432"};
+    Label Label1{std::string(path::kSpeedLabelPrefix) + "3"};
+    OptionButton Option1{view::kFrameSizes[0].caption};
+    OptionButton Option2{view::kFrameSizes[1].caption};
+    OptionButton Option3{view::kFrameSizes[2].caption};
+    OptionButton Option4{view::kFrameSizes[3].caption};
     Label Label2{"画面尺寸选择"};
     Timer Timer1{40};
 

@@ -101,4 +101,16 @@ struct Platform {
     record::VideoLibrary& video;
 };
 
+// The platform of an object that holds every seam under its name in `Platform`, with the
+// video library given where it is not the object's own.
+template <typename Seams>
+Platform PlatformOf(Seams& s, record::VideoLibrary& video) {
+    return {s.clock,   s.pump,  s.timers,   s.messages,    s.launcher,
+            s.decoder, s.files, s.dateTime, s.application, video};
+}
+template <typename Seams>
+Platform PlatformOf(Seams& s) {
+    return PlatformOf(s, s.video);
+}
+
 }  // namespace dovavev

@@ -8,6 +8,7 @@
 #include "record/frame_grabber.h"
 #include "record/recorder.h"
 #include "record/video_library_ffmpeg.h"
+#include "tests/support/scripted_dialog.h"
 
 // `record_cycles N`: N whole recordings through the FFmpeg library in virtual time, each
 // with the next offered compressor, for a leak check.
@@ -17,26 +18,15 @@ namespace {
 
 using namespace dovavev;
 
-class Pick : public record::CompressionDialog {
-  public:
-    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t,
-                record::CompressOptions& options) override {
-        options = chosen;
-        return true;
-    }
-    record::CompressOptions chosen;
-};
-
 int Cycles(int count) {
     const auto offered = record::FfmpegVideoLibrary::OfferedCompressors();
     int failures = 0;
     for (int cycle = 0; cycle < count; ++cycle) {
-        Pick pick;
+        testing::ScriptedDialog pick;
         pick.chosen.fccHandler = offered[static_cast<std::size_t>(cycle) % offered.size()]->handler;
         record::FfmpegVideoLibrary video(pick);
         testing::FakePlatform fake;
-        Platform platform{fake.time,    fake.time,  fake.time,     fake.messages,    fake.launcher,
-                          fake.decoder, fake.files, fake.dateTime, fake.application, video};
+        Platform platform = PlatformOf(fake, video);
         Form1 form(platform);
         form.Load();
         form.Picture2.SetPicture(std::make_shared<Picture>(testing::PositionPicture(900, 700)));
@@ -54,7 +44,7 @@ int Cycles(int count) {
 int LongRecording(const char* path, int frames) {
     bench::LoadedForm loaded;
     record::CompressOptions none;
-    Pick pick;
+    testing::ScriptedDialog pick;
     record::FfmpegVideoLibrary video(pick);
     record::Handle file = 0, stream = 0, compressed = 0;
     const record::StreamInfo info = record::VideoStreamInfo({576, 432, 746496});

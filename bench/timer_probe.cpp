@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "app/form.h"
-#include "window/main_window.h"
-#include "window/qt_platform.h"
-#include "window/title_picture.h"
 #include "path/path_runner.h"
 #include "record/video_library_ffmpeg.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/scripted_dialog.h"
+#include "window/main_window.h"
+#include "window/qt_platform.h"
+#include "window/title_picture.h"
 
 // Measures the period of Timer1's ticks during a run at speeds 1, 3 and 10, with the window
 // shown and idle, and while the run is recorded with full frames.
@@ -22,14 +23,6 @@ namespace {
 
 using namespace dovavev;
 using Clock = std::chrono::steady_clock;
-
-class Confirm : public record::CompressionDialog {
-  public:
-    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t,
-                record::CompressOptions&) override {
-        return true;
-    }
-};
 
 struct Probe {
     qt::QtClock clock;
@@ -41,9 +34,9 @@ struct Probe {
     qt::QtFileSystem files;
     testing::FixedDateTime dateTime;
     testing::RecordingApplication application;
-    Confirm dialog;
+    testing::ScriptedDialog dialog;
     record::FfmpegVideoLibrary video{dialog};
-    Platform platform{clock, pump, timers, messages, launcher, decoder, files, dateTime, application, video};
+    Platform platform = PlatformOf(*this);
     Form1 form{platform};
 };
 

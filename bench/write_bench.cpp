@@ -10,6 +10,7 @@
 #include "record/frame_grabber.h"
 #include "record/recorder.h"
 #include "record/video_library_ffmpeg.h"
+#include "tests/support/scripted_dialog.h"
 
 // The cost of writing 576 x 432 frames through each offered compressor, capture excluded. `--dump FILE`
 // writes the same 200 frames, top-down, for the ffmpeg command line.
@@ -17,14 +18,6 @@ namespace dovavev::bench {
 namespace {
 
 constexpr int kFrames = 200;
-
-class Confirm : public record::CompressionDialog {
-  public:
-    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t,
-                record::CompressOptions&) override {
-        return true;
-    }
-};
 
 // 200 frames of a run across the picture, two pixels a frame.
 std::vector<record::Frame> RunFrames() {
@@ -47,7 +40,7 @@ const std::vector<record::Frame>& Frames() {
 // One iteration writes the 200 frames into a file, from opening the encoder to finishing the
 // file, as the ffmpeg command line does; the time per frame is the iteration's over 200.
 void WriteFrames(benchmark::State& state, const record::Compressor* compressor) {
-    Confirm confirm;
+    testing::ScriptedDialog confirm;
     LoadedForm loaded;
     const std::string path = (std::filesystem::temp_directory_path() / "dovavev-write-bench.avi").string();
     const record::StreamInfo info = record::VideoStreamInfo({576, 432, 746496});

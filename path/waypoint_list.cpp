@@ -92,7 +92,7 @@ void Command3_Click(Form1& form) {
 }
 
 void HScroll2_Change(Form1& form) {
-    form.Label1.SetCaption("设置速度为：" + IntegerText(form.HScroll2.Value()));
+    form.Label1.SetCaption(kSpeedLabelPrefix + IntegerText(form.HScroll2.Value()));
 }
 
 }  // namespace dovavev::path

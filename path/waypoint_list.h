@@ -13,6 +13,9 @@ class Form1;
 // The path as text: one waypoint "X,Y,S" a line, lines separated by CR LF.
 namespace dovavev::path {
 
+// The speed label reads this, then the selected speed.
+inline constexpr const char* kSpeedLabelPrefix = "设置速度为：";
+
 // The number of lines of the text box: an empty text is one line, and a text that ends in
 // CR LF counts its empty last line. Lines are never wrapped.
 std::int32_t CountListLines(const TextBox& textBox);

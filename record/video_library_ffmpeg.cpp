@@ -197,8 +197,10 @@ std::int32_t FfmpegVideoLibrary::SaveOptions(std::uint32_t flags, std::int32_t c
     if (count != 1 || !streams || !FindStream(streams[0]) || !options || !options[0]) {
         return Fail("compression dialog", AVERROR(EINVAL));
     }
-    const std::vector<const Compressor*> offered = OfferedCompressors();
-    return dialog_.Choose(offered, flags, *options[0]) ? 1 : 0;
+    const FrameRect& frame = FindStream(streams[0])->info.rcFrame;
+    const DialogRequest request{OfferedCompressors(), flags, frame.right - frame.left,
+                                frame.bottom - frame.top};
+    return dialog_.Choose(request, *options[0]) ? 1 : 0;
 }
 
 std::int32_t FfmpegVideoLibrary::SaveOptionsFree(std::int32_t, CompressOptions* const*) {

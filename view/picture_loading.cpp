@@ -30,8 +30,7 @@ void LoadPicture(Form1& form) {
     form.VScroll1.SetValue(0);
     form.Text1.SetText("");
     s.LegSpeed = 0;
-    form.Timer1.SetEnabled(false);
-    form.Command1.SetCaption(path::kMoveCaption);
+    path::StopRun(form);
     form.HScroll2.SetValue(3);
     form.Image1.SetVisible(true);
 }

@@ -29,10 +29,9 @@ QWidget* Row(QWidget* first, QWidget* second, QWidget* third = nullptr) {
 
 }  // namespace
 
-CompressionDialogWindow::CompressionDialogWindow(const std::vector<const record::Compressor*>& offered,
-                                                 std::uint32_t flags, const record::CompressOptions& options,
-                                                 QWidget* parent)
-    : QDialog(parent), offered_(offered), flags_(flags) {
+CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& request,
+                                                 const record::CompressOptions& options, QWidget* parent)
+    : QDialog(parent), offered_(request.offered), flags_(request.flags) {
     setWindowTitle(QStringLiteral("视频压缩"));
     setModal(true);
 
@@ -122,10 +121,9 @@ record::CompressOptions CompressionDialogWindow::Options() const {
     return options;
 }
 
-bool QtCompressionDialog::Choose(const std::vector<const record::Compressor*>& offered, std::uint32_t flags,
-                                 record::CompressOptions& options) {
-    if (offered.empty()) return false;
-    CompressionDialogWindow dialog(offered, flags, options, parent_);
+bool QtCompressionDialog::Choose(const record::DialogRequest& request, record::CompressOptions& options) {
+    if (request.offered.empty()) return false;
+    CompressionDialogWindow dialog(request, options, parent_);
     if (dialog.exec() != QDialog::Accepted) return false;
     options = dialog.Options();
     return true;

@@ -16,8 +16,8 @@ namespace dovavev::qt {
 // "视频压缩": the compressor, its quality, key frames and data rate.
 class CompressionDialogWindow : public QDialog {
   public:
-    CompressionDialogWindow(const std::vector<const record::Compressor*>& offered, std::uint32_t flags,
-                            const record::CompressOptions& options, QWidget* parent);
+    CompressionDialogWindow(const record::DialogRequest& request, const record::CompressOptions& options,
+                            QWidget* parent);
 
     // The options as the dialog shows them.
     record::CompressOptions Options() const;
@@ -40,8 +40,7 @@ class CompressionDialogWindow : public QDialog {
 class QtCompressionDialog : public record::CompressionDialog {
   public:
     void SetParent(QWidget* parent) { parent_ = parent; }
-    bool Choose(const std::vector<const record::Compressor*>& offered, std::uint32_t flags,
-                record::CompressOptions& options) override;
+    bool Choose(const record::DialogRequest& request, record::CompressOptions& options) override;
 
   private:
     QWidget* parent_ = nullptr;

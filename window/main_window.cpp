@@ -13,8 +13,9 @@
 #include <QSignalBlocker>
 
 #include "app/form.h"
-#include "window/viewport_widget.h"
 #include "view/viewport_picture.h"
+#include "window/qt_text.h"
+#include "window/viewport_widget.h"
 
 namespace dovavev::qt {
 
@@ -25,8 +26,6 @@ constexpr int kClientWidth = 12255;  // twips: the right edge of the chooser's l
 constexpr int kClientHeight = 9015;  // twips: the bottom edge of the waypoint list
 
 int Pixels(double twips) { return qRound(twips / kTwipsPerPixel); }
-
-QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 
 // The waypoint list holds CR LF line ends; the edit widget holds LF.
 QString ToWidgetText(const std::string& text) {

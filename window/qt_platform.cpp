@@ -14,14 +14,9 @@
 
 #include "app/controls.h"
 #include "app/runtime.h"
+#include "window/qt_text.h"
 
 namespace dovavev::qt {
-
-namespace {
-
-QString ToQt(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 void QtEventPump::RunPending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

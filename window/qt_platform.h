@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "app/platform.h"
-#include "window/compression_dialog_window.h"
 #include "record/video_library_ffmpeg.h"
+#include "window/compression_dialog_window.h"
 
 class QWidget;
 
@@ -91,7 +91,7 @@ struct QtPlatform {
     QtApplication application;
     QtCompressionDialog dialog;
     record::FfmpegVideoLibrary video{dialog};
-    Platform platform{clock, pump, timers, messages, launcher, decoder, files, dateTime, application, video};
+    Platform platform = PlatformOf(*this);
 };
 
 }  // namespace dovavev::qt

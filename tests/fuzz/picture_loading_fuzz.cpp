@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/form.h"
-#include "window/qt_platform.h"
 #include "tests/support/fake_platform.h"
 #include "view/viewport_picture.h"
+#include "window/qt_platform.h"
 
 // Any file loaded into the image box: the decoder either gives a whole picture or none, and
 // the viewport composes whatever it got.
@@ -21,15 +21,14 @@ struct Harness {
     Harness() {
         fake.files.folders[folder] = {};
         fake.files.files[folder] = {"input"};
+        fake.decoder.real = &decoder;
         form.Load();
         form.Dir1.SetPath(folder);
     }
     std::string folder = "/tmp";
-    testing::FakePlatform fake;
     qt::QtPictureDecoder decoder;
-    Platform platform{fake.time, fake.time,  fake.time,     fake.messages,    fake.launcher,
-                      decoder,   fake.files, fake.dateTime, fake.application, fake.video};
-    Form1 form{platform};
+    testing::FakePlatform fake;
+    Form1 form{fake.platform};
     std::vector<std::uint8_t> surface = std::vector<std::uint8_t>(576 * 432 * 3);
 };
 

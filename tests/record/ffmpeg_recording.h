@@ -9,19 +9,9 @@
 #include "app/form.h"
 #include "record/video_library_ffmpeg.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/scripted_dialog.h"
 
 namespace dovavev::testing {
-
-// Confirms the compression dialog with the options it is given.
-class PickingDialog : public record::CompressionDialog {
-  public:
-    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t,
-                record::CompressOptions& options) override {
-        options = chosen;
-        return true;
-    }
-    record::CompressOptions chosen{};  // full frames
-};
 
 // A form that records through the real FFmpeg library in virtual time, with a temporary
 // folder as the current directory for as long as it lives. The picture shown tells by each
@@ -40,10 +30,9 @@ class FfmpegRecording {
     std::filesystem::path folder;
     std::filesystem::path previous;
     FakePlatform fake;
-    PickingDialog dialog;
+    ScriptedDialog dialog;
     record::FfmpegVideoLibrary video{dialog};
-    Platform platform{fake.time,    fake.time,  fake.time,     fake.messages,    fake.launcher,
-                      fake.decoder, fake.files, fake.dateTime, fake.application, video};
+    Platform platform = PlatformOf(fake, video);
     Form1 form{platform};
     std::vector<std::vector<std::uint8_t>> captured;
 };

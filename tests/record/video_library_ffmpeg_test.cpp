@@ -101,23 +101,15 @@ TEST_F(FfmpegFullFramesTest, TheStreamFormatIsTheFormatBlockAndEveryFrameIsIndex
 }
 
 TEST_F(FfmpegFullFramesTest, ACancelledRecordingLeavesNoFileBehind) {
-    struct Cancel : CompressionDialog {
-        bool Choose(const std::vector<const Compressor*>&, std::uint32_t, CompressOptions&) override {
-            return false;
-        }
-    } cancel;
-    FfmpegVideoLibrary cancelling(cancel);
-    Platform other = platform;
-    Platform withCancel{other.clock,   other.pump,  other.timers,   other.messages,    other.launcher,
-                        other.decoder, other.files, other.dateTime, other.application, cancelling};
-    Form1 cancelled(withCancel);
+    dialog.confirm = false;
+    Form1 cancelled(platform);
     cancelled.Raise([&] { cancelled.Command6.Press(); });
     EXPECT_TRUE(fake.messages.shown.empty());
     EXPECT_FALSE(fs::exists(folder / kVideo));
 }
 
 TEST(FfmpegVideoLibrary, AnUnwritableFolderFailsTheOpenStep) {
-    testing::PickingDialog dialog;
+    testing::ScriptedDialog dialog;
     FfmpegVideoLibrary library(dialog);
     Handle file = 0;
     EXPECT_NE(library.FileOpen(&file, "/nonexistent-folder/x.avi", kWriteCreate), 0);
@@ -126,7 +118,7 @@ TEST(FfmpegVideoLibrary, AnUnwritableFolderFailsTheOpenStep) {
 }
 
 TEST(FfmpegVideoLibrary, RefusesAFormatItCannotWrite) {
-    testing::PickingDialog dialog;
+    testing::ScriptedDialog dialog;
     FfmpegVideoLibrary library(dialog);
     const fs::path path = fs::temp_directory_path() / "dovavev-format-test.avi";
     Handle file = 0, stream = 0, compressed = 0;

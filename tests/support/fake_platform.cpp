@@ -33,9 +33,7 @@ void VirtualTime::FireDue() {
     }
 }
 
-void VirtualTime::RunPending() {
-    FireDue();
-}
+void VirtualTime::RunPending() { FireDue(); }
 
 void VirtualTime::WaitForEvents(std::uint32_t milliseconds) {
     Advance(NextEvent(now64_ + milliseconds) - now64_);
@@ -75,7 +73,7 @@ int VirtualTime::RunUntilIdle(int maxTicks) {
 std::optional<Picture> FakeDecoder::Decode(const std::string& path) {
     decoded.push_back(path);
     auto it = pictures.find(path);
-    if (it == pictures.end()) return std::nullopt;
+    if (it == pictures.end()) return real ? real->Decode(path) : std::nullopt;
     return it->second;
 }
 

@@ -41,7 +41,6 @@ class VirtualTime : public Clock, public TimerService, public EventPump {
         scheduled_.emplace(milliseconds, std::move(action));
     }
 
-
   private:
     void FireDue();
 
@@ -77,12 +76,13 @@ class RecordingLauncher : public Launcher {
     std::vector<std::pair<std::string, std::vector<std::string>>> started;
 };
 
-// Pictures by path; any other path fails to decode.
+// Pictures by path; any other path fails to decode, or goes to a real decoder when given.
 class FakeDecoder : public PictureDecoder {
   public:
     std::optional<Picture> Decode(const std::string& path) override;
     std::map<std::string, Picture> pictures;
     std::vector<std::string> decoded;
+    PictureDecoder* real = nullptr;
 };
 
 // A folder tree in memory: folders by path with their file names; a folder listed in
@@ -111,13 +111,20 @@ class FixedDateTime : public DateTimeText {
 
 class RecordingApplication : public Application {
   public:
-    void Quit() override { ++quits; }
+    void Quit() override {
+        ++quits;
+        if (onQuit) onQuit();
+    }
     int quits = 0;
+    std::function<void()> onQuit;  // what a real end would do as well
 };
 
 // Every seam's double, and the platform that hands them to a form.
 struct FakePlatform {
     VirtualTime time;
+    VirtualTime& clock = time;
+    VirtualTime& pump = time;
+    VirtualTime& timers = time;
     RecordingMessageBox messages;
     RecordingLauncher launcher;
     FakeDecoder decoder;
@@ -125,7 +132,7 @@ struct FakePlatform {
     FixedDateTime dateTime;
     RecordingApplication application;
     FakeVideoLibrary video;
-    Platform platform{time, time, time, messages, launcher, decoder, files, dateTime, application, video};
+    Platform platform = PlatformOf(*this);
 };
 
 Picture SolidPicture(int width, int height, std::uint8_t blue, std::uint8_t green, std::uint8_t red);

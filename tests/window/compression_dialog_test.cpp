@@ -1,5 +1,3 @@
-#include "window/compression_dialog_window.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +10,7 @@
 
 #include "record/recorder.h"
 #include "record/video_library_ffmpeg.h"
+#include "window/compression_dialog_window.h"
 
 namespace dovavev::qt {
 namespace {
@@ -31,7 +30,8 @@ void PressWhenShown(const char* button, std::function<void(CompressionDialogWind
 
 TEST(CompressionDialog, OpensOnFullFramesForAZeroedRecord) {
     const auto offered = record::FfmpegVideoLibrary::OfferedCompressors();
-    CompressionDialogWindow dialog(offered, record::kChooseKeyFrame | record::kChooseDataRate, {}, nullptr);
+    CompressionDialogWindow dialog({offered, record::kChooseKeyFrame | record::kChooseDataRate, 576, 432}, {},
+                                   nullptr);
     EXPECT_EQ(dialog.windowTitle(), "视频压缩");
     EXPECT_EQ(dialog.compressors->currentText(), "全帧(非压缩)");
     EXPECT_EQ(dialog.compressors->count(), static_cast<int>(offered.size()));

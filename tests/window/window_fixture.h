@@ -6,27 +6,13 @@
 #include <memory>
 
 #include "app/form.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/scripted_dialog.h"
 #include "window/main_window.h"
 #include "window/qt_platform.h"
 #include "window/title_picture.h"
-#include "tests/support/fake_platform.h"
 
 namespace dovavev::testing {
-
-// Confirms the dialog with the options it is given, as a user who picks them would.
-class ScriptedDialog : public record::CompressionDialog {
-  public:
-    bool Choose(const std::vector<const record::Compressor*>&, std::uint32_t,
-                record::CompressOptions& options) override {
-        ++opened;
-        if (!confirm) return false;
-        options = chosen;
-        return true;
-    }
-    record::CompressOptions chosen{};
-    bool confirm = true;
-    int opened = 0;
-};
 
 // The real Qt seams, but for the message box, the launcher and the compression dialog, whose
 // doubles record or answer as scripted.
@@ -42,7 +28,7 @@ struct WindowPlatform {
     RecordingApplication application;
     ScriptedDialog dialog;
     record::FfmpegVideoLibrary video{dialog};
-    Platform platform{clock, pump, timers, messages, launcher, decoder, files, dateTime, application, video};
+    Platform platform = PlatformOf(*this);
 };
 
 // A loaded form in its window, shown offscreen.

@@ -195,11 +195,9 @@ TEST_F(WindowTest, RunMovesThePictureOnRealTimerTicks) {
 }
 
 TEST_F(WindowTest, ExitEndsTheEventLoop) {
-    qt::QtApplication application;
     WindowPlatform other;
-    Platform quitting{other.clock,   other.pump,  other.timers,   other.messages, other.launcher,
-                      other.decoder, other.files, other.dateTime, application,    other.video};
-    Form1 ending(quitting);
+    other.application.onQuit = [] { QCoreApplication::quit(); };
+    Form1 ending(other.platform);
     qt::MainWindow endingWindow(ending);
     endingWindow.show();
     QTimer::singleShot(0, [&] { QTest::mouseClick(endingWindow.Widget("Command2"), Qt::LeftButton); });

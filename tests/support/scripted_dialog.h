@@ -1,0 +1,25 @@
+#pragma once
+
+#include "record/compression_dialog.h"
+
+namespace dovavev::testing {
+
+// A compression dialog that answers as a user would who confirms the options given, or who
+// cancels; it keeps what it was last asked.
+class ScriptedDialog : public record::CompressionDialog {
+  public:
+    bool Choose(const record::DialogRequest& asked, record::CompressOptions& options) override {
+        ++opened;
+        request = asked;
+        if (!confirm) return false;
+        options = chosen;
+        return true;
+    }
+
+    record::CompressOptions chosen{};  // full frames
+    bool confirm = true;
+    int opened = 0;
+    record::DialogRequest request;
+};
+
+}  // namespace dovavev::testing
