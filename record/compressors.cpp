@@ -1,19 +1,31 @@
 #include "record/compressors.h"
 
+#include <cctype>
+#include <string>
+
 #include "record/video_library.h"
 
 namespace dovavev::record {
 
 namespace {
 
+constexpr unsigned kEverywhere = kAvi | kMp4 | kMatroska | kQuickTime;
+
 constexpr Compressor kCompressors[] = {
-    {kFullFrames, "全帧(非压缩)", nullptr, true, true},
-    {FourCC("MJPG"), "Motion JPEG", "mjpeg", false, true},
-    {FourCC("FFV1"), "FFV1 无损压缩", "ffv1", true, true},
-    {FourCC("ULRG"), "Ut Video 无损压缩", "utvideo", true, true},
-    {FourCC("HFYU"), "Huffyuv 无损压缩", "huffyuv", true, true},
-    {FourCC("FMP4"), "MPEG-4 Part 2", "mpeg4", false, false},
-    {FourCC("H264"), "H.264 (x264)", "libx264", false, false},
+    {kFullFrames, "raw", "全帧(非压缩)", nullptr, "bgr24", RateControl::kNone, true, false,
+     kAvi | kMatroska | kQuickTime},
+    {FourCC("MJPG"), "mjpeg", "Motion JPEG", "mjpeg", "yuvj420p", RateControl::kFixedQuantiser, true, true,
+     kEverywhere},
+    {FourCC("FFV1"), "ffv1", "FFV1 无损压缩", "ffv1", "bgr0", RateControl::kNone, true, false,
+     kAvi | kMatroska},
+    {FourCC("ULRG"), "utvideo", "Ut Video 无损压缩", "utvideo", "gbrp", RateControl::kNone, true, false,
+     kAvi},
+    {FourCC("HFYU"), "huffyuv", "Huffyuv 无损压缩", "huffyuv", "rgb24", RateControl::kNone, true, false,
+     kAvi},
+    {FourCC("FMP4"), "mpeg4", "MPEG-4 Part 2", "mpeg4", "yuv420p", RateControl::kFixedQuantiser, false, true,
+     kEverywhere},
+    {FourCC("H264"), "h264", "H.264 (x264)", "libx264", "yuv420p", RateControl::kConstantRate, false, true,
+     kEverywhere},
 };
 
 }  // namespace
@@ -26,6 +38,25 @@ const Compressor* FindCompressor(std::uint32_t handler) {
         if (compressor.handler == handler) return &compressor;
     }
     return nullptr;
+}
+
+const Compressor* FindCompressorNamed(std::string_view name) {
+    for (const Compressor& compressor : kCompressors) {
+        if (name == compressor.name) return &compressor;
+    }
+    return nullptr;
+}
+
+unsigned ContainerOf(std::string_view fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos) return 0;
+    std::string extension(fileName.substr(dot + 1));
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "avi") return kAvi;
+    if (extension == "mp4") return kMp4;
+    if (extension == "mkv") return kMatroska;
+    if (extension == "mov") return kQuickTime;
+    return 0;
 }
 
 }  // namespace dovavev::record

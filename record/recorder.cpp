@@ -10,8 +10,35 @@ namespace dovavev::record {
 
 namespace {
 
-// What one recording owns from its click to its clean-up.
-struct Recording {
+constexpr int kMaxNameAttempts = 999;
+constexpr std::uint32_t kWriterPoll = 5;  // ms the window's thread waits for the writer between events
+
+// What one recording owns from its click to its clean-up. However the recording ends,
+// normally or by an error escaping it, the destructor releases what was made (step 11) and
+// lets the next Record start.
+class Recording {
+  public:
+    explicit Recording(Form1& form) : video(form.platform.video), form_(form) {
+        form_.recording = true;
+        video.FileInit();
+    }
+    ~Recording() {
+        if (stream != 0) video.StreamRelease(stream);
+        if (compressed != 0) video.StreamRelease(compressed);
+        if (file != 0) video.FileRelease(file);
+        if (!optionsFreed) video.SaveOptionsFree(1, &optionsAddress);
+        video.FileExit();
+        form_.recording = false;
+    }
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    bool Failed(ErrorStep step) {
+        errorStep = step;
+        return false;
+    }
+
+    VideoLibrary& video;
     Handle file = 0;
     Handle stream = 0;
     Handle compressed = 0;
@@ -20,41 +47,57 @@ struct Recording {
     CompressOptions options;
     CompressOptions* optionsAddress = &options;
     bool optionsFreed = false;
+
+  private:
+    Form1& form_;
 };
 
-bool Failed(Recording& r, ErrorStep step) {
-    r.errorStep = step;
-    return false;
+// The name of the `attempt`th try: the first is the name itself, later ones put "-2", "-3"
+// before ".avi".
+std::string NumberedName(const std::string& name, int attempt) {
+    if (attempt == 1) return name;
+    const std::size_t dot = name.rfind('.');
+    return name.substr(0, dot) + "-" + std::to_string(attempt) + name.substr(dot);
+}
+
+// Steps 2 to 4: a new file named from the date and time. A recording never replaces a file:
+// while the name is taken, the next numbered one is tried.
+bool OpenFile(Form1& form, Recording& r) {
+    const std::string name = VideoFileName(form.platform.dateTime.Date(), form.platform.dateTime.Time());
+    for (int attempt = 1;; ++attempt) {
+        const std::string candidate = NumberedName(name, attempt);
+        form.SetCaption(kRecordingCaption + candidate);
+        r.result = r.video.FileOpen(&r.file, candidate, kWriteCreate);
+        if (r.result != kFileExists || attempt == kMaxNameAttempts) break;
+    }
+    return r.result == 0 || r.Failed(kOpenFile);
 }
 
 // Steps 1 to 9: the file, the stream, the compressor and the stream's format. False when a
 // step fails or the dialog is not confirmed.
-bool SetUp(Form1& form, VideoLibrary& video, Recording& r, FrameHeader& header) {
-    const std::string name = VideoFileName(form.platform.dateTime.Date(), form.platform.dateTime.Time());
-    form.SetCaption(kRecordingCaption + name);
-
-    r.result = video.FileOpen(&r.file, name, kWriteCreate);
-    if (r.result != 0) return Failed(r, kOpenFile);
+bool SetUp(Form1& form, Recording& r, FrameHeader& header) {
+    VideoLibrary& video = r.video;
+    if (!OpenFile(form, r)) return false;
 
     const FrameGeometry geometry = MeasureFrame(form);
     r.result = video.FileCreateStream(r.file, &r.stream, VideoStreamInfo(geometry));
-    if (r.result != 0) return Failed(r, kMakeStream);
+    if (r.result != 0) return r.Failed(kMakeStream);
 
     r.result = video.SaveOptions(kChooseKeyFrame | kChooseDataRate, 1, &r.stream, &r.optionsAddress);
     if (r.result != 1) {
         video.SaveOptionsFree(1, &r.optionsAddress);
         r.optionsFreed = true;
-        return Failed(r, kChooseCompressor);
+        return r.Failed(kChooseCompressor);
     }
 
     r.result = video.MakeCompressedStream(&r.compressed, r.stream, r.options);
-    if (r.result != 0) return Failed(r, kMakeCompressedStream);
+    if (r.result != 0) return r.Failed(kMakeCompressedStream);
 
     header = MakeFrameHeader(form);
     const FormatBlock format = MakeFormatBlock(form);
     r.result =
         video.StreamSetFormat(r.compressed, 0, format.data(), static_cast<std::int32_t>(format.size()));
-    if (r.result != 0) return Failed(r, kSetFormat);
+    if (r.result != 0) return r.Failed(kSetFormat);
     return true;
 }
 
@@ -72,31 +115,47 @@ void WaitForNextFrame(Form1& form, std::uint32_t frameTick) {
     }
 }
 
-// Step 10: a frame at a time while the run goes.
-void Film(Form1& form, VideoLibrary& video, Recording& r, const FrameHeader& header,
-          const FrameCapture& capture) {
+// Waits for the stream's writer to reach `point`, letting events run meanwhile so that the
+// window keeps answering while a slow disk holds the writer up: 0, the writer's error, or
+// kStillWriting when the program ends first.
+std::int32_t WaitForWriter(Form1& form, Recording& r, WriterPoint point) {
+    for (;;) {
+        const std::int32_t result = r.video.StreamWaitFor(r.compressed, point, kWriterPoll);
+        if (result != kStillWriting) return result;
+        form.platform.pump.RunPending();
+        if (form.Ended()) return kStillWriting;
+    }
+}
+
+// Step 10: a frame at a time while the run goes. The capture is made, its tick taken, and
+// the frame handed to the writer as soon as it has room.
+void Film(Form1& form, Recording& r, const FrameHeader& header, const FrameCapture& capture) {
     for (std::int32_t frameIndex = 0;; ++frameIndex) {
         if (!form.Timer1.Enabled() || form.Ended()) return;
         const std::optional<Frame> frame = capture(form, header);
         if (!frame) return;
         const std::uint32_t frameTick = form.platform.clock.Milliseconds();
-        r.result =
-            video.StreamWrite(r.compressed, frameIndex, 1, frame->bytes.get(), frame->size, kKeyFrameFlag);
+        const std::int32_t room = WaitForWriter(form, r, WriterPoint::kRoom);
+        if (room == kStillWriting) return;
+        r.result = room != 0 ? room
+                             : r.video.StreamWrite(r.compressed, frameIndex, 1, frame->bytes.get(),
+                                                   frame->size, kKeyFrameFlag);
         if (r.result != 0) {
-            Failed(r, kWriteFrame);
+            r.Failed(kWriteFrame);
             return;
         }
         WaitForNextFrame(form, frameTick);
     }
 }
 
-// Step 11, whatever happened: each handle made is released, streams before the file.
-void CleanUp(VideoLibrary& video, Recording& r) {
-    if (r.stream != 0) video.StreamRelease(r.stream);
-    if (r.compressed != 0) video.StreamRelease(r.compressed);
-    if (r.file != 0) video.FileRelease(r.file);
-    video.FileExit();
-    if (!r.optionsFreed) video.SaveOptionsFree(1, &r.optionsAddress);
+// After the last frame: every frame must have reached the file, and the file must still be
+// there; otherwise the recording failed as a write does.
+void Finish(Form1& form, Recording& r) {
+    const std::int32_t drained = WaitForWriter(form, r, WriterPoint::kDrained);
+    if (drained != 0 && drained != kStillWriting) {
+        r.result = drained;
+        r.Failed(kWriteFrame);
+    }
 }
 
 }  // namespace
@@ -128,16 +187,20 @@ std::string VideoFileName(const std::string& date, const std::string& time) {
 
 void Record(Form1& form, const FrameCapture& capture) {
     if (form.recording) return;
-    form.recording = true;
-    VideoLibrary& video = form.platform.video;
-    Recording r;
-    video.FileInit();
-    FrameHeader header;
-    if (SetUp(form, video, r, header)) Film(form, video, r, header, capture);
-    CleanUp(video, r);
-    form.recording = false;
-    if (r.result != 0 && !form.Ended()) {
-        form.platform.messages.Show(kErrorText + IntegerText(r.errorStep), kInformationIcon, kAppTitle);
+    std::int32_t result = 0;
+    std::int16_t errorStep = kNoError;
+    {
+        Recording r(form);
+        FrameHeader header;
+        if (SetUp(form, r, header)) {
+            Film(form, r, header, capture);
+            if (r.result == 0) Finish(form, r);
+        }
+        result = r.result;
+        errorStep = r.errorStep;
+    }
+    if (result != 0 && !form.Ended()) {
+        form.platform.messages.Show(kErrorText + IntegerText(errorStep), kInformationIcon, kAppTitle);
     }
 }
 

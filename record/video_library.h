@@ -3,9 +3,23 @@
 #include <cstdint>
 #include <string>
 
-// The video file library: the calls the recorder makes to write an AVI file, with the
+// The video file library: the calls the recorder makes to write a video file, with the
 // platform's records. Every call answers with a result code, 0 for success (SaveOptions
 // answers 1 when the user confirms); it never throws.
+//
+// The calls come in this order, and a call out of it fails:
+//   FileInit
+//   FileOpen                        a new file: a name already taken is refused
+//   FileCreateStream                the plain stream
+//   SaveOptions [SaveOptionsFree]   the dialog; its options are freed at most once
+//   MakeCompressedStream
+//   StreamSetFormat                 the frame format; the file's header is written here
+//   { StreamWaitFor(room) StreamWrite }   frames handed to the stream's own writer
+//   StreamWaitFor(drained)          every frame handed over is in the file
+//   StreamRelease (each stream), FileRelease, FileExit
+// A stream whose writer failed stays failed: every later write and wait answers the same
+// error. The release of a file whose header was written finishes it (the header's sizes and
+// the index) exactly once, whatever failed before; a file whose header never was is removed.
 namespace dovavev::record {
 
 using Handle = std::uint32_t;  // 0 until made
@@ -17,14 +31,27 @@ constexpr std::uint32_t FourCC(const char (&code)[5]) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(code[3])) << 24;
 }
 
-inline constexpr std::uint32_t kWriteCreate = 4097;     // open for writing, replacing a file of that name
+inline constexpr std::uint32_t kWriteCreate = 4097;     // open a new file for writing
 inline constexpr std::uint32_t kChooseKeyFrame = 1;     // the dialog offers "key frame every"
 inline constexpr std::uint32_t kChooseDataRate = 2;     // the dialog offers the data rate
 inline constexpr std::uint32_t kKeyFrameFlag = 16;      // a sample that is a key frame
-inline constexpr std::uint32_t kOptionKeyFrames = 0x4;  // CompressOptions.dwFlags: dwKeyFrameEvery is set
 inline constexpr std::uint32_t kOptionDataRate = 0x2;   // CompressOptions.dwFlags: dwBytesPerSecond is set
+inline constexpr std::uint32_t kOptionKeyFrames = 0x4;  // CompressOptions.dwFlags: dwKeyFrameEvery is set
 inline constexpr std::uint32_t kOptionValid = 0x8;      // CompressOptions.dwFlags: filled by the dialog
+// Our own choices, above the platform's bits: render the whole path frame by frame instead
+// of filming the live run, and with it glide between the ticks.
+inline constexpr std::uint32_t kOptionRenderPath = 0x10000;
+inline constexpr std::uint32_t kOptionSmoothMotion = 0x20000;
 inline constexpr std::uint32_t kFullFrames = FourCC("DIB ");  // uncompressed; a handler of 0 means the same
+
+inline constexpr std::int32_t kFileExists = -17;  // FileOpen: the name is taken; nothing was touched
+inline constexpr std::int32_t kStillWriting = 1;  // StreamWaitFor: the writer has not got there yet
+
+// How far StreamWaitFor waits for the stream's writer.
+enum class WriterPoint {
+    kRoom,     // a write would be taken without waiting
+    kDrained,  // every frame handed over is written, and the file is still where it was made
+};
 
 struct FrameRect {
     std::int32_t left = 0;
@@ -76,6 +103,7 @@ class VideoLibrary {
     virtual ~VideoLibrary() = default;
 
     virtual void FileInit() = 0;
+    // Creates `name`; kFileExists when a file of that name is there already.
     virtual std::int32_t FileOpen(Handle* file, const std::string& name, std::uint32_t mode) = 0;
     virtual std::int32_t FileCreateStream(Handle file, Handle* stream, const StreamInfo& info) = 0;
     // The modal compression dialog for `count` streams; 1 when the user confirms.
@@ -86,8 +114,14 @@ class VideoLibrary {
                                               const CompressOptions& options) = 0;
     virtual std::int32_t StreamSetFormat(Handle stream, std::int32_t position, const void* format,
                                          std::int32_t size) = 0;
+    // Hands one frame to the stream's writer, which encodes and writes it on a thread of its
+    // own. The bytes are copied before the call returns; when the writer's queue is full the
+    // call waits for room.
     virtual std::int32_t StreamWrite(Handle stream, std::int32_t start, std::int32_t samples,
                                      const void* buffer, std::int32_t size, std::uint32_t flags) = 0;
+    // Waits at most `milliseconds` for the writer to reach `point`: 0 once it has,
+    // kStillWriting while it has not, or the error that stopped it.
+    virtual std::int32_t StreamWaitFor(Handle stream, WriterPoint point, std::uint32_t milliseconds) = 0;
     virtual std::uint32_t StreamRelease(Handle stream) = 0;
     virtual std::uint32_t FileRelease(Handle file) = 0;
     virtual void FileExit() = 0;

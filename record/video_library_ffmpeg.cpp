@@ -2,46 +2,31 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+
+#include "record/video_library_ffmpeg_output.h"
+#include "record/video_library_ffmpeg_writer.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace dovavev::record {
 
+static_assert(kFileExists == AVERROR(EEXIST));
+
 namespace {
 
-// Each FFmpeg object has one owner, freed by FFmpeg's own function.
 struct FormatContextFree {
     void operator()(AVFormatContext* context) const {
-        if (context->pb) avio_closep(&context->pb);
+        context->pb = nullptr;  // the output is the file's own
         avformat_free_context(context);
     }
 };
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScaleFree {
-    void operator()(SwsContext* scale) const { sws_freeContext(scale); }
-};
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextFree>;
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
-using ScalePtr = std::unique_ptr<SwsContext, ScaleFree>;
 
-constexpr std::uint32_t kDefaultQuality = 7500;  // of 10000, when the dialog did not set one
-constexpr int kDefaultKeyFrameEvery = 25;        // one key frame a second
+// The frames of a recording keep the room that finishing the file takes from the start.
+constexpr std::int64_t kHeaderReserve = 1 << 16;
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -49,45 +34,81 @@ std::string ErrorText(int code) {
     return text;
 }
 
-// How each compressor's encoder is fed and tagged in the file.
-struct EncoderSetup {
-    AVPixelFormat pixelFormat;
-    std::uint32_t tag;  // 0 leaves the tag to the encoder
-};
-
-EncoderSetup SetupFor(const Compressor& compressor) {
-    const std::string encoder = compressor.encoder;
-    if (encoder == "mjpeg") return {AV_PIX_FMT_YUVJ420P, FourCC("MJPG")};
-    if (encoder == "ffv1") return {AV_PIX_FMT_0RGB32, FourCC("FFV1")};
-    if (encoder == "utvideo") return {AV_PIX_FMT_GBRP, 0};
-    if (encoder == "huffyuv") return {AV_PIX_FMT_RGB24, FourCC("HFYU")};
-    if (encoder == "mpeg4") return {AV_PIX_FMT_YUV420P, FourCC("FMP4")};
-    return {AV_PIX_FMT_YUV420P, FourCC("H264")};
+std::string CodeText(std::uint32_t code) {
+    std::string text;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const char c = static_cast<char>(code >> shift & 0xFF);
+        text += c >= 32 && c < 127 ? c : '?';
+    }
+    return text;
 }
 
-// The dialog's quality, 0 to 10000, on each encoder's own scale; a data rate, where set,
-// asks for a target bit rate instead.
+const char* MuxerOf(unsigned container) {
+    switch (container) {
+        case kAvi:
+            return "avi";
+        case kMp4:
+            return "mp4";
+        case kMatroska:
+            return "matroska";
+        case kQuickTime:
+            return "mov";
+        default:
+            return nullptr;
+    }
+}
+
+const char* ExtensionOf(unsigned container) {
+    switch (container) {
+        case kMp4:
+            return ".mp4";
+        case kMatroska:
+            return ".mkv";
+        case kQuickTime:
+            return ".mov";
+        default:
+            return ".avi";
+    }
+}
+
+// The dialog's choices on each encoder's own scale: quality 0 to 10000, or a data rate
+// where one is set; key frames as asked. A recording is written while it is filmed, so its
+// encoder holds no frame back: threads share the slices of one frame, and an encoder with
+// a latency tuning gets it. A rendered path takes the encoder's best settings, made the
+// same on every run.
 void ApplyOptions(AVCodecContext& encoder, const Compressor& compressor, const CompressOptions& options) {
     const bool chosen = options.dwFlags & kOptionValid;
     const double quality =
-        std::min<std::uint32_t>(chosen ? options.dwQuality : kDefaultQuality, 10000) / 10000.0;
+        std::min<std::uint32_t>(chosen ? options.dwQuality : kDefaultQuality * 100, 10000) / 10000.0;
     const bool dataRate = (options.dwFlags & kOptionDataRate) && options.dwBytesPerSecond > 0;
     const bool keyFrames = (options.dwFlags & kOptionKeyFrames) && options.dwKeyFrameEvery > 0;
+    const bool rendered = options.dwFlags & kOptionRenderPath;
 
     encoder.gop_size = compressor.intraOnly ? 1
                        : keyFrames          ? static_cast<int>(options.dwKeyFrameEvery)
                                             : kDefaultKeyFrameEvery;
     encoder.max_b_frames = 0;  // frames leave the encoder in order, so AVI timestamps stay exact
-    if (compressor.lossless) return;
-    if (dataRate) {
-        encoder.bit_rate = static_cast<std::int64_t>(options.dwBytesPerSecond) * 8;
-    } else if (std::string(compressor.encoder) == "libx264") {
-        av_opt_set_double(encoder.priv_data, "crf", 40 - 30 * quality, 0);
+    encoder.thread_count = 0;  // as many as the machine has
+    if (rendered) {
+        encoder.flags |= AV_CODEC_FLAG_BITEXACT;
     } else {
-        encoder.flags |= AV_CODEC_FLAG_QSCALE;
-        encoder.global_quality = static_cast<int>((31 - 29 * quality) * FF_QP2LAMBDA + 0.5);
+        encoder.thread_type = FF_THREAD_SLICE;
+        av_opt_set(encoder.priv_data, "tune", "zerolatency", 0);
     }
-    if (std::string(compressor.encoder) == "libx264") av_opt_set_int(encoder.priv_data, "bf", 0, 0);
+    switch (compressor.rateControl) {
+        case RateControl::kNone:
+            return;
+        case RateControl::kConstantRate:
+            if (!dataRate) av_opt_set_double(encoder.priv_data, "crf", 40 - 30 * quality, 0);
+            break;
+        case RateControl::kFixedQuantiser:
+            if (!dataRate) {
+                encoder.flags |= AV_CODEC_FLAG_QSCALE;
+                encoder.global_quality = static_cast<int>((31 - 29 * quality) * FF_QP2LAMBDA + 0.5);
+            }
+            break;
+    }
+    if (dataRate) encoder.bit_rate = static_cast<std::int64_t>(options.dwBytesPerSecond) * 8;
 }
 
 bool ReadFormat(const void* format, std::int32_t size, int& width, int& height) {
@@ -111,7 +132,9 @@ bool ReadFormat(const void* format, std::int32_t size, int& width, int& height) 
 
 struct FfmpegVideoLibrary::File {
     std::string name;
-    FormatContextPtr context;
+    unsigned container = 0;
+    std::unique_ptr<ReservedOutput> output;
+    FormatContextPtr context;  // made after the output and gone before it
     bool headerWritten = false;
 };
 
@@ -120,20 +143,17 @@ struct FfmpegVideoLibrary::Stream {
     StreamInfo info;
     const Compressor* compressor = nullptr;  // set for a compressing stream
     CompressOptions options;
-    AVStream* stream = nullptr;  // in the file's context, once the format is set
     int width = 0;
     int height = 0;
-    CodecContextPtr encoder;  // none for full frames
-    FramePtr picture;
-    ScalePtr scale;
-    std::vector<std::uint8_t> topRow;  // one source row with room for libswscale's wide reads
-    PacketPtr packet;
+    WriterTarget target;                   // filled while the format is set
+    std::unique_ptr<StreamWriter> writer;  // once the file's header is written
+    int failure = 0;                       // what stopped the stream, for every later call
 };
 
 FfmpegVideoLibrary::FfmpegVideoLibrary(CompressionDialog& dialog) : dialog_(dialog) {}
 FfmpegVideoLibrary::~FfmpegVideoLibrary() {
-    while (!streams_.empty()) StreamRelease(streams_.begin()->first);
     while (!files_.empty()) FileRelease(files_.begin()->first);
+    while (!streams_.empty()) StreamRelease(streams_.begin()->first);
 }
 
 std::vector<const Compressor*> FfmpegVideoLibrary::OfferedCompressors() {
@@ -151,6 +171,15 @@ std::int32_t FfmpegVideoLibrary::Fail(const std::string& step, int code) {
     return code < 0 ? code : AVERROR(EINVAL);
 }
 
+std::int32_t FfmpegVideoLibrary::WriterFailed(Stream& stream, int code) {
+    if (stream.failure == 0) {
+        stream.failure = code;
+        lastError_ = stream.writer ? stream.writer->Error() : ErrorText(code);
+        std::fprintf(stderr, "dovavev: %s\n", lastError_.c_str());
+    }
+    return stream.failure;
+}
+
 FfmpegVideoLibrary::File* FfmpegVideoLibrary::FindFile(Handle handle) {
     auto it = files_.find(handle);
     return it == files_.end() ? nullptr : it->second.get();
@@ -164,17 +193,30 @@ FfmpegVideoLibrary::Stream* FfmpegVideoLibrary::FindStream(Handle handle) {
 void FfmpegVideoLibrary::FileInit() { av_log_set_level(AV_LOG_ERROR); }
 
 std::int32_t FfmpegVideoLibrary::FileOpen(Handle* file, const std::string& name, std::uint32_t mode) {
-    if (!file || mode != kWriteCreate) return Fail("open the file", AVERROR(EINVAL));
-    AVFormatContext* raw = nullptr;
-    int code = avformat_alloc_output_context2(&raw, nullptr, "avi", name.c_str());
-    if (code < 0) return Fail("open the file", code);
+    const unsigned container = ContainerOf(name);
+    if (!file || mode != kWriteCreate || !container) {
+        return Fail("open " + name + ": the name must end in .avi, .mp4, .mkv or .mov", AVERROR(EINVAL));
+    }
     auto opened = std::make_unique<File>();
     opened->name = name;
-    opened->context.reset(raw);
-    // Full frames keep their rows bottom-up, and the stream format keeps its positive height.
-    av_opt_set_int(raw->priv_data, "flipped_raw_rgb", 1, 0);
-    code = avio_open(&raw->pb, name.c_str(), AVIO_FLAG_WRITE);
+    opened->container = container;
+    int code = ReservedOutput::Create(name, opened->output);
+    if (code == kFileExists) {
+        lastError_ = "open " + name + ": the name is taken";
+        return kFileExists;
+    }
     if (code < 0) return Fail("open " + name, code);
+    AVFormatContext* raw = nullptr;
+    code = avformat_alloc_output_context2(&raw, nullptr, MuxerOf(container), name.c_str());
+    if (code < 0) {
+        opened->output->Discard();
+        return Fail("open " + name, code);
+    }
+    opened->context.reset(raw);
+    raw->pb = opened->output->Context();
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // AVI full frames keep their rows bottom-up, and the stream format its positive height.
+    if (container == kAvi) av_opt_set_int(raw->priv_data, "flipped_raw_rgb", 1, 0);
     *file = nextHandle_++;
     files_[*file] = std::move(opened);
     return 0;
@@ -194,10 +236,9 @@ std::int32_t FfmpegVideoLibrary::FileCreateStream(Handle file, Handle* stream, c
 
 std::int32_t FfmpegVideoLibrary::SaveOptions(std::uint32_t flags, std::int32_t count, const Handle* streams,
                                              CompressOptions* const* options) {
-    if (count != 1 || !streams || !FindStream(streams[0]) || !options || !options[0]) {
-        return Fail("compression dialog", AVERROR(EINVAL));
-    }
-    const FrameRect& frame = FindStream(streams[0])->info.rcFrame;
+    const Stream* stream = count == 1 && streams ? FindStream(streams[0]) : nullptr;
+    if (!stream || !options || !options[0]) return Fail("compression dialog", AVERROR(EINVAL));
+    const FrameRect& frame = stream->info.rcFrame;
     const DialogRequest request{OfferedCompressors(), flags, frame.right - frame.left,
                                 frame.bottom - frame.top};
     return dialog_.Choose(request, *options[0]) ? 1 : 0;
@@ -210,12 +251,23 @@ std::int32_t FfmpegVideoLibrary::SaveOptionsFree(std::int32_t, CompressOptions* 
 std::int32_t FfmpegVideoLibrary::MakeCompressedStream(Handle* compressed, Handle source,
                                                       const CompressOptions& options) {
     const Stream* plain = FindStream(source);
+    File* file = plain ? FindFile(plain->file) : nullptr;
+    if (!file || !compressed) return Fail("make the compressing stream", AVERROR(EINVAL));
     const Compressor* compressor = FindCompressor(options.fccHandler);
-    if (!plain || !compressed || !compressor) return Fail("make the compressing stream", AVERROR(EINVAL));
+    if (!compressor) {
+        return Fail("make the compressing stream: no compressor " + CodeText(options.fccHandler),
+                    AVERROR_ENCODER_NOT_FOUND);
+    }
     if (compressor->encoder && !avcodec_find_encoder_by_name(compressor->encoder)) {
         return Fail(std::string("make the compressing stream: no encoder ") + compressor->encoder,
                     AVERROR_ENCODER_NOT_FOUND);
     }
+    if (!(compressor->containers & file->container)) {
+        return Fail(std::string("make the compressing stream: ") + compressor->name + " cannot go into a " +
+                        ExtensionOf(file->container) + " file",
+                    AVERROR(EINVAL));
+    }
+    if (options.dwFlags & kOptionRenderPath) file->context->flags |= AVFMT_FLAG_BITEXACT;
     auto made = std::make_unique<Stream>();
     made->file = plain->file;
     made->info = plain->info;
@@ -226,149 +278,115 @@ std::int32_t FfmpegVideoLibrary::MakeCompressedStream(Handle* compressed, Handle
     return 0;
 }
 
+// The stream in the file, at the frame size the format block gives; full frames go in as
+// they are.
+int FfmpegVideoLibrary::SetFrameFormat(File& file, Stream& s, const void* format, std::int32_t size) {
+    if (!ReadFormat(format, size, s.width, s.height)) return AVERROR(EINVAL);
+    const AVRational frameTime{static_cast<int>(s.info.dwScale), static_cast<int>(s.info.dwRate)};
+    AVStream* stream = avformat_new_stream(file.context.get(), nullptr);
+    if (!stream) return AVERROR(ENOMEM);
+    stream->time_base = frameTime;
+    stream->avg_frame_rate = av_inv_q(frameTime);
+    s.target = {file.context.get(), file.output.get(),      stream,  frameTime, s.width,
+                s.height,           file.container != kAvi, nullptr, nullptr};
+    if (s.compressor->encoder) return 0;
+    AVCodecParameters& parameters = *stream->codecpar;
+    parameters.codec_type = AVMEDIA_TYPE_VIDEO;
+    parameters.codec_id = AV_CODEC_ID_RAWVIDEO;
+    parameters.codec_tag = 0;  // BI_RGB in an AVI file
+    parameters.format = AV_PIX_FMT_BGR24;
+    parameters.bits_per_coded_sample = 24;
+    parameters.width = s.width;
+    parameters.height = s.height;
+    return 0;
+}
+
+// The encoder of the stream's compressor, fed by a conversion from the frames' pixels.
+int FfmpegVideoLibrary::OpenEncoder(Stream& s) {
+    const Compressor& compressor = *s.compressor;
+    if (compressor.evenSize && (s.width % 2 || s.height % 2)) {
+        return Fail(std::string(compressor.name) + " needs an even width and height", AVERROR(EINVAL));
+    }
+    const AVCodec* codec = avcodec_find_encoder_by_name(compressor.encoder);
+    const AVPixelFormat pixels = av_get_pix_fmt(compressor.pixelFormat);
+    s.target.encoder.reset(avcodec_alloc_context3(codec));
+    if (!s.target.encoder) return Fail("open the encoder", AVERROR(ENOMEM));
+    AVCodecContext& encoder = *s.target.encoder;
+    encoder.width = s.width;
+    encoder.height = s.height;
+    encoder.time_base = s.target.frameTime;
+    encoder.framerate = av_inv_q(s.target.frameTime);
+    encoder.pix_fmt = pixels;
+    if (s.target.file->oformat->flags & AVFMT_GLOBALHEADER) encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    ApplyOptions(encoder, compressor, s.options);
+    int code = avcodec_open2(&encoder, codec, nullptr);
+    if (code < 0) return Fail(std::string("open the encoder ") + codec->name, code);
+    AVCodecParameters& parameters = *s.target.stream->codecpar;
+    code = avcodec_parameters_from_context(&parameters, &encoder);
+    if (code < 0) return Fail("set the stream format", code);
+    if (FindFile(s.file)->container == kAvi) parameters.codec_tag = compressor.handler;
+    s.target.scale.reset(sws_getContext(s.width, s.height, AV_PIX_FMT_BGR24, s.width, s.height, pixels,
+                                        SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!s.target.scale) return Fail("set the stream format: pixel conversion", AVERROR(EINVAL));
+    return 0;
+}
+
 std::int32_t FfmpegVideoLibrary::StreamSetFormat(Handle handle, std::int32_t position, const void* format,
                                                  std::int32_t size) {
     Stream* s = FindStream(handle);
     File* f = s ? FindFile(s->file) : nullptr;
-    if (!f || !s->compressor || s->stream || f->headerWritten || position != 0 ||
-        !ReadFormat(format, size, s->width, s->height)) {
+    if (!f || !s->compressor || s->target.stream || f->headerWritten || position != 0) {
         return Fail("set the stream format", AVERROR(EINVAL));
     }
-    const AVRational timeBase{static_cast<int>(s->info.dwScale), static_cast<int>(s->info.dwRate)};
-    s->stream = avformat_new_stream(f->context.get(), nullptr);
-    s->packet.reset(av_packet_alloc());
-    if (!s->stream || !s->packet) return Fail("set the stream format", AVERROR(ENOMEM));
-    s->stream->time_base = timeBase;
-    s->stream->avg_frame_rate = av_inv_q(timeBase);
-    AVCodecParameters* parameters = s->stream->codecpar;
-
-    if (!s->compressor->encoder) {
-        parameters->codec_type = AVMEDIA_TYPE_VIDEO;
-        parameters->codec_id = AV_CODEC_ID_RAWVIDEO;
-        parameters->codec_tag = 0;  // BI_RGB
-        parameters->format = AV_PIX_FMT_BGR24;
-        parameters->bits_per_coded_sample = 24;
-        parameters->width = s->width;
-        parameters->height = s->height;
-    } else {
-        const AVCodec* codec = avcodec_find_encoder_by_name(s->compressor->encoder);
-        s->encoder.reset(avcodec_alloc_context3(codec));
-        s->picture.reset(av_frame_alloc());
-        if (!s->encoder || !s->picture) return Fail("set the stream format", AVERROR(ENOMEM));
-        const EncoderSetup setup = SetupFor(*s->compressor);
-        AVCodecContext& encoder = *s->encoder;
-        encoder.width = s->width;
-        encoder.height = s->height;
-        encoder.time_base = timeBase;
-        encoder.framerate = av_inv_q(timeBase);
-        encoder.pix_fmt = setup.pixelFormat;
-        ApplyOptions(encoder, *s->compressor, s->options);
-        int code = avcodec_open2(&encoder, codec, nullptr);
-        if (code < 0) return Fail(std::string("open the encoder ") + codec->name, code);
-        code = avcodec_parameters_from_context(parameters, &encoder);
-        if (code < 0) return Fail("set the stream format", code);
-        if (setup.tag) parameters->codec_tag = setup.tag;
-
-        s->picture->format = setup.pixelFormat;
-        s->picture->width = s->width;
-        s->picture->height = s->height;
-        code = av_frame_get_buffer(s->picture.get(), 0);
-        if (code < 0) return Fail("set the stream format", code);
-        s->scale.reset(sws_getContext(s->width, s->height, AV_PIX_FMT_BGR24, s->width, s->height,
-                                      setup.pixelFormat, SWS_BILINEAR, nullptr, nullptr, nullptr));
-        if (!s->scale) return Fail("set the stream format: pixel conversion", AVERROR(EINVAL));
-        s->topRow.resize(static_cast<std::size_t>(s->width) * 3 + 64);
+    int code = SetFrameFormat(*f, *s, format, size);
+    if (code < 0) return Fail("set the stream format", code);
+    if (s->compressor->encoder) {
+        code = OpenEncoder(*s);
+        if (code < 0) return code;
     }
-    const int code = avformat_write_header(f->context.get(), nullptr);
+    code = f->output->Reserve(kHeaderReserve);
+    if (code < 0) return Fail("keep room for the file", code);
+    code = avformat_write_header(f->context.get(), nullptr);
     if (code < 0) return Fail("write the file header", code);
     f->headerWritten = true;
+    s->writer = std::make_unique<StreamWriter>(std::move(s->target));
     return 0;
 }
-
-namespace {
-
-// Writes one packet and pushes it to the file at once, so that a full disk is seen on the
-// frame that met it.
-int WritePacket(AVFormatContext& context, AVPacket& packet) {
-    int code = av_write_frame(&context, &packet);
-    if (code >= 0) {
-        avio_flush(context.pb);
-        code = context.pb->error;
-    }
-    return code;
-}
-
-// Moves every packet the encoder has ready into the file.
-int DrainEncoder(AVFormatContext& context, AVCodecContext& encoder, AVStream& stream, AVPacket& packet) {
-    for (;;) {
-        int code = avcodec_receive_packet(&encoder, &packet);
-        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return 0;
-        if (code < 0) return code;
-        av_packet_rescale_ts(&packet, encoder.time_base, stream.time_base);
-        packet.stream_index = stream.index;
-        code = WritePacket(context, packet);
-        av_packet_unref(&packet);
-        if (code < 0) return code;
-    }
-}
-
-}  // namespace
 
 std::int32_t FfmpegVideoLibrary::StreamWrite(Handle handle, std::int32_t start, std::int32_t samples,
                                              const void* buffer, std::int32_t size, std::uint32_t flags) {
     Stream* s = FindStream(handle);
-    File* f = s ? FindFile(s->file) : nullptr;
-    const std::int64_t frameBytes = std::int64_t{s ? s->width : 0} * (s ? s->height : 0) * 3;
-    if (!f || !s->stream || samples != 1 || !buffer || size != frameBytes || start < 0) {
+    const std::int64_t frameBytes = s ? std::int64_t{s->width} * s->height * 3 : 0;
+    if (!s || !s->writer || samples != 1 || !buffer || size != frameBytes || start < 0) {
         return Fail("write a frame", AVERROR(EINVAL));
     }
-    AVPacket& packet = *s->packet;
-    if (!s->encoder) {
-        // A full frame goes into the file as it is: 24-bit rows, bottom-up.
-        packet.data = static_cast<std::uint8_t*>(const_cast<void*>(buffer));
-        packet.size = size;
-        packet.pts = packet.dts = start;
-        packet.duration = 1;
-        packet.flags = (flags & kKeyFrameFlag) ? AV_PKT_FLAG_KEY : 0;
-        packet.stream_index = s->stream->index;
-        const int code = WritePacket(*f->context, packet);
-        packet.data = nullptr;
-        packet.size = 0;
-        return code < 0 ? Fail("write a frame", code) : 0;
+    if (s->failure != 0) return s->failure;
+    const int code = s->writer->Write(start, static_cast<const std::uint8_t*>(buffer), flags & kKeyFrameFlag);
+    return code < 0 ? WriterFailed(*s, code) : 0;
+}
+
+std::int32_t FfmpegVideoLibrary::StreamWaitFor(Handle handle, WriterPoint point, std::uint32_t milliseconds) {
+    Stream* s = FindStream(handle);
+    if (!s || !s->writer) return Fail("wait for the writer", AVERROR(EINVAL));
+    if (s->failure != 0) return s->failure;
+    const int code = s->writer->WaitFor(point, milliseconds);
+    if (code < 0) return WriterFailed(*s, code);
+    if (code == 0 && point == WriterPoint::kDrained && !FindFile(s->file)->output->Linked()) {
+        s->failure = Fail("the file " + FindFile(s->file)->name + " was deleted while it was written",
+                          AVERROR(ENOENT));
+        return s->failure;
     }
-    int code = av_frame_make_writable(s->picture.get());
-    if (code < 0) return Fail("write a frame", code);
-    // The rows arrive bottom-up: start at the last one and step backwards. libswscale reads
-    // whole vectors and may run past a row's end, so the row at the very end of the caller's
-    // buffer (the picture's top row) goes in from a padded copy.
-    const int rowBytes = s->width * 3;
-    const std::uint8_t* lastRow =
-        static_cast<const std::uint8_t*>(buffer) + std::int64_t{rowBytes} * (s->height - 1);
-    std::memcpy(s->topRow.data(), lastRow, static_cast<std::size_t>(rowBytes));
-    const std::uint8_t* top[1] = {s->topRow.data()};
-    const int topStride[1] = {rowBytes};
-    sws_scale(s->scale.get(), top, topStride, 0, 1, s->picture->data, s->picture->linesize);
-    if (s->height > 1) {
-        const std::uint8_t* rest[1] = {lastRow - rowBytes};
-        const int restStride[1] = {-rowBytes};
-        sws_scale(s->scale.get(), rest, restStride, 1, s->height - 1, s->picture->data, s->picture->linesize);
-    }
-    s->picture->pts = start;
-    code = avcodec_send_frame(s->encoder.get(), s->picture.get());
-    if (code >= 0) code = DrainEncoder(*f->context, *s->encoder, *s->stream, packet);
-    return code < 0 ? Fail("write a frame", code) : 0;
+    return code;
 }
 
 std::uint32_t FfmpegVideoLibrary::StreamRelease(Handle handle) {
     auto it = streams_.find(handle);
     if (it == streams_.end()) return 0;
     Stream& s = *it->second;
-    File* f = FindFile(s.file);
-    if (s.encoder && f && f->headerWritten) {
-        // The frames the encoder still holds go into the file before it closes.
-        int code = avcodec_send_frame(s.encoder.get(), nullptr);
-        if (code >= 0) code = DrainEncoder(*f->context, *s.encoder, *s.stream, *s.packet);
-        if (code < 0) Fail("finish the stream", code);
+    if (s.writer) {
+        // The frames still queued or held back by the encoder go into the file before it closes.
+        const int code = s.writer->Finish();
+        if (code < 0) WriterFailed(s, code);
     }
     streams_.erase(it);
     return 0;
@@ -385,14 +403,14 @@ std::uint32_t FfmpegVideoLibrary::FileRelease(Handle handle) {
 
     File& f = *it->second;
     if (f.headerWritten) {
-        // The header's sizes and the index, written once.
+        // The header's sizes and the index, written once, into the room kept for them.
         const int code = av_write_trailer(f.context.get());
         if (code < 0) Fail("finish the file", code);
-    }
-    avio_closep(&f.context->pb);
-    if (!f.headerWritten) {
-        std::error_code ignored;
-        std::filesystem::remove(f.name, ignored);  // no stream was ever set up: leave nothing behind
+        f.context.reset();
+        f.output->Finish();
+    } else {
+        f.context.reset();
+        f.output->Discard();  // no stream was ever set up: leave nothing behind
     }
     files_.erase(it);
     return 0;

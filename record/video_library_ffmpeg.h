@@ -8,8 +8,10 @@
 #include "record/compression_dialog.h"
 #include "record/video_library.h"
 
-// The video file library over FFmpeg: libavformat's AVI muxer, libavcodec's encoders and
-// libswscale's pixel conversion. FFmpeg's types stay inside its source file.
+// The video file library over FFmpeg: libavformat's muxers (AVI, MP4, Matroska, QuickTime,
+// by the file name's extension), libavcodec's encoders and libswscale's pixel conversion,
+// each compressed stream with a writer thread of its own. FFmpeg's types stay inside its
+// source files.
 namespace dovavev::record {
 
 class FfmpegVideoLibrary : public VideoLibrary {
@@ -32,6 +34,7 @@ class FfmpegVideoLibrary : public VideoLibrary {
                                  std::int32_t size) override;
     std::int32_t StreamWrite(Handle stream, std::int32_t start, std::int32_t samples, const void* buffer,
                              std::int32_t size, std::uint32_t flags) override;
+    std::int32_t StreamWaitFor(Handle stream, WriterPoint point, std::uint32_t milliseconds) override;
     std::uint32_t StreamRelease(Handle stream) override;
     std::uint32_t FileRelease(Handle file) override;
     void FileExit() override;
@@ -44,6 +47,9 @@ class FfmpegVideoLibrary : public VideoLibrary {
 
   private:
     std::int32_t Fail(const std::string& step, int code);
+    std::int32_t WriterFailed(Stream& stream, int code);
+    int SetFrameFormat(File& file, Stream& stream, const void* format, std::int32_t size);
+    int OpenEncoder(Stream& stream);
     File* FindFile(Handle handle);
     Stream* FindStream(Handle handle);
 

@@ -14,8 +14,6 @@ namespace dovavev::qt {
 
 namespace {
 
-constexpr int kDefaultQuality = 75;  // percent, for a record the dialog has not filled yet
-
 QWidget* Row(QWidget* first, QWidget* second, QWidget* third = nullptr) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -46,7 +44,7 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
     const bool filled = options.dwFlags & record::kOptionValid;
     quality = new QSlider(Qt::Horizontal);
     quality->setRange(0, 100);
-    quality->setValue(filled ? static_cast<int>(options.dwQuality / 100) : kDefaultQuality);
+    quality->setValue(filled ? static_cast<int>(options.dwQuality / 100) : record::kDefaultQuality);
     qualityValue_ = new QLabel(QString::number(quality->value()));
     qualityValue_->setMinimumWidth(28);
     connect(quality, &QSlider::valueChanged, qualityValue_,
@@ -56,7 +54,8 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
     keyFrames->setChecked(options.dwFlags & record::kOptionKeyFrames);
     keyFrameEvery = new QSpinBox;
     keyFrameEvery->setRange(1, 10000);
-    keyFrameEvery->setValue(options.dwKeyFrameEvery > 0 ? static_cast<int>(options.dwKeyFrameEvery) : 25);
+    keyFrameEvery->setValue(options.dwKeyFrameEvery > 0 ? static_cast<int>(options.dwKeyFrameEvery)
+                                                        : record::kDefaultKeyFrameEvery);
     dataRate = new QCheckBox(QStringLiteral("数据速率"));
     dataRate->setChecked(options.dwFlags & record::kOptionDataRate);
     kilobytesPerSecond = new QSpinBox;
@@ -89,7 +88,7 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
 // interval; what the caller did not ask to offer stays hidden.
 void CompressionDialogWindow::ShowSettingsOf(int index) {
     const record::Compressor* compressor = index >= 0 ? offered_[static_cast<std::size_t>(index)] : nullptr;
-    const bool lossy = compressor && !compressor->lossless;
+    const bool lossy = compressor && !record::IsLossless(*compressor);
     const bool predicted = compressor && !compressor->intraOnly;
     quality->setEnabled(lossy);
     keyFrames->setVisible(flags_ & record::kChooseKeyFrame);

@@ -118,9 +118,9 @@ QRadioButton* MainWindow::BindOption(OptionButton& option, const QString& name, 
     auto* widget = new QRadioButton(ToQt(option.Caption()), this);
     Place(widget, name, left, top, width, height);
     widget->setChecked(option.Value());
-    connect(widget, &QRadioButton::toggled, this, [this, &option](bool checked) {
-        if (checked && !option.Value()) form_.Raise([&option] { option.Press(); });
-    });
+    // Every click is a choice, also of the option already selected: the marker is placed anew.
+    connect(widget, &QRadioButton::clicked, this,
+            [this, &option] { form_.Raise([&option] { option.Press(); }); });
     option.SetObserver([widget, &option] {
         const QSignalBlocker quiet(widget);
         widget->setText(ToQt(option.Caption()));
@@ -189,6 +189,7 @@ void MainWindow::BindText() {
     text_ = new QPlainTextEdit(this);
     Place(text_, "Text1", 4200, 7080, 3855, 1935);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setTabChangesFocus(true);  // Tab moves on along the tab order, as in every other control
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->setPlainText(ToWidgetText(form_.Text1.Text()));
     connect(text_, &QPlainTextEdit::textChanged, this, [this] {

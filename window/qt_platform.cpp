@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
-#include <QMessageBox>
 #include <QProcess>
 #include <QStorageInfo>
 #include <QTime>
@@ -46,8 +45,16 @@ void QtTimerService::Stop(Timer& timer) {
 }
 
 void QtMessageBox::Show(const std::string& text, int style, const std::string& title) {
+    waiting_.push_back({ToQt(text), style, ToQt(title)});
+    ShowNext();
+}
+
+void QtMessageBox::ShowNext() {
+    if (showing_ || waiting_.empty()) return;
+    const Message message = waiting_.front();
+    waiting_.pop_front();
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (style & 0x70) {
+    switch (message.style & 0x70) {
         case 16:
             icon = QMessageBox::Critical;
             break;
@@ -63,8 +70,13 @@ void QtMessageBox::Show(const std::string& text, int style, const std::string& t
         default:
             break;
     }
-    QMessageBox box(icon, ToQt(title), ToQt(text), QMessageBox::Ok, parent_);
-    box.exec();
+    showing_ = new QMessageBox(icon, message.title, message.text, QMessageBox::Ok, parent_);
+    showing_->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(showing_, &QDialog::finished, [this] {
+        showing_ = nullptr;
+        ShowNext();
+    });
+    showing_->open();
 }
 
 void QtLauncher::Start(const std::string& program, const std::vector<std::string>& arguments) {

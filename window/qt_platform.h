@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -39,13 +42,27 @@ class QtTimerService : public TimerService {
     std::map<Timer*, std::unique_ptr<QTimer>> timers_;
 };
 
+// Shows each message in a box of its own, one at a time, without an event loop of its own:
+// Show returns at once, so that a message that comes during a recording does not hold up
+// its filming while the run goes on.
 class QtMessageBox : public MessageBox {
   public:
     void SetParent(QWidget* parent) { parent_ = parent; }
     void Show(const std::string& text, int style, const std::string& title) override;
+    // The box on screen, or nullptr.
+    QMessageBox* Showing() const { return showing_; }
 
   private:
+    struct Message {
+        QString text;
+        int style;
+        QString title;
+    };
+    void ShowNext();
+
     QWidget* parent_ = nullptr;
+    std::deque<Message> waiting_;
+    QPointer<QMessageBox> showing_;
 };
 
 class QtLauncher : public Launcher {

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +95,35 @@ TEST_F(RecordPathTest, TheCloseBoxDuringARecordingFinishesTheFile) {
     ASSERT_TRUE(video.opened);
     EXPECT_GE(video.frames.size(), 5u);
     EXPECT_EQ(video.keyFrames.size(), video.frames.size());
+}
+
+TEST_F(RecordPathTest, AMessageDuringARecordingLeavesNoGapInTheVideo) {
+    qt::QtMessageBox boxes;
+    boxes.SetParent(window.get());
+    services.messages.real = &boxes;
+    form.Raise([&] { form.Dir1.SetPath(folder.path().toStdString()); });
+    form.Raise([&] { form.File1.Choose("scene.png"); });
+    form.Text1.SetText("0,0,10\r\n-1500,0,10\r\n");  // 100 pixels, a pixel every 20 ms
+    Click("Command1");
+    // A folder that has gone is chosen while filming: its message box stays up.
+    QTimer::singleShot(500, window.get(), [&] {
+        form.Raise([&] { form.Dir1.SetPath(folder.path().toStdString() + "/gone"); });
+    });
+    // Should the box hold the recording up, it is closed after a while, and the gap shows.
+    QTimer::singleShot(2000, window.get(), [&] {
+        if (boxes.Showing()) boxes.Showing()->close();
+    });
+    Click("Command6");
+
+    ASSERT_EQ(services.messages.shown.size(), 1u);
+    const DecodedVideo video = DecodeVideo(QDir(folder.path()).filePath("2024-5-6-90730.avi").toStdString());
+    ASSERT_GE(video.frames.size(), 20u);
+    int largestStep = 0;
+    for (std::size_t i = 1; i < video.frames.size(); ++i) {
+        largestStep = std::max(largestStep, video.frames[i][0] - video.frames[i - 1][0]);
+    }
+    EXPECT_LE(largestStep, 10) << "pixels between two frames";
+    EXPECT_GE(video.frames.back()[0], 95);
 }
 
 }  // namespace

@@ -168,6 +168,49 @@ TEST_F(PathRunnerTest, CoincidingWaypointsAreALegOfZeroLength) {
     EXPECT_TRUE(fake.messages.shown.empty());
 }
 
+// A press on the picture during a run overwrites the leg's start and target with the drag's
+// anchor; the ticks go on with the old step.
+TEST_F(PathRunnerTest, APressDuringARunStepsOnTowardTheNewTargetAndEndsWithinAStepOfIt) {
+    Move("0,0,3\r\n-900,0,3\r\n");
+    fake.time.Advance(10 * 41);
+    ASSERT_FLOAT_EQ(form.Picture2.Left(), -150);
+    form.Raise([&] { form.Picture2.Press(1, 0, -300, 0); });  // anchor: start (-150, 0), target (-300, 0)
+    for (int tick = 1; tick <= 10; ++tick) {
+        fake.time.Advance(41);
+        EXPECT_FLOAT_EQ(form.Picture2.Left(), -150 - 15.0f * tick) << "tick " << tick;
+        EXPECT_FLOAT_EQ(form.Picture2.Top(), 0);
+    }
+    EXPECT_TRUE(Running());
+    fake.time.Advance(41);  // within a step of the new target: arrived, and the run is over
+    EXPECT_TRUE(Idle());
+    EXPECT_FLOAT_EQ(form.Picture2.Left(), -300);
+}
+
+TEST_F(PathRunnerTest, APressThatLeavesTheOldStepAcrossTheNewLineRunsUntilStopped) {
+    Move("0,0,3\r\n0,-900,3\r\n");  // StepX 0, StepY -15
+    fake.time.Advance(10 * 41);
+    form.Raise([&] { form.Picture2.Press(1, 0, 300, 100); });  // start (0, -150), target (300, 100): X leads
+    fake.time.Advance(20 * 41);
+    EXPECT_TRUE(Running());
+    EXPECT_FLOAT_EQ(form.Picture2.Left(), 0);  // X advances by the old StepX of 0
+    EXPECT_FLOAT_EQ(form.Picture2.Top(), -150);
+}
+
+// A tie between the axes goes to X. On a plain leg both give the same positions; here the old
+// step and the new line disagree, so the rule shows.
+TEST_F(PathRunnerTest, ATieBetweenTheAxesGoesToX) {
+    Move("0,0,3\r\n-900,0,3\r\n");  // StepX -15, StepY 0
+    fake.time.Advance(10 * 41);
+    ASSERT_FLOAT_EQ(form.Picture2.Left(), -150);
+    form.Raise([&] { form.Picture2.Press(1, 0, 450, 600); });  // 600 across and 600 down from the new start
+    const float expected[][2] = {{-165, -15}, {-180, -30}, {-195, -45}};
+    for (const auto& at : expected) {
+        fake.time.Advance(41);
+        EXPECT_FLOAT_EQ(form.Picture2.Left(), at[0]);  // with Y leading it would stay at (-150, 0)
+        EXPECT_FLOAT_EQ(form.Picture2.Top(), at[1]);
+    }
+}
+
 class TickErrorTest : public PathRunnerTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TickErrorTest, EndsTheRunAsStopDoes) {

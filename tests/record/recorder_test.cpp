@@ -85,15 +85,20 @@ TEST_F(RecorderTest, SetsUpTheStreamAsAVideoOf25FramesASecond) {
     EXPECT_EQ(info.dwSuggestedBufferSize, 746496u);
     EXPECT_EQ(info.rcFrame.right, 576);
     EXPECT_EQ(info.rcFrame.bottom, 432);
-    EXPECT_EQ(fake.video.format, MakeFormatBlock(form));
+    FormatBlock block{};  // 576 x 432: the header record little-endian, byte by byte
+    for (auto [index, value] :
+         {std::pair{0, 40}, {4, 64}, {5, 2}, {8, 176}, {9, 1}, {12, 1}, {14, 24}, {21, 100}, {22, 11}}) {
+        block[index] = static_cast<std::uint8_t>(value);
+    }
+    EXPECT_EQ(fake.video.format, block);
 }
 
 TEST_F(RecorderTest, WithNoRunGoingTheDialogOpensAndNoFrameIsWritten) {
     RecordWithCaptures(0);
     EXPECT_EQ(fake.video.calls,
               (Calls{"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
-                     "StreamSetFormat", "StreamRelease plain", "StreamRelease compressed", "FileRelease",
-                     "FileExit", "SaveOptionsFree"}));
+                     "StreamSetFormat", "StreamWaitFor drained", "StreamRelease plain",
+                     "StreamRelease compressed", "FileRelease", "SaveOptionsFree", "FileExit"}));
     EXPECT_TRUE(fake.video.frames.empty());
     EXPECT_TRUE(fake.messages.shown.empty());
 }
@@ -132,22 +137,22 @@ TEST_P(RecorderFailureTest, ReportsTheStepOnceAfterReleasingWhatWasMade) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, RecorderFailureTest,
     ::testing::Values(
-        FailureCase{1, {"FileInit", "FileOpen", "FileExit", "SaveOptionsFree", "Message 错误res:1"}},
+        FailureCase{1, {"FileInit", "FileOpen", "SaveOptionsFree", "FileExit", "Message 错误res:1"}},
         FailureCase{2,
-                    {"FileInit", "FileOpen", "FileCreateStream", "FileRelease", "FileExit", "SaveOptionsFree",
+                    {"FileInit", "FileOpen", "FileCreateStream", "FileRelease", "SaveOptionsFree", "FileExit",
                      "Message 错误res:2"}},
         FailureCase{
             4,
             {"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
-             "StreamRelease plain", "FileRelease", "FileExit", "SaveOptionsFree", "Message 错误res:4"}},
+             "StreamRelease plain", "FileRelease", "SaveOptionsFree", "FileExit", "Message 错误res:4"}},
         FailureCase{6,
                     {"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
                      "StreamSetFormat", "StreamRelease plain", "StreamRelease compressed", "FileRelease",
-                     "FileExit", "SaveOptionsFree", "Message 错误res:6"}},
+                     "SaveOptionsFree", "FileExit", "Message 错误res:6"}},
         FailureCase{8,
                     {"FileInit", "FileOpen", "FileCreateStream", "SaveOptions", "MakeCompressedStream",
                      "StreamSetFormat", "StreamRelease plain", "StreamRelease compressed", "FileRelease",
-                     "FileExit", "SaveOptionsFree", "Message 错误res:8"}}));
+                     "SaveOptionsFree", "FileExit", "Message 错误res:8"}}));
 
 TEST_F(RecorderTest, AFailedDialogIsStepThree) {
     fake.video.dialogResult = -1;
@@ -167,7 +172,7 @@ TEST_F(RecorderTest, AFailedCaptureEndsSilentlyKeepingTheFramesWritten) {
     });
     EXPECT_EQ(fake.video.frames.size(), 4u);
     EXPECT_TRUE(fake.messages.shown.empty());
-    EXPECT_EQ(fake.video.calls.back(), "SaveOptionsFree");
+    EXPECT_EQ(fake.video.calls.back(), "FileExit");
 }
 
 TEST_F(RecorderTest, ExitDuringARecordingFinishesTheFile) {
@@ -178,8 +183,8 @@ TEST_F(RecorderTest, ExitDuringARecordingFinishesTheFile) {
     EXPECT_EQ(fake.application.quits, 1);
     EXPECT_EQ(fake.video.frames.size(), 20u);
     const Calls tail(fake.video.calls.end() - 5, fake.video.calls.end());
-    EXPECT_EQ(tail, (Calls{"StreamRelease plain", "StreamRelease compressed", "FileRelease", "FileExit",
-                           "SaveOptionsFree"}));
+    EXPECT_EQ(tail, (Calls{"StreamRelease plain", "StreamRelease compressed", "FileRelease",
+                           "SaveOptionsFree", "FileExit"}));
     EXPECT_TRUE(fake.messages.shown.empty());
 }
 
@@ -213,6 +218,85 @@ TEST_F(RecorderTest, TheMarkerHiddenByTheRunIsNotFilmed) {
             ASSERT_FALSE(frame[i] == 0 && frame[i + 1] == 0 && frame[i + 2] == 255) << "a red pixel at " << i;
         }
     }
+}
+
+TEST_F(RecorderTest, ATakenNameIsNeverReplacedButNumbered) {
+    fake.video.takenNames = {"2024-5-6-90730.avi", "2024-5-6-90730-2.avi"};
+    RecordWithCaptures(0);
+    EXPECT_EQ(fake.video.triedNames, (std::vector<std::string>{"2024-5-6-90730.avi", "2024-5-6-90730-2.avi",
+                                                               "2024-5-6-90730-3.avi"}));
+    EXPECT_EQ(fake.video.fileName, "2024-5-6-90730-3.avi");
+    EXPECT_EQ(form.Caption(), "正在录像，保存视频文件：2024-5-6-90730-3.avi");
+    EXPECT_TRUE(fake.messages.shown.empty());
+}
+
+TEST_F(RecorderTest, AStalledWriterStretchesTheFramePeriodWhileTheRunGoesOn) {
+    StartRun("0,0,3\r\n-900,0,3\r\n");
+    std::vector<std::uint32_t> writeTimes;
+    std::vector<float> writeLefts;
+    fake.video.onWrite = [&](std::int32_t) {
+        writeTimes.push_back(fake.time.Milliseconds());
+        writeLefts.push_back(form.Picture2.Left());
+    };
+    // The writer has no room from 400 ms to 900 ms: each wait blocks the window's thread for
+    // the time it asks, no longer.
+    fake.video.onWait = [&](WriterPoint point, std::uint32_t milliseconds) {
+        const std::uint32_t now = fake.time.Milliseconds();
+        if (point != WriterPoint::kRoom || now < 400 || now >= 900) return 0;
+        EXPECT_LE(milliseconds, 5u);
+        fake.time.Spend(milliseconds);
+        return kStillWriting;
+    };
+    RecordWithCaptures(10);
+    ASSERT_GE(writeTimes.size(), 10u);
+    std::size_t gap = 0;
+    for (std::size_t i = 1; i < writeTimes.size(); ++i) {
+        if (writeTimes[i] - writeTimes[i - 1] > 50) gap = i;
+    }
+    ASSERT_NE(gap, 0u);
+    EXPECT_GE(writeTimes[gap], 900u);
+    // The ticks ran while the writer was full: the picture moved on about 12 steps.
+    EXPECT_LE(writeLefts[gap] - writeLefts[gap - 1], -15.0f * 10);
+    EXPECT_FLOAT_EQ(form.Picture2.Left(), -900);
+    EXPECT_TRUE(fake.messages.shown.empty());
+}
+
+TEST_F(RecorderTest, AnErrorTheWriterFoundEndsTheLoopAtTheNextFrameAsStepEight) {
+    StartRun("0,0,3\r\n-900,0,3\r\n");
+    fake.video.onWait = [&](WriterPoint, std::uint32_t) { return fake.video.frames.size() >= 5 ? -28 : 0; };
+    RecordWithCaptures(10);
+    EXPECT_EQ(fake.video.frames.size(), 5u);
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_EQ(fake.messages.shown[0].text, "错误res:8");
+}
+
+TEST_F(RecorderTest, AFileThatDidNotReachTheDiskWholeIsAFailedWrite) {
+    StartRun("0,0,3\r\n-90,0,3\r\n");
+    fake.video.onWait = [&](WriterPoint point, std::uint32_t) {
+        return point == WriterPoint::kDrained ? -2 : 0;
+    };
+    RecordWithCaptures(10);
+    EXPECT_FALSE(fake.video.frames.empty());
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_EQ(fake.messages.shown[0].text, "错误res:8");
+}
+
+TEST_F(RecorderTest, AnErrorEscapingTheRecordingStillCleansUpInOrder) {
+    StartRun("0,0,3\r\n-900,0,3\r\n");
+    int captures = 0;
+    form.Raise([&] {
+        Record(form, [&](const Form1& f, const FrameHeader& header) -> std::optional<Frame> {
+            if (++captures == 3) throw std::bad_alloc();
+            return CaptureFrame(f, header);
+        });
+    });
+    const Calls tail(fake.video.calls.end() - 6, fake.video.calls.end());
+    EXPECT_EQ(tail, (Calls{"StreamRelease plain", "StreamRelease compressed", "FileRelease",
+                           "SaveOptionsFree", "FileExit", "Message std::bad_alloc"}));
+    EXPECT_FALSE(form.recording);
+    fake.video.calls.clear();
+    RecordWithCaptures(10);  // the next Record runs
+    EXPECT_EQ(fake.video.calls.front(), "FileInit");
 }
 
 }  // namespace

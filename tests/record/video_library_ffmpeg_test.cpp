@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/form.h"
 #include "record/frame_grabber.h"
@@ -63,7 +65,7 @@ TEST_P(FfmpegRecordingTest, TheVideoDecodesFrameForFrameAt25FramesASecondUpright
     for (std::size_t i = 0; i < decoded.frames.size(); ++i) {
         EXPECT_EQ(decoded.timestamps[i], static_cast<std::int64_t>(i));
         const std::vector<std::uint8_t> expected = TopDown(captured[i], 320, 240);
-        if (compressor.lossless) {
+        if (IsLossless(compressor)) {
             ASSERT_EQ(decoded.frames[i], expected) << "frame " << i;
         } else {
             EXPECT_LT(MeanDifference(decoded.frames[i], expected), 12.0) << "frame " << i;
@@ -77,7 +79,7 @@ TEST_P(FfmpegRecordingTest, TheVideoDecodesFrameForFrameAt25FramesASecondUpright
 
 std::string NameOf(const ::testing::TestParamInfo<const Compressor*>& info) {
     std::string name;
-    for (const char c : std::string(info.param->encoder ? info.param->encoder : "FullFrames")) {
+    for (const char c : std::string(info.param->name)) {
         if (std::isalnum(static_cast<unsigned char>(c))) name += c;
     }
     return name;
@@ -91,21 +93,47 @@ class FfmpegFullFramesTest : public FfmpegRecordingTest {};
 TEST_F(FfmpegFullFramesTest, TheStreamFormatIsTheFormatBlockAndEveryFrameIsIndexedAsKey) {
     RecordRun(kFullFrames, "0,0,10\r\n-300,0,10\r\n");
     const std::string path = (folder / kVideo).string();
-    const std::vector<std::uint8_t> strf = testing::RiffChunk(path, "strf");
-    const FormatBlock block = MakeFormatBlock(form);
-    EXPECT_EQ(strf, std::vector<std::uint8_t>(block.begin(), block.end()));
+    std::vector<std::uint8_t> block(40);  // 576 x 432, 24-bit, 746496 bytes a frame
+    for (auto [index, value] :
+         {std::pair{0, 40}, {4, 64}, {5, 2}, {8, 176}, {9, 1}, {12, 1}, {14, 24}, {21, 100}, {22, 11}}) {
+        block[index] = static_cast<std::uint8_t>(value);
+    }
+    EXPECT_EQ(testing::RiffChunk(path, "strf"), block);
     const testing::DecodedVideo decoded = testing::DecodeVideo(path);
     EXPECT_EQ(decoded.codecTag, 0u);
     EXPECT_EQ(decoded.keyFrames.size(), captured.size());
     for (bool key : decoded.keyFrames) EXPECT_TRUE(key);
 }
 
-TEST_F(FfmpegFullFramesTest, ACancelledRecordingLeavesNoFileBehind) {
+TEST_F(FfmpegFullFramesTest, ACancelledRecordingLeavesNothingAndTouchesNothingThatWasThere) {
+    {
+        std::ofstream earlier(folder / kVideo);
+        earlier << "an earlier recording";
+    }
     dialog.confirm = false;
-    Form1 cancelled(platform);
-    cancelled.Raise([&] { cancelled.Command6.Press(); });
+    form.Raise([&] { form.Command6.Press(); });
     EXPECT_TRUE(fake.messages.shown.empty());
-    EXPECT_FALSE(fs::exists(folder / kVideo));
+    std::ifstream earlier(folder / kVideo);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier recording");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(FfmpegFullFramesTest, TwoRecordingsInOneSecondKeepBothFiles) {
+    RecordRun(kFullFrames, "0,0,10\r\n-300,0,10\r\n");
+    const std::size_t first = captured.size();
+    RecordRun(kFullFrames, "0,0,10\r\n-600,0,10\r\n");
+    EXPECT_EQ(form.Caption(), "正在录像，保存视频文件：2024-5-6-90730-2.avi");
+    EXPECT_EQ(testing::DecodeVideo((folder / kVideo).string()).frames.size(), first);
+    EXPECT_EQ(testing::DecodeVideo((folder / "2024-5-6-90730-2.avi").string()).frames.size(),
+              captured.size() - first);
+}
+
+TEST_F(FfmpegFullFramesTest, AFileDeletedDuringTheRecordingIsAFailedWrite) {
+    fake.time.At(400, [&] { fs::remove(folder / kVideo); });
+    RecordRun(kFullFrames, "0,0,3\r\n-900,0,3\r\n");
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_EQ(fake.messages.shown[0].text, "错误res:8");
+    EXPECT_NE(video.LastError().find("was deleted"), std::string::npos) << video.LastError();
 }
 
 TEST(FfmpegVideoLibrary, AnUnwritableFolderFailsTheOpenStep) {

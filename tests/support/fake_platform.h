@@ -63,9 +63,11 @@ class RecordingMessageBox : public MessageBox {
     void Show(const std::string& text, int style, const std::string& title) override {
         shown.push_back({text, style, title});
         if (log) log->push_back("Message " + text);
+        if (real) real->Show(text, style, title);
     }
     std::vector<RecordedMessage> shown;
     std::vector<std::string>* log = nullptr;  // where a shown message is noted among other calls
+    MessageBox* real = nullptr;               // shows the message too, when given
 };
 
 class RecordingLauncher : public Launcher {

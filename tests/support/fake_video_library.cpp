@@ -1,5 +1,6 @@
 #include "tests/support/fake_video_library.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dovavev::testing {
@@ -13,8 +14,10 @@ constexpr std::int32_t kFailure = -2147205005;  // any result other than 0 is a 
 
 std::int32_t FakeVideoLibrary::FileOpen(record::Handle* file, const std::string& name, std::uint32_t mode) {
     calls.push_back("FileOpen");
-    fileName = name;
+    triedNames.push_back(name);
     openMode = mode;
+    if (std::find(takenNames.begin(), takenNames.end(), name) != takenNames.end()) return record::kFileExists;
+    fileName = name;
     if (failStep == 1) return kFailure;
     *file = kFile;
     return 0;
@@ -66,6 +69,12 @@ std::int32_t FakeVideoLibrary::StreamWrite(record::Handle, std::int32_t start, s
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     frames.emplace_back(bytes, bytes + size);
     return 0;
+}
+
+std::int32_t FakeVideoLibrary::StreamWaitFor(record::Handle, record::WriterPoint point,
+                                             std::uint32_t milliseconds) {
+    if (point == record::WriterPoint::kDrained) calls.push_back("StreamWaitFor drained");
+    return onWait ? onWait(point, milliseconds) : 0;
 }
 
 std::uint32_t FakeVideoLibrary::StreamRelease(record::Handle stream) {

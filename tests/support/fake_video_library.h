@@ -27,6 +27,8 @@ class FakeVideoLibrary : public record::VideoLibrary {
                                  std::int32_t size) override;
     std::int32_t StreamWrite(record::Handle stream, std::int32_t start, std::int32_t samples,
                              const void* buffer, std::int32_t size, std::uint32_t flags) override;
+    std::int32_t StreamWaitFor(record::Handle stream, record::WriterPoint point,
+                               std::uint32_t milliseconds) override;
     std::uint32_t StreamRelease(record::Handle stream) override;
     std::uint32_t FileRelease(record::Handle file) override;
     void FileExit() override { calls.push_back("FileExit"); }
@@ -35,9 +37,14 @@ class FakeVideoLibrary : public record::VideoLibrary {
     int failingWrite = 0;  // with step 8, the index of the write that fails
     std::int32_t dialogResult = 1;
     std::function<void(std::int32_t)> onWrite;  // runs inside each write, with its index
+    std::vector<std::string> takenNames;        // FileOpen answers kFileExists for these
+    // Answers a wait for the writer in place of "reached at once", as a slow or failing
+    // writer would.
+    std::function<std::int32_t(record::WriterPoint, std::uint32_t)> onWait;
 
     std::vector<std::string> calls;
-    std::string fileName;
+    std::string fileName;                 // the name opened
+    std::vector<std::string> triedNames;  // every name FileOpen was given
     std::uint32_t openMode = 0;
     std::uint32_t dialogFlags = 0;
     record::StreamInfo info;

@@ -163,5 +163,20 @@ TEST_F(DragTest, DragPastAWholePictureHoldsTheBarAtItsMax) {
     EXPECT_TRUE(fake.messages.shown.empty());
 }
 
+TEST_F(PictureLoadingTest, ALoadWithBothPanBarsAwayFromZeroRunsThePanRules) {
+    Choose("/home/ann/Pics", "a.jpg");  // 9600 x 7200 twips
+    form.Raise([&] { form.HScroll1.SetValue(16384); });
+    form.Raise([&] { form.VScroll1.SetValue(8192); });
+    ASSERT_LT(form.Picture2.Left(), -4000);
+    Choose("/home/ann/Pics", "b.PNG", 800, 600);
+    EXPECT_EQ(form.HScroll1.Value(), 0);
+    EXPECT_EQ(form.VScroll1.Value(), 0);
+    EXPECT_EQ(form.Picture2.Left(), 0);
+    EXPECT_EQ(form.Picture2.Top(), 0);
+    // Each bar's pan rule placed the marker: it stands at the frame's centre.
+    EXPECT_EQ(form.Image1.Left(), 4245);
+    EXPECT_EQ(form.Image1.Top(), 3165);
+}
+
 }  // namespace
 }  // namespace dovavev::view

@@ -59,16 +59,17 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MarkerPlacementTest,
 TEST_F(ViewportTest, FrameSizesFollowTheTable) {
     const struct {
         OptionButton* option;
+        const char* caption;
         float width, height;
-    } sizes[] = {{&form.Option1, 4800, 3600},
-                 {&form.Option2, 5280, 4320},
-                 {&form.Option3, 8640, 4800},
-                 {&form.Option4, 8640, 6480}};
+    } sizes[] = {{&form.Option1, "320X240", 4800, 3600},
+                 {&form.Option2, "352X288", 5280, 4320},
+                 {&form.Option3, "576X320", 8640, 4800},
+                 {&form.Option4, "576X432", 8640, 6480}};
     for (const auto& size : sizes) {
         form.Raise([&] { size.option->Press(); });
+        EXPECT_EQ(size.option->Caption(), size.caption);
         EXPECT_EQ(form.Picture1.Width(), size.width);
         EXPECT_EQ(form.Picture1.Height(), size.height);
-        EXPECT_EQ(static_cast<int>(size.width / 15) * 3 % 4, 0);
     }
 }
 

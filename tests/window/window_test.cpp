@@ -1,7 +1,9 @@
 #include <QAbstractButton>
 #include <QEventLoop>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -204,6 +206,42 @@ TEST_F(WindowTest, ExitEndsTheEventLoop) {
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(ending.Ended());
+}
+
+TEST_F(WindowTest, AClickOnTheSelectedFrameSizePlacesTheMarker) {
+    form.Picture2.SetLeft(-300);
+    form.Picture2.SetTop(-150);
+    QTest::mouseClick(W("Option4"), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(form.Image1.Left(), 4320 + 300 - 75);
+    EXPECT_FLOAT_EQ(form.Image1.Top(), 3240 + 150 - 75);
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(W("Option4"))->isChecked());
+}
+
+TEST_F(WindowTest, TabLeavesTheWaypointListAlongTheTabOrder) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    W("Text1")->setFocus();
+    QTest::keyClicks(W("Text1"), "0,0,3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), W("Option4"));
+    EXPECT_EQ(form.Text1.Text(), "0,0,3");
+}
+
+TEST(QtMessageBoxTest, ShowsOneBoxAtATimeAndReturnsAtOnce) {
+    qt::QtMessageBox messages;
+    messages.Show("错误res:8", kInformationIcon, "Dovavev");
+    messages.Show("second", kInformationIcon, "Dovavev");
+    QMessageBox* first = messages.Showing();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text(), "错误res:8");
+    EXPECT_EQ(first->windowTitle(), "Dovavev");
+    EXPECT_EQ(first->icon(), QMessageBox::Information);
+    first->button(QMessageBox::Ok)->click();
+    ASSERT_NE(messages.Showing(), nullptr);
+    EXPECT_EQ(messages.Showing()->text(), "second");
+    messages.Showing()->button(QMessageBox::Ok)->click();
+    EXPECT_EQ(messages.Showing(), nullptr);
 }
 
 TEST_F(WindowTest, CloseBoxEndsTheProgram) {

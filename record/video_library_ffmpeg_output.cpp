@@ -1,0 +1,116 @@
+#include "record/video_library_ffmpeg_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+extern "C" {
+#include <libavutil/error.h>
+#include <libavutil/mem.h>
+}
+
+namespace dovavev::record {
+
+namespace {
+constexpr int kBufferSize = 1 << 16;
+}
+
+int ReservedOutput::Create(const std::string& name, std::unique_ptr<ReservedOutput>& output) {
+    const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) return AVERROR(errno);
+    std::unique_ptr<ReservedOutput> made(new ReservedOutput(descriptor, name));
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+    if (buffer) {
+        made->context_ = avio_alloc_context(buffer, kBufferSize, 1, made.get(), nullptr, WritePacket, Seek);
+    }
+    if (!made->context_) {
+        av_free(buffer);
+        made->Discard();
+        return AVERROR(ENOMEM);
+    }
+    output = std::move(made);
+    return 0;
+}
+
+ReservedOutput::ReservedOutput(int descriptor, std::string name)
+    : descriptor_(descriptor), name_(std::move(name)) {}
+
+ReservedOutput::~ReservedOutput() { Close(); }
+
+int ReservedOutput::WritePacket(void* opaque, std::uint8_t* bytes, int size) {
+    auto& self = *static_cast<ReservedOutput*>(opaque);
+    for (int done = 0; done < size;) {
+        const ssize_t written =
+            pwrite(self.descriptor_, bytes + done, static_cast<std::size_t>(size - done), self.position_);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return AVERROR(errno);
+        }
+        done += static_cast<int>(written);
+        self.position_ += written;
+        self.end_ = std::max(self.end_, self.position_);
+    }
+    return size;
+}
+
+std::int64_t ReservedOutput::Seek(void* opaque, std::int64_t offset, int whence) {
+    auto& self = *static_cast<ReservedOutput*>(opaque);
+    switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE:
+            return self.end_;
+        case SEEK_SET:
+            break;
+        case SEEK_CUR:
+            offset += self.position_;
+            break;
+        case SEEK_END:
+            offset += self.end_;
+            break;
+        default:
+            return AVERROR(EINVAL);
+    }
+    if (offset < 0) return AVERROR(EINVAL);
+    self.position_ = offset;
+    return offset;
+}
+
+int ReservedOutput::Reserve(std::int64_t bytes) {
+    const std::int64_t needed = std::max(end_, position_) + bytes;
+    if (needed <= reserved_) return 0;
+    const int error = posix_fallocate(descriptor_, reserved_, needed - reserved_);
+    if (error != 0) return AVERROR(error);
+    reserved_ = needed;
+    return 0;
+}
+
+bool ReservedOutput::Linked() const {
+    struct stat status = {};
+    return descriptor_ >= 0 && fstat(descriptor_, &status) == 0 && status.st_nlink > 0;
+}
+
+void ReservedOutput::Finish() {
+    if (context_) avio_flush(context_);
+    if (descriptor_ >= 0 && reserved_ > end_) {
+        [[maybe_unused]] const int trimmed = ftruncate(descriptor_, end_);
+    }
+    Close();
+}
+
+void ReservedOutput::Discard() {
+    if (descriptor_ >= 0) unlink(name_.c_str());
+    Close();
+}
+
+void ReservedOutput::Close() {
+    if (context_) {
+        av_freep(&context_->buffer);
+        avio_context_free(&context_);
+    }
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = -1;
+}
+
+}  // namespace dovavev::record

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <libavformat/avio.h>
+}
+
+// A new video file that libavformat writes through, with room on the disk kept ahead of
+// what is written: the file is allocated up to the end of the next frame plus what finishing
+// it takes (its index, the header's sizes), before that frame is written. A full disk or a
+// file-size limit then refuses a whole frame before any of it is written, and the file can
+// always be finished with every frame that went in.
+namespace dovavev::record {
+
+class ReservedOutput {
+  public:
+    // Creates `name` as a new file: 0, or a negative error code (AVERROR(EEXIST) when the
+    // name is taken, in which case nothing was touched).
+    static int Create(const std::string& name, std::unique_ptr<ReservedOutput>& output);
+    ~ReservedOutput();
+    ReservedOutput(const ReservedOutput&) = delete;
+    ReservedOutput& operator=(const ReservedOutput&) = delete;
+
+    AVIOContext* Context() const { return context_; }
+
+    // Makes sure that `bytes` more than the file holds now can be written: 0, or the error
+    // of a disk or a size limit that does not allow it.
+    int Reserve(std::int64_t bytes);
+
+    // Whether the file still has a name in a folder.
+    bool Linked() const;
+
+    // Drops what was kept in reserve past the end of what was written and closes the file.
+    void Finish();
+    // Closes the file and takes its name away: for a file that never received a header.
+    void Discard();
+
+  private:
+    ReservedOutput(int descriptor, std::string name);
+    static int WritePacket(void* opaque, std::uint8_t* bytes, int size);
+    static std::int64_t Seek(void* opaque, std::int64_t offset, int whence);
+    void Close();
+
+    int descriptor_;
+    std::string name_;
+    std::int64_t position_ = 0;  // where the next write lands
+    std::int64_t end_ = 0;       // the end of what was written
+    std::int64_t reserved_ = 0;  // the file's allocated size
+    AVIOContext* context_ = nullptr;
+};
+
+}  // namespace dovavev::record

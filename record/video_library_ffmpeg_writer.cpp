@@ -1,0 +1,212 @@
+#include "record/video_library_ffmpeg_writer.h"
+
+#include <chrono>
+#include <cstring>
+#include <new>
+
+namespace dovavev::record {
+
+namespace {
+
+// libswscale reads whole vectors and may run past the end of a row: each queued frame has
+// this much room after it.
+constexpr std::size_t kReadPadding = 64;
+// What finishing the file may take beyond its frames: the index grows by at most this much
+// a frame (AVI: 16 bytes in idx1 and 8 in an OpenDML index), on top of a fixed allowance.
+constexpr std::int64_t kFinishBytesPerFrame = 24;
+constexpr std::int64_t kFinishBytes = 1 << 16;
+
+std::string ErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+StreamWriter::StreamWriter(WriterTarget target)
+    : target_(std::move(target)),
+      frameBytes_(static_cast<std::size_t>(target_.width) * target_.height * 3),
+      packet_(av_packet_alloc()) {
+    if (target_.encoder) {
+        picture_.reset(av_frame_alloc());
+        if (picture_) {
+            picture_->format = target_.encoder->pix_fmt;
+            picture_->width = target_.width;
+            picture_->height = target_.height;
+            if (av_frame_get_buffer(picture_.get(), 0) < 0) picture_.reset();
+        }
+        if (!picture_) Fail(AVERROR(ENOMEM), "prepare the encoder's pictures");
+    }
+    if (!packet_) Fail(AVERROR(ENOMEM), "prepare the packets");
+    thread_ = std::thread([this] { Run(); });
+}
+
+StreamWriter::~StreamWriter() { Finish(); }
+
+int StreamWriter::Write(std::int64_t index, const std::uint8_t* frame, bool key) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return error_ != 0 || queue_.size() < kQueueLength; });
+    if (error_ != 0) return error_;
+    Job job{index, key, {}};
+    if (!spare_.empty()) {
+        job.frame = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    lock.unlock();
+    try {
+        job.frame.resize(frameBytes_ + kReadPadding);
+    } catch (const std::bad_alloc&) {
+        lock.lock();
+        Fail(AVERROR(ENOMEM), "queue frame " + std::to_string(index));
+        return error_;
+    }
+    std::memcpy(job.frame.data(), frame, frameBytes_);
+    lock.lock();
+    queue_.push_back(std::move(job));
+    changed_.notify_all();
+    return 0;
+}
+
+int StreamWriter::WaitFor(WriterPoint point, std::uint32_t milliseconds) {
+    std::unique_lock lock(mutex_);
+    auto reached = [&] {
+        if (error_ != 0) return true;
+        return point == WriterPoint::kRoom ? queue_.size() < kQueueLength : queue_.empty() && !busy_;
+    };
+    const bool done = changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), reached);
+    if (error_ != 0) return error_;
+    return done ? 0 : kStillWriting;
+}
+
+int StreamWriter::Finish() {
+    {
+        std::lock_guard lock(mutex_);
+        if (finished_) return error_;
+        finished_ = true;
+        stopping_ = true;
+        changed_.notify_all();
+    }
+    thread_.join();
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+std::string StreamWriter::Error() const {
+    std::lock_guard lock(mutex_);
+    return errorText_;
+}
+
+void StreamWriter::Fail(int code, const std::string& step) {
+    // Called with the lock held, or before the thread starts.
+    if (error_ != 0) return;
+    error_ = code < 0 ? code : AVERROR(EINVAL);
+    errorText_ = step + ": " + ErrorText(error_);
+}
+
+void StreamWriter::Run() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+            if (queue_.empty()) break;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+        }
+        // After a failure the frames still queued are dropped: the file keeps what it has.
+        int code = 0;
+        bool failedBefore = false;
+        {
+            std::lock_guard lock(mutex_);
+            failedBefore = error_ != 0;
+        }
+        if (!failedBefore) code = Encode(job);
+        std::lock_guard lock(mutex_);
+        if (code < 0) Fail(code, "write frame " + std::to_string(job.index));
+        busy_ = false;
+        spare_.push_back(std::move(job.frame));
+        changed_.notify_all();
+    }
+    std::unique_lock lock(mutex_);
+    if (error_ != 0 || !target_.encoder) return;
+    lock.unlock();
+    const int code = Flush();
+    lock.lock();
+    if (code < 0) Fail(code, "write the frames the encoder held back");
+    changed_.notify_all();
+}
+
+int StreamWriter::Encode(Job& job) {
+    const int rowBytes = target_.width * 3;
+    const std::uint8_t* bottomRow = job.frame.data();
+    const std::uint8_t* topRow = bottomRow + static_cast<std::ptrdiff_t>(rowBytes) * (target_.height - 1);
+    if (!target_.encoder) {
+        AVPacket& packet = *packet_;
+        if (target_.topDown) {
+            rows_.resize(frameBytes_);
+            for (int y = 0; y < target_.height; ++y) {
+                std::memcpy(rows_.data() + static_cast<std::size_t>(y) * rowBytes,
+                            topRow - std::ptrdiff_t{rowBytes} * y, static_cast<std::size_t>(rowBytes));
+            }
+            packet.data = rows_.data();
+        } else {
+            packet.data = job.frame.data();  // the AVI way: rows bottom-up, as they come
+        }
+        packet.size = static_cast<int>(frameBytes_);
+        packet.pts = packet.dts = job.index;
+        packet.duration = 1;
+        packet.flags = job.key ? AV_PKT_FLAG_KEY : 0;
+        const int code = WritePacket(packet);
+        packet.data = nullptr;
+        packet.size = 0;
+        return code;
+    }
+    int code = av_frame_make_writable(picture_.get());
+    if (code < 0) return code;
+    // The rows arrive bottom-up: start at the top one, the last in memory, and step back.
+    const std::uint8_t* source[1] = {topRow};
+    const int stride[1] = {-rowBytes};
+    sws_scale(target_.scale.get(), source, stride, 0, target_.height, picture_->data, picture_->linesize);
+    picture_->pts = job.index;
+    code = avcodec_send_frame(target_.encoder.get(), picture_.get());
+    return code < 0 ? code : Drain();
+}
+
+int StreamWriter::Flush() {
+    const int code = avcodec_send_frame(target_.encoder.get(), nullptr);
+    return code < 0 ? code : Drain();
+}
+
+// Moves every packet the encoder has ready into the file.
+int StreamWriter::Drain() {
+    AVCodecContext& encoder = *target_.encoder;
+    for (;;) {
+        int code = avcodec_receive_packet(&encoder, packet_.get());
+        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return 0;
+        if (code < 0) return code;
+        code = WritePacket(*packet_);
+        av_packet_unref(packet_.get());
+        if (code < 0) return code;
+    }
+}
+
+// Writes one packet and pushes it to the file at once, so that a killed program loses at
+// most the frame in flight, once room for it and for finishing the file is secured.
+int StreamWriter::WritePacket(AVPacket& packet) {
+    av_packet_rescale_ts(&packet, target_.frameTime, target_.stream->time_base);
+    packet.stream_index = target_.stream->index;
+    int code =
+        target_.output->Reserve(packet.size + kFinishBytes + kFinishBytesPerFrame * (packetsWritten_ + 1));
+    if (code < 0) return code;
+    code = av_write_frame(target_.file, &packet);
+    if (code >= 0) {
+        avio_flush(target_.file->pb);
+        code = target_.file->pb->error;
+    }
+    if (code >= 0) ++packetsWritten_;
+    return code;
+}
+
+}  // namespace dovavev::record

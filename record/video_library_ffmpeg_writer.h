@@ -1,0 +1,112 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "record/video_library.h"
+#include "record/video_library_ffmpeg_output.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+// One stream's writer: frames handed over by the caller wait in a short queue, and a thread
+// of the writer's own converts, encodes and writes them into the file, so the caller only
+// pays for a copy of each frame.
+namespace dovavev::record {
+
+struct CodecContextFree {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct ScaleFree {
+    void operator()(SwsContext* scale) const { sws_freeContext(scale); }
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using ScalePtr = std::unique_ptr<SwsContext, ScaleFree>;
+
+// Where a writer's frames go: the file's muxer and its output, the stream in it, and the
+// encoder and its pixel conversion (none for full frames, which go in as they come).
+struct WriterTarget {
+    AVFormatContext* file = nullptr;
+    ReservedOutput* output = nullptr;
+    AVStream* stream = nullptr;
+    AVRational frameTime{1, 25};  // a frame's duration: timestamps count frames
+    int width = 0;
+    int height = 0;
+    bool topDown = false;  // full frames are stored with their rows top-down
+    CodecContextPtr encoder;
+    ScalePtr scale;
+};
+
+class StreamWriter {
+  public:
+    static constexpr std::size_t kQueueLength = 3;
+
+    explicit StreamWriter(WriterTarget target);
+    // Finishes the writer if that was not done.
+    ~StreamWriter();
+    StreamWriter(const StreamWriter&) = delete;
+    StreamWriter& operator=(const StreamWriter&) = delete;
+
+    // Copies one bottom-up frame of width x height x 3 bytes into the queue, waiting for room:
+    // 0, or the error that stopped the writer.
+    int Write(std::int64_t index, const std::uint8_t* frame, bool key);
+    // 0 once the writer has reached `point`, kStillWriting when `milliseconds` pass first, or
+    // the error that stopped it.
+    int WaitFor(WriterPoint point, std::uint32_t milliseconds);
+    // Writes what is queued and what the encoder holds back, then stops the thread: 0 or the
+    // error that stopped the writer, now or before.
+    int Finish();
+    // What stopped the writer, in FFmpeg's words.
+    std::string Error() const;
+
+  private:
+    struct Job {
+        std::int64_t index = 0;
+        bool key = false;
+        std::vector<std::uint8_t> frame;  // with room past its end for libswscale's wide reads
+    };
+
+    void Run();
+    int Encode(Job& job);
+    int Flush();
+    int Drain();
+    int WritePacket(AVPacket& packet);
+    void Fail(int code, const std::string& step);
+
+    WriterTarget target_;
+    std::size_t frameBytes_;
+    std::int64_t packetsWritten_ = 0;
+    FramePtr picture_;
+    PacketPtr packet_;
+    std::vector<std::uint8_t> rows_;  // full frames turned top-down
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> queue_;
+    std::vector<std::vector<std::uint8_t>> spare_;  // frame buffers to use again
+    bool busy_ = false;                             // a job is out of the queue and under way
+    bool stopping_ = false;
+    bool finished_ = false;
+    int error_ = 0;
+    std::string errorText_;
+    std::thread thread_;
+};
+
+}  // namespace dovavev::record

@@ -1,0 +1,73 @@
+#include "window/end_on_signals.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "tests/record/avi_reader.h"
+
+namespace dovavev::qt {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct SignalCase {
+    int signal;
+    const char* name;
+};
+
+class EndOnSignalsTest : public ::testing::TestWithParam<SignalCase> {};
+
+// A program recording in a child process gets the signal: it ends as Exit does, finishing the
+// file with every frame it wrote.
+TEST_P(EndOnSignalsTest, DuringARecordingEndsTheProgramAsExitDoes) {
+    QTemporaryDir folder;
+    const fs::path video = fs::path(folder.path().toStdString()) / "2024-5-6-90730.avi";
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        if (chdir(folder.path().toLocal8Bit().constData()) != 0) _exit(2);
+        execl(RECORD_UNTIL_SIGNAL, RECORD_UNTIL_SIGNAL, nullptr);
+        _exit(3);
+    }
+    close(output[1]);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    auto written = [&] {
+        std::error_code error;
+        const auto size = fs::file_size(video, error);
+        return error ? 0 : size;
+    };
+    while (written() < 4 * 746496 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    kill(child, GetParam().signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    char said[16] = {};
+    [[maybe_unused]] const ssize_t read = ::read(output[0], said, sizeof said - 1);
+    close(output[0]);
+
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_STREQ(said, "ended\n");
+    EXPECT_FALSE(testing::RiffChunk(video.string(), "idx1").empty());
+    const testing::DecodedVideo decoded = testing::DecodeVideo(video.string());
+    EXPECT_GE(decoded.frames.size(), 4u);
+    EXPECT_EQ(decoded.frames.size(), decoded.keyFrames.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndOnSignalsTest,
+                         ::testing::Values(SignalCase{SIGTERM, "SIGTERM"}, SignalCase{SIGINT, "SIGINT"},
+                                           SignalCase{SIGHUP, "SIGHUP"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace dovavev::qt

@@ -1,0 +1,25 @@
+#include <QApplication>
+#include <cstdio>
+
+#include "tests/window/window_fixture.h"
+#include "window/end_on_signals.h"
+
+// Records a long run through the window's real clock, timers and event loop, as the program
+// does, until a signal ends it; prints "ended" once the recording is finished. Run in the
+// folder the video is to be written to.
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    dovavev::testing::WindowPlatform services;
+    services.application.onQuit = [] { QCoreApplication::quit(); };
+    dovavev::Form1 form(services.platform);
+    form.Load();
+    form.Picture2.SetPicture(std::make_shared<dovavev::Picture>(dovavev::testing::PositionPicture(900, 700)));
+    form.Picture2.SetTop(0);
+    const auto endRequests = dovavev::qt::EndOnSignals(form);
+    form.Text1.SetText("0,0,1\r\n-9000,-9000,1\r\n");  // minutes long
+    form.Raise([&] { form.Command1.Press(); });
+    form.Raise([&] { form.Command6.Press(); });
+    std::printf(form.Ended() ? "ended\n" : "not ended\n");
+    return form.Ended() ? 0 : 1;
+}
