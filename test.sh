@@ -4,13 +4,15 @@
 # seconds each.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh
+scripts/deps.sh test
 
 jobs=2
+# Configured every time: a folder first configured by ./run.sh, before the test tools were
+# installed, then gains its tests.
 configure() {  # folder, options...
     local dir=$1
     shift
-    [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" "$@" >/dev/null
+    cmake -S . -B "$dir" "$@" >/dev/null
 }
 
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo

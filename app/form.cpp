@@ -42,6 +42,33 @@ void Form1::End() {
 
 void Command2_Click(Form1& form) { form.End(); }
 
-void Command5_Click(Form1& form) { form.platform.launcher.Start("xdg-open", {kHelpFile}); }
+namespace {
+
+// The first of the places help may be that holds `name`; "" when none does.
+std::string FindHelp(FileSystem& files, const std::vector<std::string>& folders, const std::string& name) {
+    for (const std::string& folder : folders) {
+        const std::string path = folder.empty() ? name : folder + "/" + name;
+        if (files.IsFile(path)) return path;
+    }
+    return "";
+}
+
+}  // namespace
+
+void Command5_Click(Form1& form) {
+    FileSystem& files = form.platform.files;
+    Launcher& launcher = form.platform.launcher;
+    const std::string program = files.ProgramFolder();
+    const std::string installed = program + "/../share/dovavev";
+    const std::string chm = FindHelp(files, {"", installed, program}, kHelpFile);
+    const std::string html = FindHelp(files, {installed, program}, kHtmlHelp);
+    if (!chm.empty() && (html.empty() || launcher.CanOpen(chm))) {
+        launcher.Start("xdg-open", {chm});
+    } else if (!html.empty()) {
+        launcher.Start("xdg-open", {html});
+    } else {
+        launcher.Start("xdg-open", {kHelpFile});  // nothing found: passes silently, as a missing file does
+    }
+}
 
 }  // namespace dovavev

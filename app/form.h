@@ -13,6 +13,7 @@ namespace dovavev {
 inline constexpr const char* kAppTitle = "Dovavev";
 inline constexpr const char* kPicturePattern = "*.jpg;*.bmp;*.gif;*.png";
 inline constexpr const char* kHelpFile = "说明.chm";
+inline constexpr const char* kHtmlHelp = "help/index.html";  // the same help for a browser
 
 // The state record of the window: the run's leg, the drag's anchor and the loaded path.
 struct FormState {
@@ -98,7 +99,9 @@ class Form1 : public Control {
 
 // Exit (`Command2`): ends the program.
 void Command2_Click(Form1& form);
-// Help (`Command5`): opens the help file with the desktop's viewer, without waiting.
+// Help (`Command5`): opens the help file with the desktop's viewer, without waiting. The
+// help is looked for in the current folder, then with the installed program's data, then
+// beside the program; where nothing opens a .chm file, the HTML help opens in the browser.
 void Command5_Click(Form1& form);
 
 }  // namespace dovavev

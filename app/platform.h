@@ -53,6 +53,8 @@ class Launcher {
   public:
     virtual ~Launcher() = default;
     virtual void Start(const std::string& program, const std::vector<std::string>& arguments) = 0;
+    // Whether the desktop has a program that opens the file (by the file's type).
+    virtual bool CanOpen(const std::string& path) = 0;
 };
 
 class PictureDecoder {
@@ -71,6 +73,10 @@ class FileSystem {
     virtual std::string CurrentDirectory() = 0;
     virtual std::vector<std::string> Subfolders(const std::string& path) = 0;
     virtual std::vector<std::string> Files(const std::string& path) = 0;
+    // Whether `path` names a file that can be read.
+    virtual bool IsFile(const std::string& path) = 0;
+    // The folder that holds the running program.
+    virtual std::string ProgramFolder() = 0;
 };
 
 // The current date and time as text, written as the system's settings write them.

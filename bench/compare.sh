@@ -4,7 +4,7 @@
 # Options: --quick skips the 65000 x 36563 JPEG and the OpenDML recording.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 

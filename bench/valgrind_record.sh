@@ -2,7 +2,7 @@
 # Ten whole recordings through the FFmpeg library under valgrind: no definite leak allowed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 [ -f build/CMakeCache.txt ] || cmake -S . -B build >/dev/null
 cmake --build build -j2 --target record_cycles >/dev/null
 work=$(mktemp -d)

@@ -66,7 +66,10 @@ std::optional<Frame> CaptureFrame(const Form1& form, const FrameHeader& header) 
     frame.bytes.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
     if (!frame.bytes) return std::nullopt;
     frame.size = static_cast<std::int32_t>(size);
-    view::ComposeViewport(form, {frame.bytes.get(), header.biWidth, header.biHeight, rowBytes, true});
+    // Past the image box a frame is black, as a fresh drawing surface is: a video carries
+    // nothing of the program's own title artwork.
+    view::ComposeViewport(form, {frame.bytes.get(), header.biWidth, header.biHeight, rowBytes, true},
+                          view::Backdrop::kBlack);
     return frame;
 }
 

@@ -25,9 +25,15 @@ convert -size 576x432 gradient:'#0a1633'-'#1f5a94' \
     -pointsize 15 -fill '#9cc3ee' -gravity south -annotate +0+14 '请在右侧选择一个图像 · 设置路径 · 移动 · 录像' \
     title.png
 
-convert -size 128x128 xc:none \
-    -fill '#1f5a94' -draw 'roundrectangle 4,4 123,123 22,22' \
-    -fill '#2b6aa8' -draw 'path "M 4,92 C 40,62 70,70 123,80 L 123,101 Q 123,123 101,123 L 26,123 Q 4,123 4,101 Z"' \
-    -stroke '#ffffff' -strokewidth 6 -fill none -draw 'roundrectangle 30,34 98,86 6,6' \
-    -stroke none -fill '#ff2020' -draw 'rectangle 58,54 70,66' \
-    icon.png
+# The icon, in the sizes desktops look for: drawn eight times larger, then made smaller.
+# icon.svg is the same drawing for desktops that scale icons themselves.
+mkdir -p icons
+for size in 16 22 24 32 48 64 128 256; do
+    convert -size 1024x1024 xc:none \
+        -draw "scale 8,8 fill '#1f5a94' roundrectangle 4,4 123,123 22,22" \
+        -draw "scale 8,8 fill '#2b6aa8' path 'M 4,92 C 40,62 70,70 123,80 L 123,101 Q 123,123 101,123 L 26,123 Q 4,123 4,101 Z'" \
+        -draw "scale 8,8 stroke '#ffffff' stroke-width 6 fill none roundrectangle 30,34 98,86 6,6" \
+        -draw "scale 8,8 fill '#ff2020' rectangle 58,54 70,66" \
+        -resize ${size}x${size} icons/$size.png
+done
+cp icons/128.png icon.png

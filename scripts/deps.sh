@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the window need, only when some are missing.
+# Installs the Debian packages the project needs, only when some are missing.
+#   deps.sh run    what building and running the window needs
+#   deps.sh test   that, and the test and measuring tools
 set -euo pipefail
 
-packages=(
+run=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-image-formats-plugins
-    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
-    libgtest-dev libgmock-dev libbenchmark-dev libjpeg62-turbo-dev zlib1g-dev valgrind time
-    clang libclang-rt-14-dev
-    xvfb xauth xdg-utils fp-utils imagemagick
-    fonts-wqy-microhei
+    qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+    libjpeg62-turbo-dev libpng-dev zlib1g-dev
+    fp-utils xchm xdg-utils xvfb xauth
+    fonts-wqy-microhei fonts-noto-color-emoji
 )
+test=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev valgrind time
+    ffmpeg imagemagick desktop-file-utils
+)
+
+case "${1:-test}" in
+    run) packages=("${run[@]}") ;;
+    test) packages=("${run[@]}" "${test[@]}") ;;
+    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

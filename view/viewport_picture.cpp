@@ -59,9 +59,11 @@ ViewportLayout MeasureViewport(const Form1& form) {
     return layout;
 }
 
-void ComposeViewport(const Form1& form, const PixelSurface& surface) {
+void ComposeViewport(const Form1& form, const PixelSurface& surface, Backdrop backdrop) {
     const ViewportLayout v = MeasureViewport(form);
-    const Picture* title = form.Picture1.Picture().get();
+    const bool titled = backdrop == Backdrop::kTitlePicture;
+    const Picture* title = titled ? form.Picture1.Picture().get() : nullptr;
+    const std::uint8_t* pastTitle = titled ? kBlue : kBlack;
     const Picture* picture = form.Picture2.Picture().get();
     const int width = std::clamp(v.width, 0, surface.width);
     const int height = std::clamp(v.height, 0, surface.height);
@@ -83,8 +85,8 @@ void ComposeViewport(const Form1& form, const PixelSurface& surface) {
         const bool boxRow = y >= v.boxY && y < v.boxY + v.boxHeight;
         const int cut0 = boxRow ? box0 : width;
         const int cut1 = boxRow ? box1 : width;
-        DrawLayer(row, 0, cut0, title, 0, y, kBlue);
-        DrawLayer(row, cut1, width, title, 0, y, kBlue);
+        DrawLayer(row, 0, cut0, title, 0, y, pastTitle);
+        DrawLayer(row, cut1, width, title, 0, y, pastTitle);
         if (boxRow) {
             DrawLayer(row, cut0, cut1, picture, v.boxX, y - v.boxY, kBlue);
             if (v.markerVisible && y >= markerTop && y < markerBottom) Fill(row, marker0, marker1, kRed);

@@ -37,10 +37,17 @@ struct PixelSurface {
     bool bottomUp = false;
 };
 
+// What shows where the image box does not cover the viewport.
+enum class Backdrop {
+    kTitlePicture,  // as the window shows it: the viewport's own title picture, blue past its edge
+    kBlack,         // as a video frame holds it: nothing of the program's own artwork
+};
+
 // Draws the viewport into the surface from its top-left corner, each pixel written once:
-// the title picture (blue past its edge), over it the image box (the picture cut to the
-// box, blue past the picture), over that the marker when visible, each clipped by its
-// container. Surface pixels that the viewport does not reach are black.
-void ComposeViewport(const Form1& form, const PixelSurface& surface);
+// the backdrop, over it the image box (the picture cut to the box, blue past the picture),
+// over that the marker when visible, each clipped by its container. Surface pixels that the
+// viewport does not reach are black.
+void ComposeViewport(const Form1& form, const PixelSurface& surface,
+                     Backdrop backdrop = Backdrop::kTitlePicture);
 
 }  // namespace dovavev::view

@@ -10,6 +10,7 @@
 #include "window/main_window.h"
 #include "window/qt_platform.h"
 #include "window/title_picture.h"
+#include "window/translations.h"
 
 namespace dovavev::qt {
 
@@ -20,6 +21,7 @@ int RunApplication(int argc, char** argv) {
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPixelSize(12);
     QApplication::setFont(font);
+    UseChineseForQtTexts();
 
     // A file that may grow no further answers a write with an error instead of ending us.
     std::signal(SIGXFSZ, SIG_IGN);

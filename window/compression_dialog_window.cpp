@@ -40,15 +40,19 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
         compressors->addItem(QString::fromUtf8(offered_[i]->caption));
         if (offered_[i] == wanted) chosen = static_cast<int>(i);
     }
+    // Full frames fill a disk fast: say how fast, at the frame size being recorded.
+    const double bytesPerSecond = double(request.frameWidth) * request.frameHeight * 3 * 25;
+    fullFrameRate = new QLabel(QStringLiteral("每秒 %1 MB").arg(bytesPerSecond / 1e6, 0, 'f', 1));
 
     const bool filled = options.dwFlags & record::kOptionValid;
+    qualityTitle = new QLabel(QStringLiteral("压缩质量："));
     quality = new QSlider(Qt::Horizontal);
     quality->setRange(0, 100);
     quality->setValue(filled ? static_cast<int>(options.dwQuality / 100) : record::kDefaultQuality);
-    qualityValue_ = new QLabel(QString::number(quality->value()));
-    qualityValue_->setMinimumWidth(28);
-    connect(quality, &QSlider::valueChanged, qualityValue_,
-            [this](int value) { qualityValue_->setNum(value); });
+    qualityValue = new QLabel(QString::number(quality->value()));
+    qualityValue->setMinimumWidth(28);
+    connect(quality, &QSlider::valueChanged, qualityValue,
+            [this](int value) { qualityValue->setNum(value); });
 
     keyFrames = new QCheckBox(QStringLiteral("关键帧间隔"));
     keyFrames->setChecked(options.dwFlags & record::kOptionKeyFrames);
@@ -63,11 +67,21 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
     kilobytesPerSecond->setValue(
         options.dwBytesPerSecond > 0 ? static_cast<int>(options.dwBytesPerSecond / 1024) : 300);
 
+    renderPath = new QCheckBox(QStringLiteral("按路径逐帧渲染"));
+    renderPath->setChecked(options.dwFlags & record::kOptionRenderPath);
+    renderPath->setToolTip(QStringLiteral("从节点列表的第一行起逐帧渲染整条路径，不必先按“移动”"));
+    smoothMotion = new QCheckBox(QStringLiteral("平滑移动"));
+    smoothMotion->setChecked(options.dwFlags & record::kOptionSmoothMotion);
+    smoothMotion->setEnabled(renderPath->isChecked());
+    smoothMotion->setToolTip(QStringLiteral("在两步之间按时间插值，画面匀速滑动"));
+    connect(renderPath, &QCheckBox::toggled, smoothMotion, &QWidget::setEnabled);
+
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("压缩程序："), compressors);
-    form->addRow(QStringLiteral("压缩质量："), Row(quality, qualityValue_));
+    form->addRow(QStringLiteral("压缩程序："), Row(compressors, fullFrameRate));
+    form->addRow(qualityTitle, Row(quality, qualityValue));
     form->addRow(Row(keyFrames, keyFrameEvery, new QLabel(QStringLiteral("帧"))));
     form->addRow(Row(dataRate, kilobytesPerSecond, new QLabel(QStringLiteral("KB/s"))));
+    form->addRow(Row(renderPath, smoothMotion));
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setObjectName("ok");
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
@@ -85,12 +99,17 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
 }
 
 // A lossless compressor has no quality or data rate, and an intra-only one no key frame
-// interval; what the caller did not ask to offer stays hidden.
+// interval: what does not apply is shown disabled, title and value too. What the caller did
+// not ask to offer stays hidden.
 void CompressionDialogWindow::ShowSettingsOf(int index) {
     const record::Compressor* compressor = index >= 0 ? offered_[static_cast<std::size_t>(index)] : nullptr;
     const bool lossy = compressor && !record::IsLossless(*compressor);
     const bool predicted = compressor && !compressor->intraOnly;
-    quality->setEnabled(lossy);
+    fullFrameRate->setVisible(compressor && !compressor->encoder);
+    for (QWidget* part : {static_cast<QWidget*>(qualityTitle), static_cast<QWidget*>(quality),
+                          static_cast<QWidget*>(qualityValue)}) {
+        part->setEnabled(lossy);
+    }
     keyFrames->setVisible(flags_ & record::kChooseKeyFrame);
     keyFrameEvery->setVisible(flags_ & record::kChooseKeyFrame);
     keyFrames->setEnabled(predicted);
@@ -116,6 +135,10 @@ record::CompressOptions CompressionDialogWindow::Options() const {
     if (dataRate->isChecked()) {
         options.dwFlags |= record::kOptionDataRate;
         options.dwBytesPerSecond = static_cast<std::uint32_t>(kilobytesPerSecond->value()) * 1024;
+    }
+    if (renderPath->isChecked()) {
+        options.dwFlags |= record::kOptionRenderPath;
+        if (smoothMotion->isChecked()) options.dwFlags |= record::kOptionSmoothMotion;
     }
     return options;
 }

@@ -13,7 +13,9 @@ class QSpinBox;
 
 namespace dovavev::qt {
 
-// "视频压缩": the compressor, its quality, key frames and data rate.
+// "视频压缩": the compressor, its quality, key frames and data rate, what full frames cost,
+// and whether to render the whole path frame by frame (and then glide) instead of filming
+// the live run.
 class CompressionDialogWindow : public QDialog {
   public:
     CompressionDialogWindow(const record::DialogRequest& request, const record::CompressOptions& options,
@@ -23,18 +25,22 @@ class CompressionDialogWindow : public QDialog {
     record::CompressOptions Options() const;
 
     QComboBox* compressors = nullptr;
+    QLabel* fullFrameRate = nullptr;  // the data rate of full frames at the frame size
+    QLabel* qualityTitle = nullptr;
     QSlider* quality = nullptr;
+    QLabel* qualityValue = nullptr;
     QCheckBox* keyFrames = nullptr;
     QSpinBox* keyFrameEvery = nullptr;
     QCheckBox* dataRate = nullptr;
     QSpinBox* kilobytesPerSecond = nullptr;
+    QCheckBox* renderPath = nullptr;
+    QCheckBox* smoothMotion = nullptr;
 
   private:
     void ShowSettingsOf(int index);
 
     std::vector<const record::Compressor*> offered_;
     std::uint32_t flags_;
-    QLabel* qualityValue_ = nullptr;
 };
 
 class QtCompressionDialog : public record::CompressionDialog {

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include "app/form.h"
 #include "view/viewport_picture.h"
@@ -53,6 +54,29 @@ class StackedLabel : public QLabel {
                              caption.at(i));
         }
     }
+};
+
+// The folder list shows each folder indented by its depth, drawn by the view: the item's
+// text stays the folder's name, so that typing a name's first letters finds it.
+class IndentedItems : public QStyledItemDelegate {
+  public:
+    static constexpr int kDepthRole = Qt::UserRole + 1;
+    static constexpr int kIndent = 12;  // pixels a level
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem indented = option;
+        indented.rect.adjust(Indent(index), 0, 0, 0);
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(Indent(index), 0);
+    }
+
+  private:
+    static int Indent(const QModelIndex& index) { return index.data(kDepthRole).toInt() * kIndent; }
 };
 
 }  // namespace
@@ -213,6 +237,7 @@ void MainWindow::BindChooser() {
     folders_ = new QListWidget(this);
     Place(folders_, "Dir1", 9360, 960, 2895, 1560);
     folders_->setIconSize(QSize(16, 16));
+    folders_->setItemDelegate(new IndentedItems(folders_));
     files_ = new QListWidget(this);
     Place(files_, "File1", 9360, 2640, 2895, 3330);
 
@@ -234,9 +259,9 @@ void MainWindow::BindChooser() {
         const QFileIconProvider icons;
         const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
         for (const DirList::Entry& entry : form_.Dir1.List()) {
-            auto* item = new QListWidgetItem(folderIcon,
-                                             QString(entry.depth * 2, QLatin1Char(' ')) + ToQt(entry.name));
+            auto* item = new QListWidgetItem(folderIcon, ToQt(entry.name));
             item->setData(Qt::UserRole, ToQt(entry.path));
+            item->setData(IndentedItems::kDepthRole, entry.depth);
             folders_->addItem(item);
             if (entry.path == form_.Dir1.Path()) folders_->setCurrentItem(item);
         }

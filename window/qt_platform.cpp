@@ -85,6 +85,30 @@ void QtLauncher::Start(const std::string& program, const std::vector<std::string
     QProcess::startDetached(ToQt(program), list);
 }
 
+namespace {
+
+// What a short-lived query program prints, or "" when it cannot be run within a second or two.
+QString Ask(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(2000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished(500);
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+bool QtLauncher::CanOpen(const std::string& path) {
+    const QString type =
+        Ask(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("filetype"), ToQt(path)});
+    return !type.isEmpty() &&
+           !Ask(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type})
+                .isEmpty();
+}
+
 std::vector<std::string> QtFileSystem::Drives() {
     static const std::set<QByteArray> kPseudo = {
         "proc",    "sysfs",    "tmpfs",       "devtmpfs",       "devpts",    "cgroup",      "cgroup2",
@@ -141,6 +165,13 @@ std::vector<std::string> QtFileSystem::Files(const std::string& path) {
     return ListFolder(path,
                       [](const auto& entry, std::error_code& error) { return entry.is_regular_file(error); });
 }
+
+bool QtFileSystem::IsFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+std::string QtFileSystem::ProgramFolder() { return QCoreApplication::applicationDirPath().toStdString(); }
 
 std::string QtDateTimeText::Date() {
     return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();

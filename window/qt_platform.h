@@ -68,6 +68,8 @@ class QtMessageBox : public MessageBox {
 class QtLauncher : public Launcher {
   public:
     void Start(const std::string& program, const std::vector<std::string>& arguments) override;
+    // Asks the desktop's file-type database (xdg-mime) for the default program of the type.
+    bool CanOpen(const std::string& path) override;
 };
 
 // Decodes with Qt's image readers, keeping only the top-left part an image box can show.
@@ -82,6 +84,8 @@ class QtFileSystem : public FileSystem {
     std::string CurrentDirectory() override;
     std::vector<std::string> Subfolders(const std::string& path) override;
     std::vector<std::string> Files(const std::string& path) override;
+    bool IsFile(const std::string& path) override;
+    std::string ProgramFolder() override;
 };
 
 class QtDateTimeText : public DateTimeText {

@@ -35,12 +35,47 @@ TEST_F(FormTest, ExitEndsTheProgramAndNoFurtherEventsRun) {
     EXPECT_EQ(form.Text1.Text(), "");
 }
 
-TEST_F(FormTest, HelpStartsTheOpenerWithTheHelpFile) {
+struct HelpCase {
+    const char* name;
+    std::vector<std::string> files;  // where help files are
+    bool viewerForChm;
+    const char* opened;
+};
+
+class HelpTest : public FormTest, public ::testing::WithParamInterface<HelpCase> {};
+
+// The program runs from /opt/dovavev/bin, its data in /opt/dovavev/share/dovavev.
+TEST_P(HelpTest, OpensTheFirstHelpFoundWithoutWaiting) {
+    fake.files.otherFiles = GetParam().files;
+    fake.launcher.viewerForChm = GetParam().viewerForChm;
     form.Raise([&] { form.Command5.Press(); });
     ASSERT_EQ(fake.launcher.started.size(), 1u);
     EXPECT_EQ(fake.launcher.started[0].first, "xdg-open");
-    EXPECT_EQ(fake.launcher.started[0].second, std::vector<std::string>{"说明.chm"});
+    EXPECT_EQ(fake.launcher.started[0].second, std::vector<std::string>{GetParam().opened});
 }
+
+const std::string kInstalled = "/opt/dovavev/bin/../share/dovavev/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, HelpTest,
+    ::testing::Values(
+        HelpCase{"CurrentFolderFirst", {"说明.chm", kInstalled + "说明.chm"}, true, "说明.chm"},
+        HelpCase{"InstalledData",
+                 {kInstalled + "说明.chm", "/opt/dovavev/bin/说明.chm"},
+                 true,
+                 "/opt/dovavev/bin/../share/dovavev/说明.chm"},
+        HelpCase{"BesideTheProgram", {"/opt/dovavev/bin/说明.chm"}, true, "/opt/dovavev/bin/说明.chm"},
+        HelpCase{"HtmlWhereNothingOpensChm",
+                 {"说明.chm", kInstalled + "help/index.html"},
+                 false,
+                 "/opt/dovavev/bin/../share/dovavev/help/index.html"},
+        HelpCase{"HtmlBesideTheProgram",
+                 {"/opt/dovavev/bin/说明.chm", "/opt/dovavev/bin/help/index.html"},
+                 false,
+                 "/opt/dovavev/bin/help/index.html"},
+        HelpCase{"ChmWhenThereIsNoHtml", {"/opt/dovavev/bin/说明.chm"}, false, "/opt/dovavev/bin/说明.chm"},
+        HelpCase{"NothingFoundPassesSilently", {}, false, "说明.chm"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Controls, PositionsAreSinglePrecisionTwipsAndOverflowBeyondIt) {
     PictureBox box(0, 0, 100, 100);

@@ -94,6 +94,17 @@ std::vector<std::string> FakeFileSystem::Files(const std::string& path) {
     return it == files.end() ? std::vector<std::string>{} : it->second;
 }
 
+bool FakeFileSystem::IsFile(const std::string& path) {
+    if (std::find(otherFiles.begin(), otherFiles.end(), path) != otherFiles.end()) return true;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? current
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const auto it = files.find(folder);
+    return it != files.end() &&
+           std::find(it->second.begin(), it->second.end(), path.substr(slash + 1)) != it->second.end();
+}
+
 Picture SolidPicture(int width, int height, std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
     Picture picture{width, height, width, height, {}};
     picture.pixels.resize(static_cast<std::size_t>(width) * height * 3);

@@ -75,7 +75,9 @@ class RecordingLauncher : public Launcher {
     void Start(const std::string& program, const std::vector<std::string>& arguments) override {
         started.push_back({program, arguments});
     }
+    bool CanOpen(const std::string&) override { return viewerForChm; }
     std::vector<std::pair<std::string, std::vector<std::string>>> started;
+    bool viewerForChm = false;
 };
 
 // Pictures by path; any other path fails to decode, or goes to a real decoder when given.
@@ -95,12 +97,16 @@ class FakeFileSystem : public FileSystem {
     std::string CurrentDirectory() override { return current; }
     std::vector<std::string> Subfolders(const std::string& path) override;
     std::vector<std::string> Files(const std::string& path) override;
+    bool IsFile(const std::string& path) override;
+    std::string ProgramFolder() override { return programFolder; }
 
     std::vector<std::string> drives{"/"};
     std::string current = "/";
     std::map<std::string, std::vector<std::string>> folders{{"/", {}}};  // path -> subfolder names
     std::map<std::string, std::vector<std::string>> files;               // path -> file names
     std::vector<std::string> unreadable;
+    std::vector<std::string> otherFiles;  // files by path, outside any listed folder
+    std::string programFolder = "/opt/dovavev/bin";
 };
 
 class FixedDateTime : public DateTimeText {

@@ -20,12 +20,13 @@ constexpr Bgr kBlack{0, 0, 0};
 // A composed viewport, read back pixel by pixel as the user sees it (top-down).
 class Composed {
   public:
-    Composed(const Form1& form, int width, int height, bool bottomUp = false)
+    Composed(const Form1& form, int width, int height, bool bottomUp = false,
+             Backdrop backdrop = Backdrop::kTitlePicture)
         : width_(width),
           height_(height),
           bottomUp_(bottomUp),
           pixels_(static_cast<std::size_t>(width) * height * 3, 77) {
-        ComposeViewport(form, {pixels_.data(), width, height, width * 3, bottomUp});
+        ComposeViewport(form, {pixels_.data(), width, height, width * 3, bottomUp}, backdrop);
     }
     Bgr At(int x, int y) const {
         const int row = bottomUp_ ? height_ - 1 - y : y;
@@ -125,6 +126,50 @@ TEST_F(ViewportPictureTest, SurfaceBeyondTheViewportIsBlackAndRowsMayRunBottomUp
     EXPECT_EQ(view.At(320, 0), kBlack);
     EXPECT_EQ(view.At(0, 240), kBlack);
     EXPECT_EQ(view.At(575, 431), kBlack);
+}
+
+// A video frame shows nothing of the title artwork: past the image box it is black.
+struct BlackCase {
+    const char* name;
+    int width, height;       // the picture, in pixels
+    double left, top;        // its offset, in twips
+    int pictureX, pictureY;  // a pixel of the frame on the picture
+    int blackX, blackY;      // a pixel of the frame past the picture's box
+};
+
+class BlackBackdropTest : public ViewportPictureTest, public ::testing::WithParamInterface<BlackCase> {};
+
+TEST_P(BlackBackdropTest, FramesAreBlackWhereTheImageBoxDoesNotCover) {
+    const BlackCase& c = GetParam();
+    ShowPicture(c.width, c.height, c.left, c.top);
+    form.Image1.SetVisible(false);
+    const Composed frame(form, 576, 432, true, Backdrop::kBlack);
+    EXPECT_EQ(frame.At(c.pictureX, c.pictureY), PictureAt(c.pictureX - static_cast<int>(c.left / 15),
+                                                          c.pictureY - static_cast<int>(c.top / 15)));
+    EXPECT_EQ(frame.At(c.blackX, c.blackY), kBlack);
+    const Composed window(form, 576, 432);
+    EXPECT_EQ(window.At(c.blackX, c.blackY), kTitle);  // the window keeps showing the title through
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, BlackBackdropTest,
+    ::testing::Values(BlackCase{"PastTheRightEdge", 700, 500, -300 * 15, 0, 399, 10, 400, 10},
+                      BlackCase{"PastTheBottomEdge", 700, 500, 0, -200 * 15, 10, 299, 10, 300},
+                      BlackCase{"PastTheLeftEdge", 700, 500, 50 * 15, 0, 50, 10, 49, 10},
+                      BlackCase{"PastTheTopEdge", 700, 500, 0, 20 * 15, 10, 20, 10, 19},
+                      BlackCase{"SmallerThanTheFrame", 100, 50, 0, 0, 99, 49, 100, 49}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewportPictureTest, BeforeAnyLoadAFrameShowsTheBlueBoxWhereItCoversAndBlackElsewhere) {
+    const Composed hidden(form, 576, 432, true, Backdrop::kBlack);
+    EXPECT_EQ(hidden.At(0, 0), kBlack);
+    EXPECT_EQ(hidden.At(575, 431), kBlack);
+    form.Raise([&] { form.VScroll1.SetValue(16384); });  // the empty box halfway into view
+    form.Image1.SetVisible(false);
+    const Composed half(form, 576, 432, true, Backdrop::kBlack);
+    EXPECT_EQ(half.At(10, 10), kBlue);
+    EXPECT_EQ(half.At(10, 215), kBlue);
+    EXPECT_EQ(half.At(10, 217), kBlack);
 }
 
 }  // namespace

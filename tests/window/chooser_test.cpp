@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +53,22 @@ TEST_F(ChooserTest, ListsTheFoldersAncestorsSubfoldersAndItsPicturesByName) {
     EXPECT_EQ(folders.back(), "Sub");
     EXPECT_EQ(folders.at(folders.size() - 2), "Pics");
     EXPECT_EQ(List("Dir1")->currentItem()->text().trimmed(), "Pics");
+}
+
+TEST_F(ChooserTest, TypingAFoldersFirstLettersFindsItAndTheViewIndentsIt) {
+    form.Raise([&] { form.Dir1.SetPath(Pics()); });
+    QListWidget* folders = List("Dir1");
+    QListWidgetItem* sub = folders->findItems("Sub", Qt::MatchExactly).front();
+    QListWidgetItem* root = folders->item(0);
+    folders->setCurrentItem(root);
+    folders->setFocus();
+    QTest::keyClicks(folders, "Su");
+    EXPECT_EQ(folders->currentItem(), sub);
+    // Deeper folders stand further right, drawn by the view and not by their text.
+    EXPECT_EQ(sub->text(), "Sub");
+    EXPECT_GT(
+        folders->itemDelegate()->sizeHint(QStyleOptionViewItem(), folders->indexFromItem(sub)).width(),
+        folders->itemDelegate()->sizeHint(QStyleOptionViewItem(), folders->indexFromItem(root)).width() + 20);
 }
 
 TEST_F(ChooserTest, OpeningAFolderInTheListMakesItThePath) {

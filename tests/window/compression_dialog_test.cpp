@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -39,10 +40,60 @@ TEST(CompressionDialog, OpensOnFullFramesForAZeroedRecord) {
     EXPECT_EQ(dialog.quality->maximum(), 100);
     EXPECT_EQ(dialog.keyFrames->text(), "关键帧间隔");
     EXPECT_EQ(dialog.dataRate->text(), "数据速率");
-    EXPECT_FALSE(dialog.quality->isEnabled());  // full frames have no quality to choose
+    EXPECT_FALSE(dialog.renderPath->isChecked());
+    EXPECT_FALSE(dialog.smoothMotion->isChecked());
+    EXPECT_FALSE(dialog.smoothMotion->isEnabled());
     const record::CompressOptions options = dialog.Options();
     EXPECT_EQ(options.fccHandler, record::kFullFrames);
     EXPECT_EQ(options.dwFlags, record::kOptionValid);
+}
+
+TEST(CompressionDialog, QualityLooksDisabledWhereThereIsNoneToChoose) {
+    CompressionDialogWindow dialog({record::FfmpegVideoLibrary::OfferedCompressors(), 3, 576, 432}, {},
+                                   nullptr);
+    for (const char* caption : {"全帧(非压缩)", "FFV1 无损压缩", "H.264 (x264)"}) {
+        dialog.compressors->setCurrentText(caption);
+        const bool lossy = std::string(caption) == "H.264 (x264)";
+        EXPECT_EQ(dialog.quality->isEnabled(), lossy) << caption;
+        EXPECT_EQ(dialog.qualityTitle->isEnabled(), lossy) << caption;
+        EXPECT_EQ(dialog.qualityValue->isEnabled(), lossy) << caption;
+    }
+}
+
+TEST(CompressionDialog, FullFramesShowTheirDataRateAtTheFrameSize) {
+    const auto offered = record::FfmpegVideoLibrary::OfferedCompressors();
+    const struct {
+        int width, height;
+        const char* text;
+    } sizes[] = {{576, 432, "每秒 18.7 MB"}, {320, 240, "每秒 5.8 MB"}};
+    for (const auto& size : sizes) {
+        CompressionDialogWindow dialog({offered, 3, size.width, size.height}, {}, nullptr);
+        dialog.show();
+        EXPECT_EQ(dialog.fullFrameRate->text(), QString::fromUtf8(size.text));
+        EXPECT_TRUE(dialog.fullFrameRate->isVisible());
+        dialog.compressors->setCurrentText("MPEG-4 Part 2");
+        EXPECT_FALSE(dialog.fullFrameRate->isVisible());
+    }
+}
+
+TEST(CompressionDialog, SmoothMotionComesOnlyWithRenderingThePath) {
+    CompressionDialogWindow dialog({record::FfmpegVideoLibrary::OfferedCompressors(), 3, 576, 432}, {},
+                                   nullptr);
+    dialog.renderPath->setChecked(true);
+    EXPECT_TRUE(dialog.smoothMotion->isEnabled());
+    dialog.smoothMotion->setChecked(true);
+    EXPECT_EQ(dialog.Options().dwFlags,
+              record::kOptionValid | record::kOptionRenderPath | record::kOptionSmoothMotion);
+    dialog.renderPath->setChecked(false);
+    EXPECT_FALSE(dialog.smoothMotion->isEnabled());
+    EXPECT_EQ(dialog.Options().dwFlags, record::kOptionValid);
+
+    record::CompressOptions rendered;
+    rendered.dwFlags = record::kOptionValid | record::kOptionRenderPath;
+    CompressionDialogWindow again({record::FfmpegVideoLibrary::OfferedCompressors(), 3, 576, 432}, rendered,
+                                  nullptr);
+    EXPECT_TRUE(again.renderPath->isChecked());  // it opens on what the record holds
+    EXPECT_TRUE(again.smoothMotion->isEnabled());
 }
 
 TEST(CompressionDialog, ConfirmReturnsOneWithTheChoiceAndCancelReturnsZero) {

@@ -12,6 +12,7 @@
 
 #include "path/path_runner.h"
 #include "tests/window/window_fixture.h"
+#include "window/translations.h"
 
 namespace dovavev::testing {
 namespace {
@@ -242,6 +243,13 @@ TEST(QtMessageBoxTest, ShowsOneBoxAtATimeAndReturnsAtOnce) {
     EXPECT_EQ(messages.Showing()->text(), "second");
     messages.Showing()->button(QMessageBox::Ok)->click();
     EXPECT_EQ(messages.Showing(), nullptr);
+}
+
+TEST(Translations, StandardButtonsReadChinese) {
+    qt::UseChineseForQtTexts();
+    QMessageBox box(QMessageBox::Information, "Dovavev", "错误res:8", QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), "确定");
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "取消");
 }
 
 TEST_F(WindowTest, CloseBoxEndsTheProgram) {
