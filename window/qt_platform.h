@@ -72,10 +72,14 @@ class QtLauncher : public Launcher {
     bool CanOpen(const std::string& path) override;
 };
 
-// Decodes with Qt's image readers, keeping only the top-left part an image box can show.
+// Decodes JPEG with libjpeg-turbo, PNG with libpng and the other types with Qt's readers,
+// each within a memory budget and a time limit, keeping only the top-left part an image box
+// can show.
 class QtPictureDecoder : public PictureDecoder {
   public:
     std::optional<Picture> Decode(const std::string& path) override;
+    // The whole picture, made smaller where it must be to fit what an image box can show.
+    std::optional<Picture> DecodeFitted(const std::string& path);
 };
 
 class QtFileSystem : public FileSystem {

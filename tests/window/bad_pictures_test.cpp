@@ -34,6 +34,7 @@ TEST_F(BadPicturesTest, EachBrokenPictureEndsAsAnUndecodableFileWithinTheMemoryB
 
     const long baseline = PeakResidentMb();
     for (const std::string& name : names) {
+        if (name == "bomb.png") continue;  // a valid picture, however it is made: loaded below
         form.Raise([&] { form.File1.Choose(name); });
         EXPECT_EQ(form.state.LoadedPath, path + "/" + name);
         EXPECT_EQ(form.Caption(), "已装载文件：" + path + "/" + name);
@@ -42,6 +43,13 @@ TEST_F(BadPicturesTest, EachBrokenPictureEndsAsAnUndecodableFileWithinTheMemoryB
         EXPECT_LT(PeakResidentMb() - baseline, 300) << "after " << name;
     }
     EXPECT_TRUE(services.messages.shown.empty());
+    // Rows of zeros that inflate to 12000 x 12000 pixels are a black picture: its top-left
+    // part loads, within the budget.
+    form.Raise([&] { form.File1.Choose("bomb.png"); });
+    ASSERT_NE(form.Picture2.Picture(), loaded);
+    EXPECT_EQ(form.Picture2.Picture()->fullWidth, 12000);
+    EXPECT_EQ(form.Picture2.Picture()->width, 3000);
+    EXPECT_LT(PeakResidentMb() - baseline, 300) << "after bomb.png";
     // Still responsive: the next good picture loads.
     form.Raise([&] { form.File1.Choose("good.png"); });
     EXPECT_NE(form.Picture2.Picture(), loaded);

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -132,6 +133,21 @@ TEST_F(ChooserTest, ClickingAFileLoadsItAndPressAndReleaseDragIt) {
     const QImage shot = W("Picture1")->grab().toImage();
     EXPECT_EQ(shot.pixelColor(10, 10), QColor(200, 120, 40));
     EXPECT_EQ(shot.pixelColor(575, 10), QColor(200, 120, 40));
+}
+
+TEST_F(ChooserTest, AFifoPutInAListedPicturesPlaceIsClickedWithoutHangingTheWindow) {
+    form.Raise([&] { form.Dir1.SetPath(Pics()); });
+    form.Raise([&] { form.File1.Choose("b.PNG"); });
+    const PicturePtr loaded = form.Picture2.Picture();
+    const std::string listed = Pics() + "/a.jpg";
+    ASSERT_EQ(unlink(listed.c_str()), 0);
+    ASSERT_EQ(mkfifo(listed.c_str(), 0600), 0);
+    QListWidget* files = List("File1");
+    QListWidgetItem* item = files->findItems("a.jpg", Qt::MatchExactly).front();
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(item).center());
+    EXPECT_EQ(form.Caption(),
+              "已装载文件：" + listed);  // the click ends as for a file that cannot be decoded
+    EXPECT_EQ(form.Picture2.Picture(), loaded);
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <chrono>
+#include <future>
+#include <thread>
 
+#include "tests/pictures/tricky_pictures.h"
+#include "window/picture_readers.h"
 #include "window/qt_platform.h"
 
 namespace dovavev::qt {
@@ -117,6 +125,41 @@ TEST_F(PictureDecoderTest, AJpegStandsUprightByItsExifOrientation) {
     EXPECT_TRUE(Near(At(*picture, 20, 55), QColor(0, 255, 0)));
 }
 
+TEST_F(PictureDecoderTest, EveryExifOrientationStandsAsTheToolkitShowsIt) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const std::string name = "o" + std::to_string(orientation) + ".jpg";
+        const std::string path = TurnedJpeg(60, 40, orientation, name.c_str());
+        // Four quadrants of their own colour, so every turn and mirror shows.
+        QImage quadrants(60, 40, QImage::Format_RGB32);
+        QPainter painter(&quadrants);
+        painter.fillRect(0, 0, 30, 20, QColor(255, 0, 0));
+        painter.fillRect(30, 0, 30, 20, QColor(0, 255, 0));
+        painter.fillRect(0, 20, 30, 20, QColor(0, 0, 255));
+        painter.fillRect(30, 20, 30, 20, QColor(255, 255, 0));
+        painter.end();
+        Save(quadrants, "plain.jpg");
+        QFile plain(dir.filePath("plain.jpg"));
+        ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+        QByteArray jpeg = plain.readAll();
+        QFile turned(QString::fromStdString(path));
+        ASSERT_TRUE(turned.open(QIODevice::ReadOnly));
+        const QByteArray exif = turned.readAll().mid(2, 0x24);
+        Write(name.c_str(), jpeg.insert(2, exif));
+
+        QImageReader reader(QString::fromStdString(path));
+        reader.setAutoTransform(true);
+        const QImage shown = reader.read();
+        const auto picture = decoder.Decode(path);
+        ASSERT_TRUE(picture) << name;
+        ASSERT_EQ(QSize(picture->width, picture->height), shown.size()) << name;
+        for (const QPoint at : {QPoint(5, 5), QPoint(shown.width() - 5, 5), QPoint(5, shown.height() - 5),
+                                QPoint(shown.width() - 5, shown.height() - 5)}) {
+            EXPECT_TRUE(Near(At(*picture, at.x(), at.y()), shown.pixelColor(at)))
+                << name << " at " << at.x() << "," << at.y();
+        }
+    }
+}
+
 TEST_F(PictureDecoderTest, KeepsOnlyTheTopLeftPartAnImageBoxCanShow) {
     QImage wide(3001, 2401, QImage::Format_RGB32);
     wide.fill(QColor(0, 0, 0));
@@ -175,6 +218,133 @@ TEST_F(PictureDecoderTest, FilesThatAreNoPictureFail) {
     EXPECT_FALSE(decoder.Decode(Path("notes.jpg")));
     EXPECT_FALSE(decoder.Decode(Path("corrupt.png")));
     EXPECT_FALSE(decoder.Decode(Path("missing.png")));
+}
+
+long PeakResidentMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// Decodes on a thread of its own and gives up waiting after a generous bound: a decode that
+// hangs then fails the test instead of holding it for good. It is no measure of speed.
+std::optional<std::optional<Picture>> DecodeUnlessItHangs(const std::string& path) {
+    auto result = std::make_shared<std::promise<std::optional<Picture>>>();
+    std::future<std::optional<Picture>> done = result->get_future();
+    std::thread([path, result] { result->set_value(QtPictureDecoder().Decode(path)); }).detach();
+    if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return std::nullopt;
+    return done.get();
+}
+
+TEST_F(PictureDecoderTest, AProgressiveJpegBeyondTheBudgetIsRefusedFromItsHeaderDespiteAFillByte) {
+    const long before = PeakResidentMb();
+    const auto decoded =
+        DecodeUnlessItHangs(Write("fill.jpg", testing::ProgressiveJpegDeclaring(65500, 65500)));
+    ASSERT_TRUE(decoded) << "the decode hung";
+    EXPECT_FALSE(*decoded);
+    EXPECT_LT(PeakResidentMb() - before, 100);
+    // The same picture declaring a size within the budget decodes.
+    EXPECT_TRUE(decoder.Decode(Write("fits.jpg", testing::ProgressiveJpegDeclaring(64, 64))));
+}
+
+TEST_F(PictureDecoderTest, ManyMarkersBeforeAPictureAreReadStraightThrough) {
+    const auto decoded = DecodeUnlessItHangs(Write("comments.jpg", testing::JpegAfterComments(200000)));
+    ASSERT_TRUE(decoded) << "the decode hung";
+    ASSERT_TRUE(*decoded);
+    EXPECT_EQ((*decoded)->width, 16);
+    EXPECT_TRUE(Near(At(**decoded, 8, 8), QColor(128, 128, 128)));
+}
+
+TEST_F(PictureDecoderTest, AFifoInAPicturesPlaceIsNoPictureAndDoesNotWait) {
+    ASSERT_EQ(mkfifo(Path("c.jpg").c_str(), 0600), 0);
+    const auto decoded = DecodeUnlessItHangs(Path("c.jpg"));
+    ASSERT_TRUE(decoded) << "the decode hung";
+    EXPECT_FALSE(*decoded);
+}
+
+TEST_F(PictureDecoderTest, ATopDownBmpComesOutUprightAndExact) {
+    const auto picture = decoder.Decode(Write("top-down.bmp", testing::TopDownBmp(7, 5)));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->fullWidth, 7);
+    EXPECT_EQ(picture->fullHeight, 5);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(At(*picture, x, y), testing::TopDownBmpColour(x, y)) << x << "," << y;
+    }
+}
+
+TEST_F(PictureDecoderTest, AVeryLargePngLoadsItsTopLeftPartExactlyWithinTheBudget) {
+    ASSERT_TRUE(testing::WriteBigPng(Path("panorama.png"), 16000, 9000));
+    const long before = PeakResidentMb();
+    const auto picture = decoder.Decode(Path("panorama.png"));
+    ASSERT_TRUE(picture);
+    EXPECT_LT(PeakResidentMb() - before, 100);
+    EXPECT_EQ(picture->fullWidth, 16000);
+    EXPECT_EQ(picture->fullHeight, 9000);
+    ASSERT_EQ(picture->width, 3000);
+    ASSERT_EQ(picture->height, 2400);
+    int wrong = 0;
+    for (int y = 0; y < 2400; ++y) {
+        for (int x = 0; x < 3000; ++x) wrong += At(*picture, x, y) != testing::BigPngColour(x, y);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(PictureDecoderTest, PngConversionsMatchTheToolkitsReader) {
+    QImage colours(9, 7, QImage::Format_ARGB32);
+    for (int y = 0; y < 7; ++y) {
+        for (int x = 0; x < 9; ++x) colours.setPixelColor(x, y, QColor(x * 28, y * 36, 200 - x * 20, 40 * y));
+    }
+    const QImage kinds[] = {colours.convertToFormat(QImage::Format_Indexed8),
+                            colours.convertToFormat(QImage::Format_Grayscale8),
+                            colours.convertToFormat(QImage::Format_Grayscale16),
+                            colours.convertToFormat(QImage::Format_RGBA64), colours};
+    int index = 0;
+    for (const QImage& kind : kinds) {
+        const std::string name = "kind" + std::to_string(index++) + ".png";
+        Save(kind, name.c_str());
+        const auto picture = decoder.Decode(Path(name.c_str()));
+        ASSERT_TRUE(picture) << name;
+        const QImage qt = QImage(dir.filePath(QString::fromStdString(name)))
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 7; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                const QRgb p = qt.pixel(x, y);
+                const QColor expected(qRed(p), qGreen(p), qBlue(p) + 255 - qAlpha(p));
+                EXPECT_EQ(At(*picture, x, y), expected) << name << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(PictureDecoderTest, AnInterlacedPngComesOutAsTheToolkitReadsIt) {
+    const std::string png = Convert(
+        {"-size", "37x23", "plasma:", "-interlace", "PNG", "-define", "png:color-type=2"}, "interlaced.png");
+    if (png.empty()) GTEST_SKIP() << "ImageMagick is not installed";
+    const auto picture = decoder.Decode(png);
+    ASSERT_TRUE(picture);
+    const QImage qt = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);  // 8 bits
+    ASSERT_EQ(QSize(picture->width, picture->height), qt.size());
+    for (int y = 0; y < qt.height(); ++y) {
+        for (int x = 0; x < qt.width(); ++x)
+            EXPECT_EQ(At(*picture, x, y), QColor(qt.pixel(x, y))) << x << "," << y;
+    }
+}
+
+TEST_F(PictureDecoderTest, AReadPastItsDeadlineIsAbandoned) {
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    for (const char* name : {"late.png", "late.jpg", "late.bmp"}) {
+        Save(image, name);
+        const FilePtr file = OpenPictureFile(Path(name));
+        ASSERT_TRUE(file);
+        const Deadline passed(std::chrono::milliseconds(-1));
+        const std::unique_ptr<RowSink> sink = KeepTopLeft();
+        const bool read = name[5] == 'p'   ? ReadPng(file.get(), *sink, passed)
+                          : name[5] == 'j' ? ReadJpeg(file.get(), *sink, passed)
+                                           : ReadWithQt(file.get(), *sink, passed);
+        EXPECT_FALSE(read) << name;
+    }
 }
 
 }  // namespace

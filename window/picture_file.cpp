@@ -1,0 +1,35 @@
+#include "window/picture_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace dovavev::qt {
+
+FilePtr OpenPictureFile(const std::string& path) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for good.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    struct stat status = {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(descriptor);
+        return nullptr;
+    }
+    FilePtr file(fdopen(descriptor, "rb"));
+    if (!file) close(descriptor);
+    return file;
+}
+
+PictureType SniffPictureType(std::FILE* file) {
+    unsigned char head[8] = {};
+    const std::size_t read = std::fread(head, 1, sizeof head, file);
+    std::rewind(file);
+    if (read >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return PictureType::kJpeg;
+    if (read == 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) return PictureType::kPng;
+    return PictureType::kOther;
+}
+
+}  // namespace dovavev::qt

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// A picture file opened for decoding: only a regular file, opened without waiting (a FIFO
+// or a device put in a picture's place is refused at once), read through one stream, and
+// decoded within a time limit.
+namespace dovavev::qt {
+
+// The budgets every decode is held to.
+inline constexpr std::size_t kMemoryBudget = std::size_t{256} << 20;  // bytes
+inline constexpr std::chrono::seconds kDecodeTimeLimit{5};
+
+enum class PictureType { kJpeg, kPng, kOther };
+
+struct FileClose {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileClose>;
+
+// The file at `path` when it is a regular file that can be read; nullptr otherwise.
+FilePtr OpenPictureFile(const std::string& path);
+
+// The type the file's first bytes say; the stream is left at its start.
+PictureType SniffPictureType(std::FILE* file);
+
+// The moment past which a decode is abandoned.
+class Deadline {
+  public:
+    explicit Deadline(std::chrono::milliseconds limit = kDecodeTimeLimit)
+        : end_(std::chrono::steady_clock::now() + limit) {}
+    bool Passed() const { return std::chrono::steady_clock::now() > end_; }
+
+  private:
+    std::chrono::steady_clock::time_point end_;
+};
+
+}  // namespace dovavev::qt
