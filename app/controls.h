@@ -17,7 +17,6 @@ class FileSystem;
 class TimerService;
 
 using EventHandler = std::function<void()>;
-using PicturePtr = std::shared_ptr<const Picture>;
 
 inline constexpr double kTwipsPerPixel = 15;
 

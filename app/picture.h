@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace dovavev {
@@ -19,6 +20,8 @@ struct Picture {
     const std::uint8_t* Row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width * 3; }
     std::uint8_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width * 3; }
 };
+
+using PicturePtr = std::shared_ptr<const Picture>;
 
 // The largest part of a picture that the image box can show, in pixels: the size limits
 // keep the box within 45000 x 36000 twips.

@@ -87,6 +87,16 @@ class DateTimeText {
     virtual std::string Time() = 0;
 };
 
+// A modal window that shows how far a long piece of work has got and can cancel it.
+class ProgressReport {
+  public:
+    virtual ~ProgressReport() = default;
+    virtual void Begin(int total) = 0;
+    // `done` of the total are done; lets pending events run. False once the user cancelled.
+    virtual bool Update(int done) = 0;
+    virtual void End() = 0;
+};
+
 // The end statement: stops the program, with no further events.
 class Application {
   public:
@@ -104,6 +114,7 @@ struct Platform {
     FileSystem& files;
     DateTimeText& dateTime;
     Application& application;
+    ProgressReport& progress;
     record::VideoLibrary& video;
 };
 
@@ -111,8 +122,8 @@ struct Platform {
 // video library given where it is not the object's own.
 template <typename Seams>
 Platform PlatformOf(Seams& s, record::VideoLibrary& video) {
-    return {s.clock,   s.pump,  s.timers,   s.messages,    s.launcher,
-            s.decoder, s.files, s.dateTime, s.application, video};
+    return {s.clock, s.pump,     s.timers,      s.messages, s.launcher, s.decoder,
+            s.files, s.dateTime, s.application, s.progress, video};
 }
 template <typename Seams>
 Platform PlatformOf(Seams& s) {

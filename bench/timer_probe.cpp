@@ -34,6 +34,7 @@ struct Probe {
     qt::QtFileSystem files;
     testing::FixedDateTime dateTime;
     testing::RecordingApplication application;
+    testing::RecordingProgress progress;
     testing::ScriptedDialog dialog;
     record::FfmpegVideoLibrary video{dialog};
     Platform platform = PlatformOf(*this);

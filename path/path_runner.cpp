@@ -14,6 +14,8 @@ double Distance(double fromX, double fromY, double toX, double toY) {
     return std::sqrt(Finite(Finite((toX - fromX) * (toX - fromX)) + Finite((toY - fromY) * (toY - fromY))));
 }
 
+}  // namespace
+
 void StartRun(Form1& form) {
     FormState& s = form.state;
     form.Command1.SetCaption(kStopCaption);
@@ -37,6 +39,8 @@ void StartRun(Form1& form) {
     form.Picture2.SetTop(s.StartY);
     StartNextLeg(form);
 }
+
+namespace {
 
 void Arrive(Form1& form) {
     FormState& s = form.state;

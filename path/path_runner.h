@@ -24,6 +24,10 @@ double TickInterval(std::int16_t speed);
 // Move/Stop (`Command1`); any error during a Start ends the click silently.
 void Command1_Click(Form1& form);
 
+// The Start of a run: the picture on the first waypoint and the first leg under way. Raises
+// the error that stops it (a speed of 0, a field that overflows), having done what it did.
+void StartRun(Form1& form);
+
 // Speed mode (`Command4`): toggles between steps of 15 and 45 twips.
 void Command4_Click(Form1& form);
 

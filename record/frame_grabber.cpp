@@ -30,8 +30,9 @@ FrameGeometry MeasureFrame(const Form1& form) {
             ToLong(width * height / kTwipsSquaredPerByte)};
 }
 
-FrameHeader MakeFrameHeader(const Form1& form) {
-    const FrameGeometry geometry = MeasureFrame(form);
+FrameHeader MakeFrameHeader(const Form1& form) { return HeaderOf(MeasureFrame(form)); }
+
+FrameHeader HeaderOf(const FrameGeometry& geometry) {
     FrameHeader header;
     header.biWidth = geometry.width;
     header.biHeight = geometry.height;
@@ -54,6 +55,25 @@ FormatBlock MakeFormatBlock(const Form1& form) {
     block[20] = ToByte(std::fmod(lowWord, 256));
     block[21] = ToByte(std::floor(lowWord / 256));
     block[22] = ToByte(std::floor(frameBytes / 65536));
+    return block;
+}
+
+FormatBlock HeaderBytes(const FrameHeader& header) {
+    FormatBlock block{};
+    auto put = [&block](int at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            block[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put(0, header.biSize);
+    put(4, static_cast<std::uint32_t>(header.biWidth));
+    put(8, static_cast<std::uint32_t>(header.biHeight));
+    put(12, header.biPlanes | std::uint32_t{header.biBitCount} << 16);
+    put(16, header.biCompression);
+    put(20, header.biSizeImage);
+    put(24, static_cast<std::uint32_t>(header.biXPelsPerMeter));
+    put(28, static_cast<std::uint32_t>(header.biYPelsPerMeter));
+    put(32, header.biClrUsed);
+    put(36, header.biClrImportant);
     return block;
 }
 

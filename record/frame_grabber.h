@@ -39,10 +39,17 @@ struct FrameHeader {
 
 FrameHeader MakeFrameHeader(const Form1& form);
 
+// The header record of a frame of any size.
+FrameHeader HeaderOf(const FrameGeometry& geometry);
+
 using FormatBlock = std::array<std::uint8_t, 40>;
 
 // The 40-byte format block of the video stream, set byte by byte from the viewport's size.
 FormatBlock MakeFormatBlock(const Form1& form);
+
+// The header record written little-endian: the format block of a frame of any size, also
+// past the sizes whose bytes MakeFormatBlock can set.
+FormatBlock HeaderBytes(const FrameHeader& header);
 
 // One captured frame: FrameBytes bytes, blue-green-red, rows from the bottom up.
 struct Frame {

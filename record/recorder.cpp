@@ -4,6 +4,8 @@
 
 #include "app/form.h"
 #include "app/runtime.h"
+#include "path/path_runner.h"
+#include "record/render.h"
 #include "record/video_library.h"
 
 namespace dovavev::record {
@@ -148,6 +150,31 @@ void Film(Form1& form, Recording& r, const FrameHeader& header, const FrameCaptu
     }
 }
 
+// Step 10 when the dialog asked to render the path: the whole path in Text1, from its first
+// line, with the loaded picture, the frame size and the speed mode as they stand, rendered
+// frame by frame in a form of its own; a live run is left alone. A modal progress window
+// shows the frames done, and its cancel ends the render with the frames written so far.
+void Render(Form1& form, Recording& r) {
+    const FrameGeometry geometry = MeasureFrame(form);
+    const RenderSettings settings{geometry.width, geometry.height, form.state.StepSize == path::kHighStep,
+                                  (r.options.dwFlags & kOptionSmoothMotion) != 0};
+    std::optional<PathRender> render;
+    try {
+        render.emplace(form.Picture2.Picture(), form.Text1.Text(), settings);
+    } catch (const RenderError&) {
+        return;  // a list that cannot start films nothing, as Record with no run going does
+    }
+    ProgressReport& progress = form.platform.progress;
+    progress.Begin(render->FrameCount());
+    r.result = WriteFrames(*render, r.video, r.compressed, [&](int frame) -> std::int32_t {
+        if (!progress.Update(frame) || form.Ended()) return kStopRendering;
+        const std::int32_t room = WaitForWriter(form, r, WriterPoint::kRoom);
+        return room == kStillWriting ? kStopRendering : room;
+    });
+    progress.End();
+    if (r.result != 0) r.Failed(kWriteFrame);
+}
+
 // After the last frame: every frame must have reached the file, and the file must still be
 // there; otherwise the recording failed as a write does.
 void Finish(Form1& form, Recording& r) {
@@ -193,7 +220,11 @@ void Record(Form1& form, const FrameCapture& capture) {
         Recording r(form);
         FrameHeader header;
         if (SetUp(form, r, header)) {
-            Film(form, r, header, capture);
+            if (r.options.dwFlags & kOptionRenderPath) {
+                Render(form, r);
+            } else {
+                Film(form, r, header, capture);
+            }
             if (r.result == 0) Finish(form, r);
         }
         result = r.result;

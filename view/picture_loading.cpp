@@ -20,8 +20,13 @@ void LoadPicture(Form1& form) {
 
     std::optional<Picture> picture = form.platform.decoder.Decode(s.LoadedPath);
     if (!picture) throw RuntimeError(RuntimeError::Kind::InvalidPicture);
-    form.Picture2.SetPicture(std::make_shared<const Picture>(std::move(*picture)));
+    ShowPicture(form, std::make_shared<const Picture>(std::move(*picture)));
+}
 
+}  // namespace
+
+void ShowPicture(Form1& form, PicturePtr picture) {
+    form.Picture2.SetPicture(std::move(picture));
     form.Picture2.SetLeft(0);
     form.Picture2.SetTop(0);
     if (form.Picture2.Width() > kMaxBoxWidth) form.Picture2.SetWidth(kCutBoxWidth);
@@ -29,11 +34,13 @@ void LoadPicture(Form1& form) {
     form.HScroll1.SetValue(0);
     form.VScroll1.SetValue(0);
     form.Text1.SetText("");
-    s.LegSpeed = 0;
+    form.state.LegSpeed = 0;
     path::StopRun(form);
     form.HScroll2.SetValue(3);
     form.Image1.SetVisible(true);
 }
+
+namespace {
 
 // The scroll value that gives back an offset: |Max x offset / size|, rounded half to even.
 // A drag that far past the picture holds the value at Max.

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/controls.h"
+
 namespace dovavev {
 class Form1;
 }
@@ -28,6 +30,11 @@ void Dir1_Change(Form1& form);
 
 // `File1` Click, covered: loads the chosen picture; any error ends it where it stands.
 void File1_Click(Form1& form);
+
+// A decoded picture into the image box, with every reset a load brings: the box at the
+// viewport's corner and cut to the size limits, the pan bars at 0, the list emptied, the run
+// ended, the speed at 3 and the marker shown.
+void ShowPicture(Form1& form, PicturePtr picture);
 
 // The drag of the image box: a press anchors, the release puts the grabbed point under the
 // release point, then the pan bars are brought in line and the marker is placed.

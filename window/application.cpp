@@ -31,6 +31,7 @@ int RunApplication(int argc, char** argv) {
     MainWindow window(form);
     services.messages.SetParent(&window);
     services.dialog.SetParent(&window);
+    services.progress.SetParent(&window);
     const std::unique_ptr<QSocketNotifier> endRequests = EndOnSignals(form);
     form.Raise([&form] { form.Load(); });
     window.show();

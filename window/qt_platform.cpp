@@ -186,4 +186,27 @@ std::string QtDateTimeText::Time() {
 
 void QtApplication::Quit() { QCoreApplication::quit(); }
 
+QtProgressReport::QtProgressReport() = default;
+QtProgressReport::~QtProgressReport() = default;
+
+void QtProgressReport::Begin(int total) {
+    dialog_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("取消"), 0, total, parent_);
+    dialog_->setWindowTitle(QStringLiteral("按路径逐帧渲染"));
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setMinimumDuration(0);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    Update(0);
+}
+
+bool QtProgressReport::Update(int done) {
+    if (!dialog_) return true;
+    dialog_->setLabelText(QStringLiteral("已渲染 %1 / %2 帧").arg(done).arg(dialog_->maximum()));
+    dialog_->setValue(done);
+    QCoreApplication::processEvents();
+    return !dialog_->wasCanceled();
+}
+
+void QtProgressReport::End() { dialog_.reset(); }
+
 }  // namespace dovavev::qt

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTimer>
 #include <deque>
 #include <map>
@@ -103,6 +104,23 @@ class QtApplication : public Application {
     void Quit() override;
 };
 
+// A modal QProgressDialog: "按路径逐帧渲染" with the frames done, and "取消".
+class QtProgressReport : public ProgressReport {
+  public:
+    QtProgressReport();
+    ~QtProgressReport() override;
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    void Begin(int total) override;
+    bool Update(int done) override;
+    void End() override;
+    // The dialog on screen, or nullptr.
+    QProgressDialog* Showing() const { return dialog_.get(); }
+
+  private:
+    QWidget* parent_ = nullptr;
+    std::unique_ptr<QProgressDialog> dialog_;
+};
+
 // Every real seam, and the platform that hands them to the form.
 struct QtPlatform {
     QtClock clock;
@@ -114,6 +132,7 @@ struct QtPlatform {
     QtFileSystem files;
     QtDateTimeText dateTime;
     QtApplication application;
+    QtProgressReport progress;
     QtCompressionDialog dialog;
     record::FfmpegVideoLibrary video{dialog};
     Platform platform = PlatformOf(*this);

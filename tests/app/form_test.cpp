@@ -100,7 +100,7 @@ TEST(Controls, ScrollBarRaisesChangeOnlyForANewValueInRange) {
 }
 
 TEST(Controls, TimerRefusesIntervalsOutsideOneTo65535AndTicksOnlyWhileEnabled) {
-    testing::VirtualTime time;
+    VirtualTime time;
     Timer timer(40);
     timer.Attach(&time);
     int ticks = 0;

@@ -299,5 +299,69 @@ TEST_F(RecorderTest, AnErrorEscapingTheRecordingStillCleansUpInOrder) {
     EXPECT_EQ(fake.video.calls.front(), "FileInit");
 }
 
+class RenderingRecordTest : public RecorderTest {
+  protected:
+    void SetUp() override {
+        RecorderTest::SetUp();
+        fake.video.onDialog = [](CompressOptions& options) {
+            options.dwFlags = kOptionValid | kOptionRenderPath;
+        };
+    }
+};
+
+TEST_F(RenderingRecordTest, RecordRendersTheWholePathWithNoRunGoing) {
+    form.Text1.SetText("0,0,3\r\n-900,0,3\r\n");  // 61 ticks of 41 ms: frames at 0 to 2520 ms
+    RecordWithCaptures(10);
+    ASSERT_EQ(fake.video.frames.size(), 64u);
+    for (std::size_t i = 0; i < fake.video.writtenIndices.size(); ++i) {
+        EXPECT_EQ(fake.video.writtenIndices[i], static_cast<std::int32_t>(i));
+    }
+    EXPECT_EQ(fake.progress.total, 64);
+    EXPECT_EQ(fake.progress.updates.size(), 64u);
+    EXPECT_EQ(fake.progress.ended, 1);
+    EXPECT_EQ(form.Caption(), "正在录像，保存视频文件：2024-5-6-90730.avi");
+    EXPECT_TRUE(fake.messages.shown.empty());
+    // The first frame shows the start, the last the last waypoint: blue is x on the picture.
+    EXPECT_EQ(fake.video.frames.front()[std::size_t{431} * 576 * 3], 0);
+    EXPECT_EQ(fake.video.frames.back()[std::size_t{431} * 576 * 3], 60);
+}
+
+TEST_F(RenderingRecordTest, ALiveRunIsLeftAlone) {
+    StartRun("0,0,3\r\n-900,0,3\r\n");
+    fake.time.Advance(410);
+    RecordWithCaptures(10);
+    EXPECT_EQ(fake.video.frames.size(), 64u);
+    EXPECT_FLOAT_EQ(form.Picture2.Left(), -150);  // the live run stood still while rendering took no time
+    EXPECT_TRUE(form.Timer1.Enabled());
+    EXPECT_EQ(form.Command1.Caption(), "静止");
+}
+
+TEST_F(RenderingRecordTest, CancelInTheProgressWindowEndsWithTheFramesWritten) {
+    form.Text1.SetText("0,0,3\r\n-900,0,3\r\n");
+    fake.progress.cancelAt = 10;
+    RecordWithCaptures(10);
+    EXPECT_EQ(fake.video.frames.size(), 10u);
+    EXPECT_EQ(fake.progress.ended, 1);
+    EXPECT_TRUE(fake.messages.shown.empty());
+    EXPECT_EQ(fake.video.calls.back(), "FileExit");
+}
+
+TEST_F(RenderingRecordTest, AListThatCannotStartWritesNoFrameAndSaysNothing) {
+    form.Text1.SetText("");
+    RecordWithCaptures(10);
+    EXPECT_TRUE(fake.video.frames.empty());
+    EXPECT_TRUE(fake.messages.shown.empty());
+}
+
+TEST_F(RenderingRecordTest, AFailedWriteIsStepEight) {
+    form.Text1.SetText("0,0,3\r\n-900,0,3\r\n");
+    fake.video.failStep = 8;
+    fake.video.failingWrite = 5;
+    RecordWithCaptures(10);
+    EXPECT_EQ(fake.video.frames.size(), 5u);
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_EQ(fake.messages.shown[0].text, "错误res:8");
+}
+
 }  // namespace
 }  // namespace dovavev::record

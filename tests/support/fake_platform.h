@@ -8,49 +8,12 @@
 #include <vector>
 
 #include "app/platform.h"
+#include "app/virtual_time.h"
 #include "tests/support/fake_video_library.h"
 
-// Test doubles for every seam: virtual time in which Timer1 ticks exactly on schedule, and
-// recorders of messages, launches and the end statement.
+// Test doubles for every seam: virtual time (the product's own) in which Timer1 ticks exactly
+// on schedule, and recorders of messages, launches and the end statement.
 namespace dovavev::testing {
-
-class VirtualTime : public Clock, public TimerService, public EventPump {
-  public:
-    std::uint32_t Milliseconds() override { return now_; }
-
-    void Restart(Timer& timer) override;
-    void Stop(Timer& timer) override { due_.erase(&timer); }
-
-    // Runs the ticks that are due now; time stands still.
-    void RunPending() override;
-    // Lets time pass up to the next tick or `milliseconds`, whichever comes first.
-    void WaitForEvents(std::uint32_t milliseconds) override;
-
-    // Lets `milliseconds` of virtual time pass, running every tick that falls due.
-    void Advance(std::uint64_t milliseconds);
-    // Runs ticks until no timer is armed or `maxTicks` ticks have run; returns the ticks run.
-    int RunUntilIdle(int maxTicks = 1000000);
-    // Passes time without running anything, as a slow piece of work would.
-    void Spend(std::uint32_t milliseconds) {
-        now_ += milliseconds;
-        now64_ += milliseconds;
-    }
-
-    // Runs `action` when virtual time reaches `milliseconds`, as an event from outside would.
-    void At(std::uint64_t milliseconds, std::function<void()> action) {
-        scheduled_.emplace(milliseconds, std::move(action));
-    }
-
-  private:
-    void FireDue();
-
-    std::uint64_t now64_ = 0;
-    std::uint32_t now_ = 0;
-    std::uint64_t NextEvent(std::uint64_t limit) const;
-
-    std::map<Timer*, std::uint64_t> due_;
-    std::multimap<std::uint64_t, std::function<void()>> scheduled_;
-};
 
 struct RecordedMessage {
     std::string text;
@@ -127,6 +90,23 @@ class RecordingApplication : public Application {
     std::function<void()> onQuit;  // what a real end would do as well
 };
 
+// Notes how far the work got; cancels at the update `cancelAt` when it is set.
+class RecordingProgress : public ProgressReport {
+  public:
+    void Begin(int count) override { total = count; }
+    bool Update(int done) override {
+        updates.push_back(done);
+        if (onUpdate) onUpdate(done);
+        return cancelAt < 0 || done < cancelAt;
+    }
+    void End() override { ++ended; }
+    int total = -1;
+    std::vector<int> updates;
+    int ended = 0;
+    int cancelAt = -1;
+    std::function<void(int)> onUpdate;
+};
+
 // Every seam's double, and the platform that hands them to a form.
 struct FakePlatform {
     VirtualTime time;
@@ -139,6 +119,7 @@ struct FakePlatform {
     FakeFileSystem files;
     FixedDateTime dateTime;
     RecordingApplication application;
+    RecordingProgress progress;
     FakeVideoLibrary video;
     Platform platform = PlatformOf(*this);
 };

@@ -36,7 +36,10 @@ std::int32_t FakeVideoLibrary::SaveOptions(std::uint32_t flags, std::int32_t, co
                                            record::CompressOptions* const* options) {
     calls.push_back("SaveOptions");
     dialogFlags = flags;
-    if (dialogResult == 1) options[0]->fccHandler = record::kFullFrames;
+    if (dialogResult == 1) {
+        options[0]->fccHandler = record::kFullFrames;
+        if (onDialog) onDialog(*options[0]);
+    }
     return dialogResult;
 }
 

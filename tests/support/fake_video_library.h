@@ -36,8 +36,9 @@ class FakeVideoLibrary : public record::VideoLibrary {
     int failStep = 0;      // 1, 2, 4, 6 or 8: that step's call fails
     int failingWrite = 0;  // with step 8, the index of the write that fails
     std::int32_t dialogResult = 1;
-    std::function<void(std::int32_t)> onWrite;  // runs inside each write, with its index
-    std::vector<std::string> takenNames;        // FileOpen answers kFileExists for these
+    std::function<void(record::CompressOptions&)> onDialog;  // fills the options a confirmed dialog gives
+    std::function<void(std::int32_t)> onWrite;               // runs inside each write, with its index
+    std::vector<std::string> takenNames;                     // FileOpen answers kFileExists for these
     // Answers a wait for the writer in place of "reached at once", as a slow or failing
     // writer would.
     std::function<std::int32_t(record::WriterPoint, std::uint32_t)> onWait;

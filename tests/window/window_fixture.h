@@ -26,6 +26,7 @@ struct WindowPlatform {
     qt::QtFileSystem files;
     FixedDateTime dateTime;
     RecordingApplication application;
+    qt::QtProgressReport progress;
     ScriptedDialog dialog;
     record::FfmpegVideoLibrary video{dialog};
     Platform platform = PlatformOf(*this);
