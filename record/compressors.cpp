@@ -13,7 +13,7 @@ constexpr unsigned kEverywhere = kAvi | kMp4 | kMatroska | kQuickTime;
 
 constexpr Compressor kCompressors[] = {
     {kFullFrames, "raw", "全帧(非压缩)", nullptr, "bgr24", RateControl::kNone, true, false,
-     kAvi | kMatroska | kQuickTime},
+     kAvi | kQuickTime},
     {FourCC("MJPG"), "mjpeg", "Motion JPEG", "mjpeg", "yuvj420p", RateControl::kFixedQuantiser, true, true,
      kEverywhere},
     {FourCC("FFV1"), "ffv1", "FFV1 无损压缩", "ffv1", "bgr0", RateControl::kNone, true, false,

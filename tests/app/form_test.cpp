@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "/opt/dovavev/bin/help/index.html"},
         HelpCase{"ChmWhenThereIsNoHtml", {"/opt/dovavev/bin/说明.chm"}, false, "/opt/dovavev/bin/说明.chm"},
         HelpCase{"NothingFoundPassesSilently", {}, false, "说明.chm"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Controls, PositionsAreSinglePrecisionTwipsAndOverflowBeyondIt) {
     PictureBox box(0, 0, 100, 100);

@@ -2,6 +2,8 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -124,6 +126,48 @@ TEST_F(RecordPathTest, AMessageDuringARecordingLeavesNoGapInTheVideo) {
     }
     EXPECT_LE(largestStep, 10) << "pixels between two frames";
     EXPECT_GE(video.frames.back()[0], 95);
+}
+
+TEST_F(RecordPathTest, TheRenderCheckBoxWritesTheWholePathWithNoRunGoing) {
+    form.Raise([&] { form.Dir1.SetPath(folder.path().toStdString()); });
+    form.Raise([&] { form.File1.Choose("scene.png"); });
+    form.Text1.SetText("0,0,10\r\n-600,-300,10\r\n");  // 44 steps and the arrival at 20 ms: 900 ms
+    services.dialog.chosen.dwFlags = record::kOptionValid | record::kOptionRenderPath;
+    Click("Command6");
+    EXPECT_TRUE(services.messages.shown.empty());
+    EXPECT_EQ(form.Command1.Caption(), "移动");  // no run was started
+    const DecodedVideo video = DecodeVideo(QDir(folder.path()).filePath("2024-5-6-90730.avi").toStdString());
+    ASSERT_EQ(video.frames.size(), 24u);
+    EXPECT_EQ(video.frames.front()[0], 0);  // the first waypoint: x 0 at the frame's corner
+    EXPECT_EQ(video.frames.back()[0], 40);  // the last: 600 twips on, 40 pixels
+    EXPECT_EQ(video.frames.back()[1], 20);
+}
+
+TEST_F(RecordPathTest, CancelInTheRenderProgressLeavesAFileThatPlays) {
+    form.Raise([&] { form.Dir1.SetPath(folder.path().toStdString()); });
+    form.Raise([&] { form.File1.Choose("scene.png"); });
+    form.Text1.SetText("0,0,1\r\n-9000,0,1\r\n");  // 600 ticks of 101 ms: 1516 frames
+    services.dialog.chosen.dwFlags = record::kOptionValid | record::kOptionRenderPath;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        QProgressDialog* progress = services.progress.Showing();
+        if (!progress || progress->value() < 30) return;
+        for (QPushButton* button : progress->findChildren<QPushButton*>()) {
+            if (button->text() == "取消") button->click();
+        }
+    });
+    canceller.start(0);
+    Click("Command6");
+    canceller.stop();
+    EXPECT_TRUE(services.messages.shown.empty());
+    EXPECT_EQ(services.progress.Showing(), nullptr);
+    const std::string path = QDir(folder.path()).filePath("2024-5-6-90730.avi").toStdString();
+    EXPECT_FALSE(RiffChunk(path, "idx1").empty());
+    const DecodedVideo video = DecodeVideo(path);
+    ASSERT_TRUE(video.opened);
+    EXPECT_GE(video.frames.size(), 30u);
+    EXPECT_LT(video.frames.size(), 200u);
+    EXPECT_EQ(video.frames.size(), video.keyFrames.size());
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ class RecordingFaultsTest : public ::testing::Test, public testing::FfmpegRecord
     static std::atomic<int>* SharedCounter() { return Shared<std::atomic<int>>(); }
 
     // Records in a child process and reads the video back there, for the parent to check.
-    void RecordInto(const std::string& video, ChildReport& report);
+    void RecordInto(const std::string& name, ChildReport& report);
 };
 
 // A full disk, or a file that may grow no further, refuses a frame whole: every frame in the
@@ -66,15 +66,15 @@ void ExpectAFileThatPlaysWithEveryFrame(const ChildReport& report) {
     EXPECT_LT(report.framesRead, report.captures);
 }
 
-void RecordingFaultsTest::RecordInto(const std::string& video, ChildReport& report) {
+void RecordingFaultsTest::RecordInto(const std::string& name, ChildReport& report) {
     Record();
     report.captures = static_cast<int>(captured.size());
     report.messages = static_cast<int>(fake.messages.shown.size());
     report.stepEight = report.messages == 1 && fake.messages.shown[0].text == "错误res:8";
-    const testing::DecodedVideo decoded = testing::DecodeVideo(video);
+    const testing::DecodedVideo decoded = testing::DecodeVideo(name);
     report.framesRead = static_cast<int>(decoded.frames.size());
     report.packetsRead = static_cast<int>(decoded.keyFrames.size());
-    report.finished = !testing::RiffChunk(video, "idx1").empty();
+    report.finished = !testing::RiffChunk(name, "idx1").empty();
 }
 
 TEST_F(RecordingFaultsTest, AFileSizeLimitRefusesAFrameWholeAndTheFilePlays) {
@@ -216,7 +216,7 @@ TEST_P(KilledRecordingTest, KeepsEveryFrameButTheOneInFlight) {
 
 INSTANTIATE_TEST_SUITE_P(Compressors, KilledRecordingTest,
                          ::testing::ValuesIn(FfmpegVideoLibrary::OfferedCompressors()),
-                         [](const auto& info) { return std::string(info.param->name); });
+                         [](const auto& test) { return std::string(test.param->name); });
 
 TEST_F(RecordingFaultsTest, ExitDuringARecordingLeavesAFileWithEveryFrame) {
     fake.time.At(2000, [&] { form.Raise([&] { form.Command2.Press(); }); });

@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "a number in the list is too large, or it has more than 32767 lines"},
                       Unstartable{"NoTickInterval", "0,0,-5\n-900,0,3\n",
                                   "the first line's speed gives no tick interval from 1 to 65535 ms"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RenderTest, ARunEndedByAnErrorInATickEndsTheRenderThere) {
     PathRender render(picture, "0,0,3\n-300,0,0\n-600,0,3\n", {});

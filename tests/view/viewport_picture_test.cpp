@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlackCase{"PastTheLeftEdge", 700, 500, 50 * 15, 0, 50, 10, 49, 10},
                       BlackCase{"PastTheTopEdge", 700, 500, 0, 20 * 15, 10, 20, 10, 19},
                       BlackCase{"SmallerThanTheFrame", 100, 50, 0, 0, 99, 49, 100, 49}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ViewportPictureTest, BeforeAnyLoadAFrameShowsTheBlueBoxWhereItCoversAndBlackElsewhere) {
     const Composed hidden(form, 576, 432, true, Backdrop::kBlack);

@@ -67,7 +67,7 @@ TEST_P(EndOnSignalsTest, DuringARecordingEndsTheProgramAsExitDoes) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndOnSignalsTest,
                          ::testing::Values(SignalCase{SIGTERM, "SIGTERM"}, SignalCase{SIGINT, "SIGINT"},
                                            SignalCase{SIGHUP, "SIGHUP"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace dovavev::qt

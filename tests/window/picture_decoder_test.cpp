@@ -331,6 +331,44 @@ TEST_F(PictureDecoderTest, AnInterlacedPngComesOutAsTheToolkitReadsIt) {
     }
 }
 
+TEST_F(PictureDecoderTest, FittedAPictureIsAveragedDownToFitTheImageBox) {
+    // Black and white lines one pixel apart average to mid grey at half the size.
+    QImage lines(6000, 4800, QImage::Format_RGB32);
+    for (int y = 0; y < lines.height(); ++y) {
+        std::fill_n(reinterpret_cast<QRgb*>(lines.scanLine(y)), lines.width(),
+                    y % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    }
+    for (const char* name : {"lines.png", "lines.bmp"}) {
+        const auto picture = decoder.DecodeFitted(Save(lines, name));
+        ASSERT_TRUE(picture) << name;
+        EXPECT_EQ(picture->fullWidth, 3000);
+        EXPECT_EQ(picture->fullHeight, 2400);
+        EXPECT_EQ(picture->width, 3000);
+        for (const QPoint at : {QPoint(0, 0), QPoint(1500, 1201), QPoint(2999, 2399)}) {
+            EXPECT_NEAR(At(*picture, at.x(), at.y()).red(), 128, 1) << name;
+        }
+    }
+    // A picture that fits already stays exactly as it is.
+    QImage small(640, 480, QImage::Format_RGB32);
+    small.fill(QColor(10, 20, 30));
+    small.setPixelColor(639, 479, QColor(200, 100, 50));
+    const auto kept = decoder.DecodeFitted(Save(small, "small.png"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->width, 640);
+    EXPECT_EQ(At(*kept, 639, 479), QColor(200, 100, 50));
+}
+
+TEST_F(PictureDecoderTest, AFittedJpegKeepsItsProportionsAndStandsUpright) {
+    // Stored 8000 x 3000 and turned a quarter: shown 3000 x 8000, fitted to 900 x 2400.
+    const auto picture = decoder.DecodeFitted(TurnedJpeg(8000, 3000, 6, "tall.jpg"));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 900);
+    EXPECT_EQ(picture->height, 2400);
+    EXPECT_EQ(picture->fullWidth, 900);
+    EXPECT_TRUE(Near(At(*picture, 450, 100), QColor(255, 0, 0)));  // the stored left half is on top
+    EXPECT_TRUE(Near(At(*picture, 450, 2300), QColor(0, 255, 0)));
+}
+
 TEST_F(PictureDecoderTest, AReadPastItsDeadlineIsAbandoned) {
     QImage image(64, 64, QImage::Format_RGB32);
     image.fill(Qt::gray);

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "tests/record/avi_reader.h"
+
+// `dovavev render` run as a user runs it, in a folder of its own.
+namespace dovavev::testing {
+namespace {
+
+constexpr int kFrames = 22;  // 40 steps and the arrival at 20 ms: 820 ms of run, frames at 0 to 840 ms
+
+class RenderCommandTest : public ::testing::Test {
+  protected:
+    RenderCommandTest() {
+        // Every pixel tells where it stands: blue = x, green = y (both below 256 here).
+        QImage picture(1200, 900, QImage::Format_RGB32);
+        for (int y = 0; y < 900; ++y) {
+            for (int x = 0; x < 1200; ++x) picture.setPixel(x, y, qRgb(40, y % 256, x % 256));
+        }
+        picture.save(Path("scene.png"));
+        Write("path.txt", "0,0,10\n-600,0,10\n");
+    }
+
+    QString Path(const QString& name) const { return QDir(folder.path()).filePath(name); }
+    void Write(const QString& name, const QByteArray& text) const {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QStringList Files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    struct Run {
+        int exitCode;
+        std::string errors;
+    };
+    Run Render(const QStringList& arguments, const QByteArray& input = {}) {
+        QProcess program;
+        program.setWorkingDirectory(folder.path());
+        program.start(DOVAVEV_PROGRAM, QStringList{"render"} + arguments);
+        program.write(input);
+        program.closeWriteChannel();
+        EXPECT_TRUE(program.waitForFinished(120000));
+        return {program.exitCode(), program.readAllStandardError().toStdString()};
+    }
+
+    QTemporaryDir folder;
+};
+
+struct Container {
+    const char* output;
+    const char* codec;
+    bool lossless;
+};
+
+class ContainerTest : public RenderCommandTest, public ::testing::WithParamInterface<Container> {};
+
+TEST_P(ContainerTest, DecodesAt25FramesASecondFromTheFirstWaypointToTheLast) {
+    const Run run = Render(
+        {"scene.png", "path.txt", "--size", "320x240", "--codec", GetParam().codec, "-o", GetParam().output});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");  // stderr is no terminal: no progress line
+    const DecodedVideo video = DecodeVideo(Path(GetParam().output).toStdString());
+    ASSERT_TRUE(video.opened);
+    EXPECT_EQ(video.width, 320);
+    EXPECT_EQ(video.height, 240);
+    EXPECT_EQ(video.frameRateNumerator, 25);
+    EXPECT_EQ(video.frameRateDenominator, 1);
+    ASSERT_EQ(video.frames.size(), static_cast<std::size_t>(kFrames));
+    if (GetParam().lossless) {
+        EXPECT_EQ(video.frames.front()[0], 0);  // blue of the top-left pixel: x on the picture
+        EXPECT_EQ(video.frames.back()[0], 40);
+        EXPECT_EQ(video.frames.back()[std::size_t{239} * 320 * 3 + 1], 239);  // green of the bottom row: y
+    } else {
+        EXPECT_NEAR(video.frames.back()[3 * 100], 140, 12);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ContainerTest,
+                         ::testing::Values(Container{"clip.mp4", "h264", false},
+                                           Container{"clip.mkv", "ffv1", true},
+                                           Container{"clip.mov", "mjpeg", false},
+                                           Container{"clip.avi", "raw", true},
+                                           Container{"raw.mov", "raw", true}),
+                         [](const auto& test) {
+                             std::string name = test.param.output;
+                             name[name.find('.')] = '_';
+                             return name;
+                         });
+
+class DeterminismTest : public RenderCommandTest, public ::testing::WithParamInterface<Container> {};
+
+TEST_P(DeterminismTest, TwoRendersOfTheSameInputAreTheSame) {
+    const QString first = QString("first-") + GetParam().output;
+    const QString second = QString("second-") + GetParam().output;
+    for (const QString& output : {first, second}) {
+        const Run run = Render({"scene.png", "path.txt", "--size", "320x240", "--smooth", "--codec",
+                                GetParam().codec, "-o", output});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+    }
+    if (GetParam().lossless) {  // here: byte for byte
+        QFile a(Path(first)), b(Path(second));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(a.readAll() == b.readAll());
+    } else {
+        EXPECT_EQ(DecodeVideo(Path(first).toStdString()).frames,
+                  DecodeVideo(Path(second).toStdString()).frames);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, DeterminismTest,
+    ::testing::Values(Container{"raw.avi", "raw", true}, Container{"ffv1.mkv", "ffv1", true},
+                      Container{"utvideo.avi", "utvideo", true}, Container{"huffyuv.avi", "huffyuv", true},
+                      Container{"mjpeg.mp4", "mjpeg", true}, Container{"h264.mp4", "h264", false},
+                      Container{"mpeg4.mp4", "mpeg4", false}),
+    [](const auto& test) { return std::string(test.param.codec); });
+
+struct BadInput {
+    const char* name;
+    std::vector<const char*> arguments;
+    int exitCode;
+    const char* says;
+};
+
+class BadInputTest : public RenderCommandTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadInputTest, SaysWhatIsWrongAndLeavesNoFile) {
+    Write("notes.png", "a letter, not a picture\n");
+    Write("empty.txt", "");
+    const QStringList before = Files();
+    QStringList arguments;
+    for (const char* argument : GetParam().arguments) arguments << argument;
+    const Run run = Render(arguments);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.errors;
+    EXPECT_NE(run.errors.find(GetParam().says), std::string::npos) << run.errors;
+    if (GetParam().exitCode == 2) {
+        EXPECT_NE(run.errors.find("--help"), std::string::npos);
+    }
+    EXPECT_EQ(Files(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadInputTest,
+    ::testing::Values(
+        BadInput{"MissingPicture", {"missing.png", "path.txt"}, 1, "cannot read missing.png: no such file"},
+        BadInput{"UndecodablePicture", {"notes.png", "path.txt"}, 1, "cannot decode notes.png"},
+        BadInput{"MissingList", {"scene.png", "nowhere.txt"}, 1, "cannot read nowhere.txt"},
+        BadInput{
+            "EmptyList", {"scene.png", "empty.txt"}, 1, "the list cannot be rendered: the list is empty"},
+        BadInput{
+            "WidthNotAMultipleOfFour", {"scene.png", "path.txt", "--size", "322x240"}, 2, "multiple of 4"},
+        BadInput{"OddHeight", {"scene.png", "path.txt", "--size", "320x241"}, 2, "h264 needs an even height"},
+        BadInput{"SizeTooLarge", {"scene.png", "path.txt", "--size", "8192x240"}, 2, "from 16 to 4096"},
+        BadInput{"UnknownCodec",
+                 {"scene.png", "path.txt", "--codec", "vp9"},
+                 2,
+                 "--codec vp9: use raw|mjpeg|ffv1|utvideo|huffyuv|mpeg4|h264"},
+        BadInput{"CodecUnsuitedToTheContainer",
+                 {"scene.png", "path.txt", "--codec", "raw", "-o", "x.mp4"},
+                 2,
+                 "raw cannot go into a .mp4 file; for .mp4 use mjpeg, mpeg4 or h264"},
+        BadInput{"RawIntoMatroska",
+                 {"scene.png", "path.txt", "--codec", "raw", "-o", "x.mkv"},
+                 2,
+                 "raw cannot go into a .mkv file; for .mkv use mjpeg, ffv1, mpeg4 or h264"},
+        BadInput{"UnknownContainer", {"scene.png", "path.txt", "-o", "x.webm"}, 2, "must end in .mp4, .mkv"},
+        BadInput{"UnwritableFolder",
+                 {"scene.png", "path.txt", "-o", "/nonexistent-folder/x.mp4"},
+                 1,
+                 "cannot write /nonexistent-folder/x.mp4"},
+        BadInput{"OnePathOnly", {"scene.png"}, 2, "give a PICTURE and a LIST"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(RenderCommandTest, ReadsTheListFromStandardInputAndReplacesAnExistingFile) {
+    Write("scene.mp4", "an older clip");
+    const Run run = Render({"scene.png", "-", "--size", "320x240"}, "0,0,10\r\n-600,0,10\r\n");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(DecodeVideo(Path("scene.mp4").toStdString()).frames.size(), static_cast<std::size_t>(kFrames));
+    EXPECT_EQ(Files(), (QStringList{"path.txt", "scene.mp4", "scene.png"}));
+}
+
+TEST_F(RenderCommandTest, AnInterruptedRenderLeavesAFileThatPlaysWithTheFramesWritten) {
+    Write("long.txt", "0,0,1\n-15000,-9000,1\n");  // minutes long
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    program.start(DOVAVEV_PROGRAM, {"render", "scene.png", "long.txt", "--size", "320x240", "--codec", "raw",
+                                    "-o", "long.avi"});
+    ASSERT_TRUE(program.waitForStarted());
+    // Wait for some frames in the file being written, then Ctrl+C.
+    for (int waited = 0; waited < 600; ++waited) {
+        const QStringList partial =
+            QDir(folder.path()).entryList({".long-partial-*"}, QDir::Files | QDir::Hidden);
+        if (!partial.isEmpty() && QFileInfo(Path(partial.front())).size() > 10 * 320 * 240 * 3) break;
+        QThread::msleep(50);
+    }
+    ::kill(static_cast<pid_t>(program.processId()), SIGINT);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 128 + SIGINT) << program.readAllStandardError().toStdString();
+    const DecodedVideo video = DecodeVideo(Path("long.avi").toStdString());
+    ASSERT_TRUE(video.opened);
+    EXPECT_GE(video.frames.size(), 10u);
+    EXPECT_EQ(video.frames.size(), video.keyFrames.size());
+    EXPECT_FALSE(RiffChunk(Path("long.avi").toStdString(), "idx1").empty());
+    EXPECT_EQ(Files(), (QStringList{"long.avi", "long.txt", "path.txt", "scene.png"}));
+}
+
+}  // namespace
+}  // namespace dovavev::testing

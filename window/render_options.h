@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QStringList>
+#include <string>
+
+#include "record/compressors.h"
+#include "record/render.h"
+#include "record/video_library.h"
+
+// The options of `dovavev render`, read with QCommandLineParser and checked before anything
+// is read or written.
+namespace dovavev::qt {
+
+struct RenderJob {
+    std::string picture;
+    std::string list;  // "-" reads standard input
+    std::string output;
+    record::RenderSettings settings;
+    bool fit = false;    // the picture made smaller to fit 3000 x 2400 first
+    bool quiet = false;  // no progress line
+    const record::Compressor* compressor = nullptr;
+    record::CompressOptions options;  // as the compression dialog would fill them
+};
+
+struct RenderOptions {
+    enum class Outcome { kJob, kHelp, kUsageError };
+    Outcome outcome = Outcome::kUsageError;
+    RenderJob job;
+    std::string text;  // the help, or what is wrong
+};
+
+// Reads the command line (its first argument is the program, the second "render").
+RenderOptions ReadRenderOptions(const QStringList& arguments);
+
+}  // namespace dovavev::qt
