@@ -10,8 +10,8 @@ quick=0
 
 build=build-bench
 [ -f $build/CMakeCache.txt ] || cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DDOVAVEV_BENCH=ON >/dev/null
-cmake --build $build -j2 --target capture_bench write_bench load_bench load_once timer_probe startup_probe \
-    record_cycles make_big_jpeg make_bad_pictures >/dev/null
+cmake --build $build -j2 --target dovavev capture_bench write_bench load_bench load_once timer_probe startup_probe \
+    record_cycles make_big_jpeg make_bad_pictures encode_alone >/dev/null
 bin=$PWD/$build/bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -61,6 +61,73 @@ for codec in rawvideo mjpeg ffv1 utvideo huffyuv mpeg4 libx264; do
     row "| $codec | $(printf %.3f "$ours") | $theirs | $(ratio "$ours" "$theirs") |"
 done
 
+# The best wall time of three runs of a command, in seconds.
+best() {
+    local best=
+    for _ in 1 2 3; do
+        /usr/bin/time -o "$work/time" -f %e "$@" >/dev/null 2>&1
+        best=$(awk -v a="$best" -v b="$(tail -1 "$work/time")" 'BEGIN { print (a == "" || b < a) ? b : a }')
+    done
+    echo "$best"
+}
+
+row ""
+row "## Rendering a path against the ffmpeg command line (goal: at most 0.50 for raw, 1.00 for the encoders)"
+row ""
+row "Wall time of the whole process, best of three: 250 frames panned across a 3000 x 2400 PNG, two pixels"
+row "a frame. ffmpeg decodes the picture once (the loop filter) and cuts each frame with a crop expression;"
+row "both use the same encoder settings (x264 at CRF 17.5, a key frame every 25, no B-frames; FFV1 with every"
+row "frame a key frame)."
+row ""
+row "| frame | codec | ours (s) | ffmpeg (s) | ratio |"
+row "|---|---|---|---|---|"
+convert -size 3000x2400 -seed 7 plasma:fractal "$work/pan.png"
+printf '0,0,10\n-7455,0,10\n' >"$work/pan.txt"
+declare -A render_out=([raw]=avi [ffv1]=mkv [h264]=mp4)
+declare -A render_cli=(
+    [raw]="-c:v rawvideo -pix_fmt bgr24"
+    [ffv1]="-c:v ffv1 -pix_fmt bgr0 -g 1"
+    [h264]="-c:v libx264 -pix_fmt yuv420p -crf 17.5 -g 25 -bf 0"
+)
+declare -A rendered
+for size in 576x432 1920x1080; do
+    for codec in raw ffv1 h264; do
+        out="$work/ours.${render_out[$codec]}"
+        ours=$(best "$PWD/$build/dovavev" render "$work/pan.png" "$work/pan.txt" --size "$size" --codec "$codec" -q -o "$out")
+        rendered[$size-$codec]=$ours
+        # shellcheck disable=SC2086
+        theirs=$(best ffmpeg -v error -y -i "$work/pan.png" \
+            -vf "loop=loop=-1:size=1:start=0,settb=1/25,setpts=N,crop=${size%x*}:${size#*x}:x='2*n':y=0" \
+            -frames:v 250 -r 25 ${render_cli[$codec]} "$work/theirs.${render_out[$codec]}")
+        row "| $size | $codec | $ours | $theirs | $(ratio "$ours" "$theirs") |"
+    done
+done
+rm -f "$work"/ours.* "$work"/theirs.*
+
+row ""
+row "## Rendering a path against the encoder alone on the same frames prepared in memory (goal: at most 1.15)"
+row ""
+row "The encoder alone: the 250 frames composed and converted into the encoder's pixels beforehand, then"
+row "only the encoder timed, with the settings a render gives it (best of three)."
+row ""
+row "| frame | codec | ours (s) | encoder alone (s) | ratio |"
+row "|---|---|---|---|---|"
+for size in 576x432 1920x1080; do
+    for codec in ffv1 h264; do
+        alone=$(for _ in 1 2 3; do "$bin/encode_alone" "$work/pan.png" "$work/pan.txt" "$size" "$codec" 2>/dev/null; done |
+            sed 's/seconds=//; s/ .*//' | sort -n | head -1)
+        row "| $size | $codec | ${rendered[$size-$codec]} | $alone | $(ratio "${rendered[$size-$codec]}" "$alone") |"
+    done
+done
+
+row ""
+row "## Smooth motion at 1920 x 1080 into full frames (goal: at least 100 frames a second)"
+row ""
+smooth=$(best "$PWD/$build/dovavev" render "$work/pan.png" "$work/pan.txt" --size 1920x1080 --smooth --codec raw -q \
+    -o "$work/smooth.avi")
+rm -f "$work/smooth.avi"
+row "- 250 frames in $smooth s for the whole process, picture decoding included: $(awk -v s="$smooth" 'BEGIN { printf "%.0f", 250 / s }') frames a second"
+
 row ""
 row "## Timer1's tick period against the interval table (goal: mean within 0.5 ms, p95 within 1.5 ms)"
 row ""
@@ -92,12 +159,13 @@ if [ $quick = 0 ]; then
 fi
 
 row ""
-row "## Broken pictures (goal: each ends as an undecodable file within 2 s and bounded memory)"
+row "## Broken, tricky and huge pictures (goal: each ends within 2 s, under 400 MB for the whole process)"
 row ""
 row "| file | outcome |"
 row "|---|---|"
 mkdir -p "$work/bad"
-"$PWD/$build/tests/window/make_bad_pictures" "$work/bad" >/dev/null 2>&1
+"$PWD/$build/tests/window/make_bad_pictures" "$work/bad" --large >/dev/null 2>&1
+mkfifo "$work/bad/fifo-in-place.jpg"
 for picture in "$work"/bad/*; do
     row "| $(basename "$picture") | $("$bin/load_once" "$picture" 2>/dev/null || true) |"
 done

@@ -287,8 +287,14 @@ int FfmpegVideoLibrary::SetFrameFormat(File& file, Stream& s, const void* format
     if (!stream) return AVERROR(ENOMEM);
     stream->time_base = frameTime;
     stream->avg_frame_rate = av_inv_q(frameTime);
-    s.target = {file.context.get(), file.output.get(),      stream,  frameTime, s.width,
-                s.height,           file.container != kAvi, nullptr, nullptr};
+    s.target.file = file.context.get();
+    s.target.output = file.output.get();
+    s.target.stream = stream;
+    s.target.frameTime = frameTime;
+    s.target.width = s.width;
+    s.target.height = s.height;
+    s.target.topDown = file.container != kAvi;
+    s.target.convertOnWrite = (s.options.dwFlags & kOptionRenderPath) != 0;
     if (s.compressor->encoder) return 0;
     AVCodecParameters& parameters = *stream->codecpar;
     parameters.codec_type = AVMEDIA_TYPE_VIDEO;

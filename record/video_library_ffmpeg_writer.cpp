@@ -29,13 +29,7 @@ StreamWriter::StreamWriter(WriterTarget target)
       frameBytes_(static_cast<std::size_t>(target_.width) * target_.height * 3),
       packet_(av_packet_alloc()) {
     if (target_.encoder) {
-        picture_.reset(av_frame_alloc());
-        if (picture_) {
-            picture_->format = target_.encoder->pix_fmt;
-            picture_->width = target_.width;
-            picture_->height = target_.height;
-            if (av_frame_get_buffer(picture_.get(), 0) < 0) picture_.reset();
-        }
+        picture_ = NewPicture();
         if (!picture_) Fail(AVERROR(ENOMEM), "prepare the encoder's pictures");
     }
     if (!packet_) Fail(AVERROR(ENOMEM), "prepare the packets");
@@ -44,25 +38,69 @@ StreamWriter::StreamWriter(WriterTarget target)
 
 StreamWriter::~StreamWriter() { Finish(); }
 
+FramePtr StreamWriter::NewPicture() const {
+    FramePtr picture(av_frame_alloc());
+    if (!picture) return nullptr;
+    picture->format = target_.encoder->pix_fmt;
+    picture->width = target_.width;
+    picture->height = target_.height;
+    return av_frame_get_buffer(picture.get(), 0) < 0 ? nullptr : std::move(picture);
+}
+
+// The rows arrive bottom-up: the conversion starts at the top one, the last in memory, and
+// steps back. libswscale reads whole vectors and may run past a row's end, so that last row
+// goes in from a padded copy.
+int StreamWriter::Convert(const std::uint8_t* frame, AVFrame& picture,
+                          std::vector<std::uint8_t>& topRow) const {
+    const int code = av_frame_make_writable(&picture);
+    if (code < 0) return code;
+    const int rowBytes = target_.width * 3;
+    const std::uint8_t* top = frame + static_cast<std::ptrdiff_t>(rowBytes) * (target_.height - 1);
+    topRow.resize(static_cast<std::size_t>(rowBytes) + kReadPadding);
+    std::memcpy(topRow.data(), top, static_cast<std::size_t>(rowBytes));
+    const std::uint8_t* first[1] = {topRow.data()};
+    const int firstStride[1] = {rowBytes};
+    sws_scale(target_.scale.get(), first, firstStride, 0, 1, picture.data, picture.linesize);
+    if (target_.height > 1) {
+        const std::uint8_t* rest[1] = {top - rowBytes};
+        const int restStride[1] = {-rowBytes};
+        sws_scale(target_.scale.get(), rest, restStride, 1, target_.height - 1, picture.data,
+                  picture.linesize);
+    }
+    return 0;
+}
+
 int StreamWriter::Write(std::int64_t index, const std::uint8_t* frame, bool key) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return error_ != 0 || queue_.size() < kQueueLength; });
     if (error_ != 0) return error_;
-    Job job{index, key, {}};
-    if (!spare_.empty()) {
+    Job job{index, key, {}, nullptr};
+    const bool convert = target_.encoder && target_.convertOnWrite;
+    if (convert && !sparePictures_.empty()) {
+        job.picture = std::move(sparePictures_.back());
+        sparePictures_.pop_back();
+    } else if (!convert && !spare_.empty()) {
         job.frame = std::move(spare_.back());
         spare_.pop_back();
     }
     lock.unlock();
-    try {
-        job.frame.resize(frameBytes_ + kReadPadding);
-    } catch (const std::bad_alloc&) {
-        lock.lock();
-        Fail(AVERROR(ENOMEM), "queue frame " + std::to_string(index));
+    int code = 0;
+    if (convert) {
+        if (!job.picture) job.picture = NewPicture();
+        code = job.picture ? Convert(frame, *job.picture, callerTopRow_) : AVERROR(ENOMEM);
+    } else {
+        try {
+            job.frame.resize(frameBytes_);
+            std::memcpy(job.frame.data(), frame, frameBytes_);
+        } catch (const std::bad_alloc&) {
+            code = AVERROR(ENOMEM);
+        }
+    }
+    lock.lock();
+    if (code < 0) {
+        Fail(code, "queue frame " + std::to_string(index));
         return error_;
     }
-    std::memcpy(job.frame.data(), frame, frameBytes_);
-    lock.lock();
     queue_.push_back(std::move(job));
     changed_.notify_all();
     return 0;
@@ -126,7 +164,11 @@ void StreamWriter::Run() {
         std::lock_guard lock(mutex_);
         if (code < 0) Fail(code, "write frame " + std::to_string(job.index));
         busy_ = false;
-        spare_.push_back(std::move(job.frame));
+        if (job.picture) {
+            sparePictures_.push_back(std::move(job.picture));
+        } else {
+            spare_.push_back(std::move(job.frame));
+        }
         changed_.notify_all();
     }
     std::unique_lock lock(mutex_);
@@ -163,14 +205,14 @@ int StreamWriter::Encode(Job& job) {
         packet.size = 0;
         return code;
     }
-    int code = av_frame_make_writable(picture_.get());
-    if (code < 0) return code;
-    // The rows arrive bottom-up: start at the top one, the last in memory, and step back.
-    const std::uint8_t* source[1] = {topRow};
-    const int stride[1] = {-rowBytes};
-    sws_scale(target_.scale.get(), source, stride, 0, target_.height, picture_->data, picture_->linesize);
-    picture_->pts = job.index;
-    code = avcodec_send_frame(target_.encoder.get(), picture_.get());
+    AVFrame* picture = job.picture.get();
+    if (!picture) {
+        const int code = Convert(job.frame.data(), *picture_, writerTopRow_);
+        if (code < 0) return code;
+        picture = picture_.get();
+    }
+    picture->pts = job.index;
+    const int code = avcodec_send_frame(target_.encoder.get(), picture);
     return code < 0 ? code : Drain();
 }
 

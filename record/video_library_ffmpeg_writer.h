@@ -50,6 +50,9 @@ struct WriterTarget {
     int width = 0;
     int height = 0;
     bool topDown = false;  // full frames are stored with their rows top-down
+    // Frames are turned into the encoder's pixels by the caller of Write rather than by the
+    // writer: a render, whose caller is busy only composing, so that the writer only encodes.
+    bool convertOnWrite = false;
     CodecContextPtr encoder;
     ScalePtr scale;
 };
@@ -80,11 +83,15 @@ class StreamWriter {
     struct Job {
         std::int64_t index = 0;
         bool key = false;
-        std::vector<std::uint8_t> frame;  // with room past its end for libswscale's wide reads
+        std::vector<std::uint8_t> frame;  // the frame as it came, with room for libswscale's wide reads
+        FramePtr picture;                 // or already in the encoder's pixels
     };
 
     void Run();
     int Encode(Job& job);
+    // Turns a bottom-up frame into the encoder's pixels in `picture`.
+    int Convert(const std::uint8_t* frame, AVFrame& picture, std::vector<std::uint8_t>& topRow) const;
+    FramePtr NewPicture() const;
     int Flush();
     int Drain();
     int WritePacket(AVPacket& packet);
@@ -93,7 +100,9 @@ class StreamWriter {
     WriterTarget target_;
     std::size_t frameBytes_;
     std::int64_t packetsWritten_ = 0;
-    FramePtr picture_;
+    FramePtr picture_;                        // the writer's own conversions land here
+    std::vector<std::uint8_t> writerTopRow_;  // for the writer's conversions
+    std::vector<std::uint8_t> callerTopRow_;  // for the caller's
     PacketPtr packet_;
     std::vector<std::uint8_t> rows_;  // full frames turned top-down
 
@@ -101,6 +110,7 @@ class StreamWriter {
     std::condition_variable changed_;
     std::deque<Job> queue_;
     std::vector<std::vector<std::uint8_t>> spare_;  // frame buffers to use again
+    std::vector<FramePtr> sparePictures_;           // converted frames' buffers to use again
     bool busy_ = false;                             // a job is out of the queue and under way
     bool stopping_ = false;
     bool finished_ = false;

@@ -35,7 +35,7 @@ struct ReadFree {
 bool ReadPng(std::FILE* file, RowSink& sink, const Deadline& deadline) {
     Source source{file, &deadline};
     ReadFree made;
-    std::vector<png_byte> row;       // one full row, blue-green-red-alpha
+    std::vector<png_byte> row;       // one full row, blue-green-red (and alpha)
     std::vector<png_byte> kept;      // an interlaced picture's rows, which its passes fill in turn
     std::vector<std::uint8_t> part;  // the planned columns of a row, over blue
     made.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
@@ -50,30 +50,36 @@ bool ReadPng(std::FILE* file, RowSink& sink, const Deadline& deadline) {
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    // Every pixel as 8-bit blue, green, red and alpha: palettes and small greys expanded,
-    // 16 bits rounded to 8, no gamma applied, an opaque alpha added where there is none.
+    // Every pixel as 8-bit blue, green and red, and alpha where the picture has any:
+    // palettes and small greys expanded, 16 bits rounded to 8, no gamma applied.
+    const bool clear =
+        (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
     png_set_expand(png);
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
     png_set_bgr(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
+    const std::size_t pixelBytes = clear ? 4 : 3;
     const std::size_t rowBytes = png_get_rowbytes(png, info);
-    if (rowBytes != std::size_t{width} * 4 || rowBytes > kMemoryBudget) return false;
-
+    if (rowBytes != std::size_t{width} * pixelBytes || rowBytes > kMemoryBudget) return false;
     const ReadPlan plan = sink.Plan({int(width), int(height)}, 1);
     if (!sink.Begin(plan.width, plan.height)) return false;
+    // The planned columns of a row as the sink takes them: clear pixels over the box's blue.
+    auto deliver = [&](const png_byte* fullRow) {
+        const png_byte* first = fullRow + std::size_t(plan.x) * pixelBytes;
+        if (!clear) return sink.Row(first);
+        OverBlue(first, part.data(), plan.width);
+        sink.Row(part.data());
+    };
+
     const png_uint_32 rows = png_uint_32(plan.y + plan.height);  // what must be read: nothing below
     part.resize(std::size_t(plan.width) * 3);
     if (passes == 1) {
         row.resize(rowBytes);
         for (png_uint_32 y = 0; y < rows; ++y) {
             png_read_row(png, row.data(), nullptr);
-            if (y >= png_uint_32(plan.y)) {
-                OverBlue(row.data() + std::size_t(plan.x) * 4, part.data(), plan.width);
-                sink.Row(part.data());
-            }
+            if (y >= png_uint_32(plan.y)) deliver(row.data());
         }
         return true;
     }
@@ -85,10 +91,7 @@ bool ReadPng(std::FILE* file, RowSink& sink, const Deadline& deadline) {
             png_read_row(png, y < rows ? kept.data() + rowBytes * y : row.data(), nullptr);
         }
     }
-    for (png_uint_32 y = png_uint_32(plan.y); y < rows; ++y) {
-        OverBlue(kept.data() + rowBytes * y + std::size_t(plan.x) * 4, part.data(), plan.width);
-        sink.Row(part.data());
-    }
+    for (png_uint_32 y = png_uint_32(plan.y); y < rows; ++y) deliver(kept.data() + rowBytes * y);
     return true;
 }
 

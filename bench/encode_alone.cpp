@@ -1,0 +1,94 @@
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "record/compressors.h"
+#include "record/render.h"
+#include "window/qt_platform.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+// encode_alone PICTURE LIST WxH CODEC: the physical limit of a render. The frames of the path
+// are composed and converted into the encoder's pixels beforehand, in memory; then only the
+// encoder runs, with the settings a render gives it (as the video library sets them), its
+// packets dropped. Prints the seconds the encoding took.
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: encode_alone PICTURE LIST WxH CODEC\n");
+        return 2;
+    }
+    QCoreApplication application(argc, argv);
+    using namespace dovavev;
+    int width = 0, height = 0;
+    std::sscanf(argv[3], "%dx%d", &width, &height);
+    const record::Compressor* compressor = record::FindCompressorNamed(argv[4]);
+    std::optional<Picture> picture = qt::QtPictureDecoder().Decode(argv[1]);
+    std::ifstream listFile(argv[2]);
+    std::stringstream list;
+    list << listFile.rdbuf();
+    if (!compressor || !compressor->encoder || !picture) return 1;
+    record::PathRender render(std::make_shared<const Picture>(std::move(*picture)), list.str(),
+                              {width, height});
+
+    const AVCodec* codec = avcodec_find_encoder_by_name(compressor->encoder);
+    AVCodecContext* encoder = avcodec_alloc_context3(codec);
+    encoder->width = width;
+    encoder->height = height;
+    encoder->time_base = {1, 25};
+    encoder->framerate = {25, 1};
+    encoder->pix_fmt = av_get_pix_fmt(compressor->pixelFormat);
+    encoder->thread_count = 0;
+    encoder->max_b_frames = 0;
+    encoder->flags |= AV_CODEC_FLAG_BITEXACT;
+    encoder->gop_size = compressor->intraOnly ? 1 : record::kDefaultKeyFrameEvery;
+    if (compressor->rateControl == record::RateControl::kConstantRate) {
+        av_opt_set_double(encoder->priv_data, "crf", 40 - 30 * record::kDefaultQuality / 100.0, 0);
+    }
+
+    // The frames, prepared: composed, then converted into the encoder's pixels.
+    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * height * 3 + 64);
+    SwsContext* scale = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, encoder->pix_fmt,
+                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
+    std::vector<AVFrame*> frames;
+    for (int index = 0; index < render.FrameCount(); ++index) {
+        render.ComposeFrame(index, bgr.data());
+        AVFrame* frame = av_frame_alloc();
+        frame->format = encoder->pix_fmt;
+        frame->width = width;
+        frame->height = height;
+        av_frame_get_buffer(frame, 0);
+        const std::uint8_t* top[1] = {bgr.data() + static_cast<std::ptrdiff_t>(width) * 3 * (height - 1)};
+        const int stride[1] = {-width * 3};
+        sws_scale(scale, top, stride, 0, height, frame->data, frame->linesize);
+        frame->pts = index;
+        frames.push_back(frame);
+    }
+    sws_freeContext(scale);
+
+    const auto start = std::chrono::steady_clock::now();
+    avcodec_open2(encoder, codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_packet(encoder, packet) == 0) av_packet_unref(packet);
+    };
+    for (AVFrame* frame : frames) {
+        avcodec_send_frame(encoder, frame);
+        drain();
+    }
+    avcodec_send_frame(encoder, nullptr);
+    drain();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("seconds=%.3f frames=%zu\n", seconds, frames.size());
+    for (AVFrame* frame : frames) av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&encoder);
+    return 0;
+}
