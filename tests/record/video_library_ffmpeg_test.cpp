@@ -161,6 +161,7 @@ TEST(FfmpegVideoLibrary, RefusesAFormatItCannotWrite) {
     unknown.fccHandler = FourCC("XXXX");
     Handle other = 0;
     EXPECT_NE(library.MakeCompressedStream(&other, stream, unknown), 0);
+    EXPECT_NE(library.LastError().find("no compressor XXXX"), std::string::npos) << library.LastError();
     library.StreamRelease(stream);
     library.StreamRelease(compressed);
     library.FileRelease(file);
