@@ -92,8 +92,8 @@ declare -A render_cli=(
 declare -A rendered
 for size in 576x432 1920x1080; do
     for codec in raw ffv1 h264; do
-        out="$work/ours.${render_out[$codec]}"
-        ours=$(best "$PWD/$build/dovavev" render "$work/pan.png" "$work/pan.txt" --size "$size" --codec "$codec" -q -o "$out")
+        video="$work/ours.${render_out[$codec]}"
+        ours=$(best "$PWD/$build/dovavev" render "$work/pan.png" "$work/pan.txt" --size "$size" --codec "$codec" -q -o "$video")
         rendered[$size-$codec]=$ours
         # shellcheck disable=SC2086
         theirs=$(best ffmpeg -v error -y -i "$work/pan.png" \

@@ -51,6 +51,7 @@ void WriteFrames(benchmark::State& state, const record::Compressor* compressor) 
     const record::FormatBlock format = record::MakeFormatBlock(loaded.form);
     const std::vector<record::Frame>& frames = Frames();
     for (auto _ : state) {
+        std::filesystem::remove(path);  // the library never replaces a file
         record::FfmpegVideoLibrary video(confirm);
         video.FileInit();
         record::Handle file = 0, stream = 0, compressed = 0;
