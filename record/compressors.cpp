@@ -28,6 +28,24 @@ constexpr Compressor kCompressors[] = {
      kEverywhere},
 };
 
+struct ContainerFormat {
+    unsigned container;
+    const char* extension;
+    const char* muxer;
+};
+
+constexpr ContainerFormat kContainers[] = {{kAvi, ".avi", "avi"},
+                                           {kMp4, ".mp4", "mp4"},
+                                           {kMatroska, ".mkv", "matroska"},
+                                           {kQuickTime, ".mov", "mov"}};
+
+const ContainerFormat* FindContainer(unsigned container) {
+    for (const ContainerFormat& format : kContainers) {
+        if (format.container == container) return &format;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::span<const Compressor> AllCompressors() { return kCompressors; }
@@ -50,13 +68,22 @@ const Compressor* FindCompressorNamed(std::string_view name) {
 unsigned ContainerOf(std::string_view fileName) {
     const std::size_t dot = fileName.rfind('.');
     if (dot == std::string_view::npos) return 0;
-    std::string extension(fileName.substr(dot + 1));
+    std::string extension(fileName.substr(dot));
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == "avi") return kAvi;
-    if (extension == "mp4") return kMp4;
-    if (extension == "mkv") return kMatroska;
-    if (extension == "mov") return kQuickTime;
+    for (const ContainerFormat& format : kContainers) {
+        if (extension == format.extension) return format.container;
+    }
     return 0;
+}
+
+const char* ExtensionOf(unsigned container) {
+    const ContainerFormat* format = FindContainer(container);
+    return format ? format->extension : "";
+}
+
+const char* MuxerOf(unsigned container) {
+    const ContainerFormat* format = FindContainer(container);
+    return format ? format->muxer : nullptr;
 }
 
 }  // namespace dovavev::record

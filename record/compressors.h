@@ -53,4 +53,8 @@ inline bool IsLossless(const Compressor& compressor) { return compressor.rateCon
 // or 0 for any other name.
 unsigned ContainerOf(std::string_view fileName);
 
+// A container's file name extension (".mp4") and libavformat's name for its muxer ("mp4").
+const char* ExtensionOf(unsigned container);
+const char* MuxerOf(unsigned container);
+
 }  // namespace dovavev::record

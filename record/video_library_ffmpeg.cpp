@@ -28,12 +28,6 @@ using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextFree>;
 // The frames of a recording keep the room that finishing the file takes from the start.
 constexpr std::int64_t kHeaderReserve = 1 << 16;
 
-std::string ErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
 std::string CodeText(std::uint32_t code) {
     std::string text;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -41,34 +35,6 @@ std::string CodeText(std::uint32_t code) {
         text += c >= 32 && c < 127 ? c : '?';
     }
     return text;
-}
-
-const char* MuxerOf(unsigned container) {
-    switch (container) {
-        case kAvi:
-            return "avi";
-        case kMp4:
-            return "mp4";
-        case kMatroska:
-            return "matroska";
-        case kQuickTime:
-            return "mov";
-        default:
-            return nullptr;
-    }
-}
-
-const char* ExtensionOf(unsigned container) {
-    switch (container) {
-        case kMp4:
-            return ".mp4";
-        case kMatroska:
-            return ".mkv";
-        case kQuickTime:
-            return ".mov";
-        default:
-            return ".avi";
-    }
 }
 
 // The dialog's choices on each encoder's own scale: quality 0 to 10000, or a data rate

@@ -16,12 +16,6 @@ constexpr std::size_t kReadPadding = 64;
 constexpr std::int64_t kFinishBytesPerFrame = 24;
 constexpr std::int64_t kFinishBytes = 1 << 16;
 
-std::string ErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
 }  // namespace
 
 StreamWriter::StreamWriter(WriterTarget target)
@@ -145,6 +139,7 @@ void StreamWriter::Fail(int code, const std::string& step) {
 void StreamWriter::Run() {
     for (;;) {
         Job job;
+        bool failedBefore = false;
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
@@ -152,15 +147,10 @@ void StreamWriter::Run() {
             job = std::move(queue_.front());
             queue_.pop_front();
             busy_ = true;
-        }
-        // After a failure the frames still queued are dropped: the file keeps what it has.
-        int code = 0;
-        bool failedBefore = false;
-        {
-            std::lock_guard lock(mutex_);
             failedBefore = error_ != 0;
         }
-        if (!failedBefore) code = Encode(job);
+        // After a failure the frames still queued are dropped: the file keeps what it has.
+        const int code = failedBefore ? 0 : Encode(job);
         std::lock_guard lock(mutex_);
         if (code < 0) Fail(code, "write frame " + std::to_string(job.index));
         busy_ = false;

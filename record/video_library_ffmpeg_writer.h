@@ -40,6 +40,13 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using ScalePtr = std::unique_ptr<SwsContext, ScaleFree>;
 
+// FFmpeg's own words for an error code.
+inline std::string ErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
 // Where a writer's frames go: the file's muxer and its output, the stream in it, and the
 // encoder and its pixel conversion (none for full frames, which go in as they come).
 struct WriterTarget {

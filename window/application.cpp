@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
-#include <csignal>
 
 #include "app/form.h"
 #include "window/end_on_signals.h"
@@ -23,8 +22,6 @@ int RunApplication(int argc, char** argv) {
     QApplication::setFont(font);
     UseChineseForQtTexts();
 
-    // A file that may grow no further answers a write with an error instead of ending us.
-    std::signal(SIGXFSZ, SIG_IGN);
     QtPlatform services;
     Form1 form(services.platform);
     form.Picture1.SetPicture(std::make_shared<const Picture>(TitlePicture()));

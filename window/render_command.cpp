@@ -161,7 +161,6 @@ int WriteVideo(const RenderJob& job, record::PathRender& render) {
 
 int RunRenderCommand(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    std::signal(SIGXFSZ, SIG_IGN);  // a file that may grow no further is a failed write, not our end
     const RenderOptions options = ReadRenderOptions(QCoreApplication::arguments());
     if (options.outcome == RenderOptions::Outcome::kHelp) {
         std::fputs(options.text.c_str(), stdout);

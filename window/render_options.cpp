@@ -112,7 +112,7 @@ RenderOptions ReadRenderOptions(const QStringList& arguments) {
         !ReadNumber(frame.captured(2), kSmallestSide, kLargestSide, job.settings.height)) {
         return UsageError("--size " + parser.value(size).toStdString() + ": give WxH, each from 16 to 4096");
     }
-    if (job.settings.width * 3 % 4 != 0) {
+    if (job.settings.width % 4 != 0) {  // rows of W x 3 bytes, a multiple of 4
         return UsageError("--size " + parser.value(size).toStdString() +
                           ": the width must be a multiple of 4, so that a frame's rows need no filler");
     }
@@ -130,7 +130,7 @@ RenderOptions ReadRenderOptions(const QStringList& arguments) {
     const unsigned container = record::ContainerOf(job.output);
     if (!container) return UsageError(job.output + ": the video file must end in .mp4, .mkv, .mov or .avi");
     if (!(job.compressor->containers & container)) {
-        const std::string extension = job.output.substr(job.output.rfind('.'));
+        const std::string extension = record::ExtensionOf(container);
         return UsageError(std::string(job.compressor->name) + " cannot go into a " + extension +
                           " file; for " + extension + " use " + SuitedTo(container));
     }
