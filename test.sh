@@ -22,7 +22,7 @@ configure build-asan -DCMAKE_BUILD_TYPE=Debug -DDOVAVEV_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
 echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 (cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs" -Q)
+    ctest --output-on-failure -j"$jobs")
 
 if command -v clang++ >/dev/null; then
     CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=Debug -DDOVAVEV_FUZZ=ON

@@ -187,8 +187,12 @@ class KilledRecordingTest : public RecordingFaultsTest,
                             public ::testing::WithParamInterface<const Compressor*> {};
 
 // Killed while filming at the real pace of a frame every 40 ms, whatever the compressor, the
-// file keeps every frame but the one in flight: no encoder holds frames back.
+// file keeps every frame but the one in flight: no encoder holds frames back. The child stops
+// inside its thirteenth capture, so that frame is the one in flight; the parent gives the writer
+// time to catch up (a loaded machine may run it late) and then kills. An encoder that holds
+// frames back never writes them, however long it is given.
 TEST_P(KilledRecordingTest, KeepsEveryFrameButTheOneInFlight) {
+    constexpr int kInFlight = 13;
     dialog.chosen.fccHandler = GetParam()->handler;
     dialog.chosen.dwFlags = kOptionValid;
     dialog.chosen.dwQuality = 7500;
@@ -196,22 +200,24 @@ TEST_P(KilledRecordingTest, KeepsEveryFrameButTheOneInFlight) {
     const pid_t child = fork();
     if (child == 0) {
         RecordRun("0,0,3\r\n-3000,-1500,3\r\n", [captures] {
-            ++*captures;
+            if (++*captures == kInFlight) pause();  // killed here, with this frame not yet taken
             usleep(40000);
         });
         _exit(0);
     }
-    while (*captures < 12) usleep(1000);
-    usleep(20000);  // between two captures, as a kill most often comes
+    while (*captures < kInFlight) usleep(1000);
+    for (int waited = 0; waited < 5000; waited += 50) {
+        if (static_cast<int>(testing::DecodeVideo(kVideo).frames.size()) >= kInFlight - 1) break;
+        usleep(50000);
+    }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    const int attempted = *captures;
     const testing::DecodedVideo decoded = testing::DecodeVideo(kVideo);
     ASSERT_TRUE(decoded.opened);
-    const int lost = attempted - static_cast<int>(decoded.frames.size());
+    const int lost = kInFlight - static_cast<int>(decoded.frames.size());
     RecordProperty("frames_lost", lost);
     EXPECT_GE(lost, 0);
-    EXPECT_LE(lost, 1) << attempted << " captures, " << decoded.frames.size() << " frames read back";
+    EXPECT_LE(lost, 1) << kInFlight << " captures, " << decoded.frames.size() << " frames read back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Compressors, KilledRecordingTest,
