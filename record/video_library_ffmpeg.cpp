@@ -351,6 +351,11 @@ std::int32_t FfmpegVideoLibrary::StreamWaitFor(Handle handle, WriterPoint point,
     return code;
 }
 
+std::int64_t FfmpegVideoLibrary::FramesWritten(Handle handle) {
+    Stream* s = FindStream(handle);
+    return s && s->writer ? s->writer->FramesWritten() : 0;
+}
+
 std::uint32_t FfmpegVideoLibrary::StreamRelease(Handle handle) {
     auto it = streams_.find(handle);
     if (it == streams_.end()) return 0;

@@ -39,6 +39,8 @@ class FfmpegVideoLibrary : public VideoLibrary {
     std::uint32_t FileRelease(Handle file) override;
     void FileExit() override;
 
+    // The frames a compressed stream has put in its file so far (0 for any other handle).
+    std::int64_t FramesWritten(Handle stream);
     // The step and FFmpeg's own words for the last failure, for a report on stderr.
     const std::string& LastError() const { return lastError_; }
 

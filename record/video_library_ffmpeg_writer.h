@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -85,6 +86,8 @@ class StreamWriter {
     int Finish();
     // What stopped the writer, in FFmpeg's words.
     std::string Error() const;
+    // The frames in the file so far: every one whole, since a frame is written whole or not at all.
+    std::int64_t FramesWritten() const { return packetsWritten_; }
 
   private:
     struct Job {
@@ -106,7 +109,7 @@ class StreamWriter {
 
     WriterTarget target_;
     std::size_t frameBytes_;
-    std::int64_t packetsWritten_ = 0;
+    std::atomic<std::int64_t> packetsWritten_ = 0;  // read by the caller's thread too
     FramePtr picture_;                        // the writer's own conversions land here
     std::vector<std::uint8_t> writerTopRow_;  // for the writer's conversions
     std::vector<std::uint8_t> callerTopRow_;  // for the caller's

@@ -8,8 +8,7 @@ namespace dovavev::qt {
 
 namespace {
 
-std::optional<Picture> Read(const std::string& path, RowSink& sink) {
-    const Deadline deadline;
+std::optional<Picture> Read(const std::string& path, RowSink& sink, const Deadline& deadline) {
     const FilePtr file = OpenPictureFile(path);
     if (!file) return std::nullopt;
     bool read = false;
@@ -30,11 +29,11 @@ std::optional<Picture> Read(const std::string& path, RowSink& sink) {
 }  // namespace
 
 std::optional<Picture> QtPictureDecoder::Decode(const std::string& path) {
-    return Read(path, *KeepTopLeft());
+    return Read(path, *KeepTopLeft(), Deadline(timeLimit_));
 }
 
 std::optional<Picture> QtPictureDecoder::DecodeFitted(const std::string& path) {
-    return Read(path, *FitInto(kMaxPictureWidth, kMaxPictureHeight));
+    return Read(path, *FitInto(kMaxPictureWidth, kMaxPictureHeight), Deadline(timeLimit_));
 }
 
 }  // namespace dovavev::qt

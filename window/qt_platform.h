@@ -12,6 +12,7 @@
 #include "app/platform.h"
 #include "record/video_library_ffmpeg.h"
 #include "window/compression_dialog_window.h"
+#include "window/picture_file.h"
 
 class QWidget;
 
@@ -78,9 +79,14 @@ class QtLauncher : public Launcher {
 // can show.
 class QtPictureDecoder : public PictureDecoder {
   public:
+    // A decode that takes longer than `timeLimit` is abandoned as undecodable.
+    explicit QtPictureDecoder(std::chrono::milliseconds timeLimit = kDecodeTimeLimit) : timeLimit_(timeLimit) {}
     std::optional<Picture> Decode(const std::string& path) override;
     // The whole picture, made smaller where it must be to fit what an image box can show.
     std::optional<Picture> DecodeFitted(const std::string& path);
+
+  private:
+    std::chrono::milliseconds timeLimit_;
 };
 
 class QtFileSystem : public FileSystem {

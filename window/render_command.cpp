@@ -31,6 +31,10 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
+// The window abandons a decode after a few seconds to stay answering; a render from the
+// command line can be interrupted, so a large photo on a slow machine is given longer.
+constexpr std::chrono::minutes kRenderDecodeTimeLimit{2};
+
 std::atomic<int> stopSignal = 0;
 
 // The render's choices come from the command line: no dialog is ever asked.
@@ -136,6 +140,8 @@ int WriteVideo(const RenderJob& job, record::PathRender& render) {
         }
     }
     if (result == 0 && !stopSignal) written = render.FrameCount();
+    // Frames handed to the writer after the one it failed on never reach the file.
+    if (result != 0) written = static_cast<int>(video.FramesWritten(compressed));
     progress.Show(written);
     progress.Finish();
     const std::string reason = video.LastError();
@@ -175,7 +181,7 @@ int RunRenderCommand(int argc, char** argv) {
 
     std::error_code error;
     if (!fs::exists(job.picture, error)) return Fail("cannot read " + job.picture + ": no such file");
-    QtPictureDecoder decoder;
+    QtPictureDecoder decoder(kRenderDecodeTimeLimit);
     std::optional<Picture> picture =
         job.fit ? decoder.DecodeFitted(job.picture) : decoder.Decode(job.picture);
     if (!picture) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,28 @@ TEST_F(RenderCommandTest, ReadsTheListFromStandardInputAndReplacesAnExistingFile
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(DecodeVideo(Path("scene.mp4").toStdString()).frames.size(), static_cast<std::size_t>(kFrames));
     EXPECT_EQ(Files(), (QStringList{"path.txt", "scene.mp4", "scene.png"}));
+}
+
+// A disk too full for the first frame, even with frames already handed to the writer, leaves
+// the clip that was there as it was.
+TEST_F(RenderCommandTest, AFailureBeforeTheFirstFrameLeavesAnExistingClipAsItWas) {
+    Write("clip.avi", "an older clip");
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    program.setChildProcessModifier([] {
+        const rlimit limit{100 << 10, 100 << 10};  // room for the header, not for one full frame
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(DOVAVEV_PROGRAM, {"render", "scene.png", "path.txt", "--size", "320x240", "--codec", "raw",
+                                    "-o", "clip.avi"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const std::string errors = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 1) << errors;
+    EXPECT_NE(errors.find("cannot write clip.avi"), std::string::npos) << errors;
+    QFile clip(Path("clip.avi"));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    EXPECT_EQ(clip.readAll(), QByteArray("an older clip"));
+    EXPECT_EQ(Files(), (QStringList{"clip.avi", "path.txt", "scene.png"}));
 }
 
 TEST_F(RenderCommandTest, AnInterruptedRenderLeavesAFileThatPlaysWithTheFramesWritten) {

@@ -80,7 +80,8 @@ class PictureDecoderTest : public ::testing::Test {
     }
 
     QTemporaryDir dir;
-    QtPictureDecoder decoder;
+    // The results are checked, not the time: a shared machine under a sanitizer may be slow.
+    QtPictureDecoder decoder{std::chrono::minutes(10)};
 };
 
 TEST_F(PictureDecoderTest, DecodesEachListedTypeIntoBlueGreenRedRows) {
