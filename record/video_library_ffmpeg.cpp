@@ -133,7 +133,7 @@ std::vector<const Compressor*> FfmpegVideoLibrary::OfferedCompressors() {
 
 std::int32_t FfmpegVideoLibrary::Fail(const std::string& step, int code) {
     lastError_ = step + ": " + ErrorText(code);
-    std::fprintf(stderr, "dovavev: %s\n", lastError_.c_str());
+    if (reportOnStderr_) std::fprintf(stderr, "dovavev: %s\n", lastError_.c_str());
     return code < 0 ? code : AVERROR(EINVAL);
 }
 
@@ -141,7 +141,7 @@ std::int32_t FfmpegVideoLibrary::WriterFailed(Stream& stream, int code) {
     if (stream.failure == 0) {
         stream.failure = code;
         lastError_ = stream.writer ? stream.writer->Error() : ErrorText(code);
-        std::fprintf(stderr, "dovavev: %s\n", lastError_.c_str());
+        if (reportOnStderr_) std::fprintf(stderr, "dovavev: %s\n", lastError_.c_str());
     }
     return stream.failure;
 }

@@ -41,6 +41,8 @@ class FfmpegVideoLibrary : public VideoLibrary {
 
     // The frames a compressed stream has put in its file so far (0 for any other handle).
     std::int64_t FramesWritten(Handle stream);
+    // Whether each failure is also written on stderr as it happens (the default).
+    void ReportFailuresOnStderr(bool report) { reportOnStderr_ = report; }
     // The step and FFmpeg's own words for the last failure, for a report on stderr.
     const std::string& LastError() const { return lastError_; }
 
@@ -60,6 +62,7 @@ class FfmpegVideoLibrary : public VideoLibrary {
     std::map<Handle, std::unique_ptr<File>> files_;
     std::map<Handle, std::unique_ptr<Stream>> streams_;
     std::string lastError_;
+    bool reportOnStderr_ = true;
 };
 
 }  // namespace dovavev::record

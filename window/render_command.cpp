@@ -55,6 +55,10 @@ int Fail(const std::string& text) {
 
 std::optional<std::string> ReadList(const std::string& name) {
     if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    if (fs::is_directory(name)) {  // a folder opens as a stream with nothing in it
+        errno = EISDIR;
+        return std::nullopt;
+    }
     std::ifstream file(name, std::ios::binary);
     if (!file) return std::nullopt;
     std::ostringstream text;
@@ -92,12 +96,12 @@ class ProgressLine {
     Clock::time_point drawn_;
 };
 
-// The file written until the render is done: in the output's folder, hidden, with the
-// output's extension, so that the output is replaced only by a file that has frames.
+// The file written until the render is done: in the output's folder, hidden, ending in the
+// output's container, so that the output is replaced only by a file that has frames.
 fs::path PartialFile(const fs::path& output) {
     const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
-    return folder / ("." + output.stem().string() + "-partial-" + std::to_string(getpid()) +
-                     output.extension().string());
+    return folder / ("." + output.filename().string() + "-partial-" + std::to_string(getpid()) +
+                     record::ExtensionOf(record::ContainerOf(output.string())));
 }
 
 // The video: the library's calls in their order, the frames written as the render makes
@@ -105,6 +109,7 @@ fs::path PartialFile(const fs::path& output) {
 int WriteVideo(const RenderJob& job, record::PathRender& render) {
     NoDialog noDialog;
     record::FfmpegVideoLibrary video(noDialog);
+    video.ReportFailuresOnStderr(false);  // the command says what failed, once, in its own words
     const record::FrameGeometry geometry = render.Geometry();
     const fs::path output = job.output;
     const fs::path partial = PartialFile(output);

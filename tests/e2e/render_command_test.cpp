@@ -141,6 +141,7 @@ TEST_P(BadInputTest, SaysWhatIsWrongAndLeavesNoFile) {
     const Run run = Render(arguments);
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.errors;
     EXPECT_NE(run.errors.find(GetParam().says), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("dovavev: "), std::string::npos) << "said twice:\n" << run.errors;
     if (GetParam().exitCode == 2) {
         EXPECT_NE(run.errors.find("--help"), std::string::npos);
     }
@@ -153,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"MissingPicture", {"missing.png", "path.txt"}, 1, "cannot read missing.png: no such file"},
         BadInput{"UndecodablePicture", {"notes.png", "path.txt"}, 1, "cannot decode notes.png"},
         BadInput{"MissingList", {"scene.png", "nowhere.txt"}, 1, "cannot read nowhere.txt"},
+        BadInput{"FolderForAList", {"scene.png", "."}, 1, "cannot read .: Is a directory"},
         BadInput{
             "EmptyList", {"scene.png", "empty.txt"}, 1, "the list cannot be rendered: the list is empty"},
         BadInput{
@@ -219,7 +221,7 @@ TEST_F(RenderCommandTest, AnInterruptedRenderLeavesAFileThatPlaysWithTheFramesWr
     // Wait for some frames in the file being written, then Ctrl+C.
     for (int waited = 0; waited < 600; ++waited) {
         const QStringList partial =
-            QDir(folder.path()).entryList({".long-partial-*"}, QDir::Files | QDir::Hidden);
+            QDir(folder.path()).entryList({".long.avi-partial-*"}, QDir::Files | QDir::Hidden);
         if (!partial.isEmpty() && QFileInfo(Path(partial.front())).size() > 10 * 320 * 240 * 3) break;
         QThread::msleep(50);
     }
