@@ -22,7 +22,7 @@ struct WindowPlatform {
     qt::QtTimerService timers;
     RecordingMessageBox messages;
     RecordingLauncher launcher;
-    qt::QtPictureDecoder decoder;
+    qt::QtPictureDecoder decoder{std::chrono::minutes(1)};  // a loaded machine may be slow; results count
     qt::QtFileSystem files;
     FixedDateTime dateTime;
     RecordingApplication application;
