@@ -21,12 +21,13 @@ using namespace std::chrono_literals;
 struct SignalCase {
     int signal;
     const char* name;
+    const char* mode;  // "record" films the live run, "render" renders the path frame by frame
 };
 
 class EndOnSignalsTest : public ::testing::TestWithParam<SignalCase> {};
 
-// A program recording in a child process gets the signal: it ends as Exit does, finishing the
-// file with every frame it wrote.
+// A program recording or rendering in a child process gets the signal: it ends as Exit does,
+// finishing the file with every frame it wrote.
 TEST_P(EndOnSignalsTest, DuringARecordingEndsTheProgramAsExitDoes) {
     QTemporaryDir folder;
     const fs::path video = fs::path(folder.path().toStdString()) / "2024-5-6-90730.avi";
@@ -36,7 +37,7 @@ TEST_P(EndOnSignalsTest, DuringARecordingEndsTheProgramAsExitDoes) {
     if (child == 0) {
         dup2(output[1], STDOUT_FILENO);
         if (chdir(folder.path().toLocal8Bit().constData()) != 0) _exit(2);
-        execl(RECORD_UNTIL_SIGNAL, RECORD_UNTIL_SIGNAL, nullptr);
+        execl(RECORD_UNTIL_SIGNAL, RECORD_UNTIL_SIGNAL, GetParam().mode, nullptr);
         _exit(3);
     }
     close(output[1]);
@@ -65,8 +66,10 @@ TEST_P(EndOnSignalsTest, DuringARecordingEndsTheProgramAsExitDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndOnSignalsTest,
-                         ::testing::Values(SignalCase{SIGTERM, "SIGTERM"}, SignalCase{SIGINT, "SIGINT"},
-                                           SignalCase{SIGHUP, "SIGHUP"}),
+                         ::testing::Values(SignalCase{SIGTERM, "SIGTERM", "record"},
+                                           SignalCase{SIGINT, "SIGINT", "record"},
+                                           SignalCase{SIGHUP, "SIGHUP", "record"},
+                                           SignalCase{SIGTERM, "SIGTERMWhileRendering", "render"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -1,13 +1,16 @@
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 
 #include "tests/window/window_fixture.h"
 #include "window/end_on_signals.h"
 
 // Records a long run through the window's real clock, timers and event loop, as the program
 // does, until a signal ends it; prints "ended" once the recording is finished. Run in the
-// folder the video is to be written to.
+// folder the video is to be written to. With the argument "render", the dialog asks to render
+// the path frame by frame, and no run is started.
 int main(int argc, char** argv) {
+    const bool render = argc > 1 && std::strcmp(argv[1], "render") == 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     dovavev::testing::WindowPlatform services;
@@ -18,7 +21,11 @@ int main(int argc, char** argv) {
     form.Picture2.SetTop(0);
     const auto endRequests = dovavev::qt::EndOnSignals(form);
     form.Text1.SetText("0,0,1\r\n-9000,-9000,1\r\n");  // minutes long
-    form.Raise([&] { form.Command1.Press(); });
+    if (render) {
+        services.dialog.chosen.dwFlags = dovavev::record::kOptionValid | dovavev::record::kOptionRenderPath;
+    } else {
+        form.Raise([&] { form.Command1.Press(); });
+    }
     form.Raise([&] { form.Command6.Press(); });
     std::printf(form.Ended() ? "ended\n" : "not ended\n");
     return form.Ended() ? 0 : 1;
