@@ -55,7 +55,8 @@ int Fail(const std::string& text) {
 
 std::optional<std::string> ReadList(const std::string& name) {
     if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
-    if (fs::is_directory(name)) {  // a folder opens as a stream with nothing in it
+    std::error_code unknown;
+    if (fs::is_directory(name, unknown)) {  // a folder opens as a stream with nothing in it
         errno = EISDIR;
         return std::nullopt;
     }
