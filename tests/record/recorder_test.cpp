@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/form.h"
 #include "record/video_library.h"
@@ -32,6 +33,18 @@ class RecorderTest : public ::testing::Test {
         form.Raise([&] {
             Record(form, [&](const Form1& f, const FrameHeader& header) {
                 fake.time.Spend(captureMs);
+                return CaptureFrame(f, header);
+            });
+        });
+    }
+
+    // Records with instant captures; the n-th capture first asks `takes(n)`, which may refuse
+    // (a failed capture) or throw.
+    void RecordCapturing(const std::function<bool(int capture)>& takes) {
+        int captures = 0;
+        form.Raise([&] {
+            Record(form, [&](const Form1& f, const FrameHeader& header) -> std::optional<Frame> {
+                if (!takes(++captures)) return std::nullopt;
                 return CaptureFrame(f, header);
             });
         });
@@ -163,13 +176,7 @@ TEST_F(RecorderTest, AFailedDialogIsStepThree) {
 
 TEST_F(RecorderTest, AFailedCaptureEndsSilentlyKeepingTheFramesWritten) {
     StartRun("0,0,3\r\n-900,0,3\r\n");
-    int captures = 0;
-    form.Raise([&] {
-        Record(form, [&](const Form1& f, const FrameHeader& header) -> std::optional<Frame> {
-            if (++captures > 4) return std::nullopt;
-            return CaptureFrame(f, header);
-        });
-    });
+    RecordCapturing([](int capture) { return capture <= 4; });
     EXPECT_EQ(fake.video.frames.size(), 4u);
     EXPECT_TRUE(fake.messages.shown.empty());
     EXPECT_EQ(fake.video.calls.back(), "FileExit");
@@ -283,12 +290,9 @@ TEST_F(RecorderTest, AFileThatDidNotReachTheDiskWholeIsAFailedWrite) {
 
 TEST_F(RecorderTest, AnErrorEscapingTheRecordingStillCleansUpInOrder) {
     StartRun("0,0,3\r\n-900,0,3\r\n");
-    int captures = 0;
-    form.Raise([&] {
-        Record(form, [&](const Form1& f, const FrameHeader& header) -> std::optional<Frame> {
-            if (++captures == 3) throw std::bad_alloc();
-            return CaptureFrame(f, header);
-        });
+    RecordCapturing([](int capture) {
+        if (capture == 3) throw std::bad_alloc();
+        return true;
     });
     const Calls tail(fake.video.calls.end() - 6, fake.video.calls.end());
     EXPECT_EQ(tail, (Calls{"StreamRelease plain", "StreamRelease compressed", "FileRelease",

@@ -52,6 +52,14 @@ class RecordingFaultsTest : public ::testing::Test, public testing::FfmpegRecord
     }
     static std::atomic<int>* SharedCounter() { return Shared<std::atomic<int>>(); }
 
+    // In a child process: files may grow to `bytes` and no further, and a write past that
+    // fails instead of ending the process.
+    static void LimitFileSize(rlim_t bytes) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
     // Records in a child process and reads the video back there, for the parent to check.
     void RecordInto(const std::string& name, ChildReport& report);
 };
@@ -81,9 +89,7 @@ TEST_F(RecordingFaultsTest, AFileSizeLimitRefusesAFrameWholeAndTheFilePlays) {
     ChildReport* report = Shared<ChildReport>();
     const pid_t child = fork();
     if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{5 << 20, 5 << 20};  // room for six frames
-        setrlimit(RLIMIT_FSIZE, &limit);
+        LimitFileSize(5 << 20);  // room for six frames
         RecordInto(kVideo, *report);
         _exit(0);
     }
@@ -124,9 +130,7 @@ TEST_F(RecordingFaultsTest, AFailedFileStaysFailedAndIsStillFinished) {
     Answers* answers = Shared<Answers>();
     const pid_t child = fork();
     if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{2 << 20, 2 << 20};  // room for two frames
-        setrlimit(RLIMIT_FSIZE, &limit);
+        LimitFileSize(2 << 20);  // room for two frames
         Handle file = 0, stream = 0, compressed = 0;
         video.FileOpen(&file, kVideo, kWriteCreate);
         video.FileCreateStream(file, &stream, VideoStreamInfo({576, 432, 746496}));
