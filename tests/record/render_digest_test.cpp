@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "record/render.h"
+
+// The bytes of renders of three-field lists, pinned: a digest of every frame of a handful
+// of renders, taken from the renders as they were before the path had a model of its own
+// and before frames could zoom. A change that moves one pixel of one frame shows here.
+namespace dovavev::record {
+namespace {
+
+// A picture with no repeating pattern: every pixel differs from its neighbours, so that a
+// frame shifted by one pixel has another digest.
+PicturePtr TexturedPicture() {
+    constexpr int kWidth = 1200, kHeight = 900;
+    Picture picture{kWidth, kHeight, kWidth, kHeight, {}};
+    picture.pixels.resize(std::size_t{kWidth} * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            std::uint8_t* pixel = picture.Row(y) + 3 * x;
+            pixel[0] = static_cast<std::uint8_t>(x * 7 + y * 3);
+            pixel[1] = static_cast<std::uint8_t>((x * y) % 251);
+            pixel[2] = static_cast<std::uint8_t>(x ^ (y * 5));
+        }
+    }
+    return std::make_shared<const Picture>(std::move(picture));
+}
+
+// FNV-1a over the bytes of every frame, in order.
+std::uint64_t DigestOf(PathRender& render) {
+    std::uint64_t digest = 14695981039346656037ULL;
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(render.Geometry().frameBytes));
+    for (int f = 0; f < render.FrameCount(); ++f) {
+        render.ComposeFrame(f, frame.data());
+        for (std::uint8_t byte : frame) digest = (digest ^ byte) * 1099511628211ULL;
+    }
+    return digest;
+}
+
+struct PinnedRender {
+    const char* name;
+    const char* list;
+    RenderSettings settings;
+    int frames;
+    std::uint64_t digest;
+};
+
+class RenderDigestTest : public ::testing::TestWithParam<PinnedRender> {};
+
+TEST_P(RenderDigestTest, EveryFrameKeepsItsBytes) {
+    static const PicturePtr picture = TexturedPicture();
+    PathRender render(picture, GetParam().list, GetParam().settings);
+    EXPECT_EQ(render.FrameCount(), GetParam().frames);
+    EXPECT_EQ(DigestOf(render), GetParam().digest);
+}
+
+constexpr const char* kThreeLegs = "0,0,3\r\n-900,-600,5\r\n-1800,-300,2\r\n";
+constexpr const char* kOddText = "0,0,3\r\n -1 5 0,-20,4\r\n-300,-200\r\n-100\r\n";
+constexpr const char* kZeroLeg = "-300,-300,3\r\n-300,-300,5\r\n-600,-300,3\r\n";
+constexpr const char* kFast = "0,0,3\n-2000,-1000,8\n-2010,-1000,1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RenderDigestTest,
+    ::testing::Values(
+        PinnedRender{"Stepped576x432", kThreeLegs, {576, 432, false, false}, 123, 14773140515905851480ULL},
+        PinnedRender{"Smooth576x432", kThreeLegs, {576, 432, false, true}, 123, 8981090483684804867ULL},
+        PinnedRender{"Smooth320x240", kThreeLegs, {320, 240, false, true}, 123, 6962453721962910839ULL},
+        PinnedRender{"Stepped320x240", kThreeLegs, {320, 240, false, false}, 123, 5891664681034572465ULL},
+        PinnedRender{"HighStepped", kFast, {576, 432, true, false}, 53, 13663791334738018812ULL},
+        PinnedRender{"HighSmooth", kFast, {576, 432, true, true}, 53, 14516396568284253302ULL},
+        PinnedRender{"OddText", kOddText, {576, 432, false, true}, 30, 10709779019110216767ULL},
+        PinnedRender{"ZeroLeg", kZeroLeg, {352, 288, false, false}, 18, 5061148421175467613ULL}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace dovavev::record
