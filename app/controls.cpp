@@ -62,10 +62,14 @@ void Timer::SetEnabled(bool enabled) {
     Notify();
 }
 
-void Timer::SetInterval(double milliseconds) {
+std::int32_t Timer::CheckedInterval(double milliseconds) {
     const double rounded = RoundHalfEven(milliseconds);
     if (!(rounded >= 1 && rounded <= 65535)) throw RuntimeError(RuntimeError::Kind::InvalidPropertyValue);
-    interval_ = static_cast<std::int32_t>(rounded);
+    return static_cast<std::int32_t>(rounded);
+}
+
+void Timer::SetInterval(double milliseconds) {
+    interval_ = CheckedInterval(milliseconds);
     if (enabled_) Reschedule();
     Notify();
 }

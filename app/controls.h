@@ -120,6 +120,8 @@ class Timer : public Control {
     std::int32_t Interval() const { return interval_; }
     // Rounds to whole milliseconds; below 1 or above 65535 raises InvalidPropertyValue.
     void SetInterval(double milliseconds);
+    // The interval a timer takes for `milliseconds`, or the error SetInterval raises.
+    static std::int32_t CheckedInterval(double milliseconds);
 
     // Called by the timer service when an interval has passed; ticks only while enabled.
     void Fire();

@@ -15,7 +15,19 @@ Form1::Form1(Platform& platformServices) : platform(platformServices) {
     Drive1.Attach(&platform.files);
     Dir1.Attach(&platform.files);
     File1.Attach(&platform.files);
-    ConnectEvents();
+}
+
+void Form1::Load() {
+    state.LegSpeed = 1;
+    state.StepX = 15;
+    state.StepY = 15;
+    state.LegIndex = 0;
+    state.StepSize = kNormalStep;
+    Picture2.SetTop(-6480);
+    // The chooser opens on the drive and folder that hold the current directory.
+    const std::string current = platform.files.CurrentDirectory();
+    Drive1.Refresh(current);
+    Dir1.SetPath(current);
 }
 
 void Form1::SetCaption(std::string caption) {
@@ -38,6 +50,11 @@ void Form1::End() {
     ended_ = true;
     Timer1.SetEnabled(false);
     platform.application.Quit();
+}
+
+void StopRun(Form1& form) {
+    form.Command1.SetCaption(kMoveCaption);
+    form.Timer1.SetEnabled(false);
 }
 
 void Command2_Click(Form1& form) { form.End(); }

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "app/controls.h"
+#include "app/form_state.h"
 #include "app/platform.h"
-#include "path/waypoint_list.h"
-#include "view/viewport.h"
 
 namespace dovavev {
 
@@ -15,25 +14,26 @@ inline constexpr const char* kPicturePattern = "*.jpg;*.bmp;*.gif;*.png";
 inline constexpr const char* kHelpFile = "说明.chm";
 inline constexpr const char* kHtmlHelp = "help/index.html";  // the same help for a browser
 
-// The state record of the window: the run's leg, the drag's anchor and the loaded path.
-struct FormState {
-    double StartX = 0;   // offset X where the leg began; for a drag, Picture2.Left at the anchor
-    double StartY = 0;   // offset Y where the leg began; for a drag, Picture2.Top at the anchor
-    double TargetX = 0;  // the leg's target X; for a drag, the anchor's X inside the picture
-    double TargetY = 0;  // the leg's target Y; for a drag, the anchor's Y inside the picture
-    double StepX = 0;    // change of X per tick in the current leg
-    double StepY = 0;    // change of Y per tick in the current leg
-    std::int16_t WaypointCount = 0;
-    std::int16_t LegIndex = 0;  // line index of the current target waypoint
-    std::string CurrentLine;    // text of line LegIndex
-    std::string LoadedPath;
-    std::int16_t LegSpeed = 0;  // speed S of the leg being started
-    std::int16_t FirstComma = 0;
-    std::int16_t SecondComma = 0;
-    std::int16_t StepSize = 0;  // twips per tick: 15 in normal mode, 45 in high mode
-    double LegSteps = 0;        // leg length / StepSize, not rounded
-    double MajorPos = 0;        // major-axis coordinate computed by the last tick
+// Move/Stop (`Command1`) reads "移动" while no run goes and "静止" while one does; the speed
+// mode (`Command4`) reads "常速" for steps of 15 twips a tick and "高速" for steps of 45.
+inline constexpr const char* kMoveCaption = "移动";
+inline constexpr const char* kStopCaption = "静止";
+inline constexpr const char* kNormalSpeedCaption = "常速";
+inline constexpr const char* kHighSpeedCaption = "高速";
+inline constexpr std::int16_t kNormalStep = 15;
+inline constexpr std::int16_t kHighStep = 45;
+
+// The speed label reads this, then the selected speed.
+inline constexpr const char* kSpeedLabelPrefix = "设置速度为：";
+
+// The four frame sizes the options offer: the viewport's size in twips.
+struct FrameSize {
+    const char* caption;
+    double widthTwips;
+    double heightTwips;
 };
+inline constexpr FrameSize kFrameSizes[] = {
+    {"320X240", 4800, 3600}, {"352X288", 5280, 4320}, {"576X320", 8640, 4800}, {"576X432", 8640, 6480}};
 
 // The one window: every control, the state record, and the place where events enter.
 class Form1 : public Control {
@@ -44,29 +44,32 @@ class Form1 : public Control {
 
     Platform& platform;
 
-    PictureBox Picture1{0, 0, 8640, 6480};      // the viewport
-    PictureBox Picture2{0, 0, 8640, 6480};      // the image box, inside Picture1
-    ImageControl Image1{4425, 2925, 150, 150};  // the centre marker, inside Picture2
+    static constexpr float kBoxWidth = 8640;  // the image box before a picture is loaded
+    static constexpr float kBoxHeight = 6480;
+
+    PictureBox Picture1{0, 0, 8640, 6480};             // the viewport
+    PictureBox Picture2{0, 0, kBoxWidth, kBoxHeight};  // the image box, inside Picture1
+    ImageControl Image1{4425, 2925, 150, 150};         // the centre marker, inside Picture2
     ScrollBar HScroll1{0, 32767, 0, 30, 1};
     ScrollBar VScroll1{0, 32767, 0, 30, 1};
     Label Label4{"请选择一个图像"};
     DriveList Drive1;
     DirList Dir1;
     FileList File1{kPicturePattern};
-    CommandButton Command1{"移动"};
+    CommandButton Command1{kMoveCaption};
     CommandButton Command6{"录像"};
     CommandButton Command2{"退出"};
     CommandButton Command3{"设置"};
-    CommandButton Command4{"常速"};
+    CommandButton Command4{kNormalSpeedCaption};
     CommandButton Command5{"帮助"};
     Label Label3{"移动节点速度列表"};
     TextBox Text1;
     ScrollBar HScroll2{1, 10, 3, 1, 1};
-    Label Label1{std::string(path::kSpeedLabelPrefix) + "3"};
-    OptionButton Option1{view::kFrameSizes[0].caption};
-    OptionButton Option2{view::kFrameSizes[1].caption};
-    OptionButton Option3{view::kFrameSizes[2].caption};
-    OptionButton Option4{view::kFrameSizes[3].caption};
+    Label Label1{std::string(kSpeedLabelPrefix) + "3"};
+    OptionButton Option1{kFrameSizes[0].caption};
+    OptionButton Option2{kFrameSizes[1].caption};
+    OptionButton Option3{kFrameSizes[2].caption};
+    OptionButton Option4{kFrameSizes[3].caption};
     Label Label2{"画面尺寸选择"};
     Timer Timer1{40};
 
@@ -91,11 +94,12 @@ class Form1 : public Control {
     bool Ended() const { return ended_; }
 
   private:
-    void ConnectEvents();
-
     std::string caption_ = kAppTitle;
     bool ended_ = false;
 };
+
+// Ends a run where it stands: Move's caption reads "移动" again and the timer is off.
+void StopRun(Form1& form);
 
 // Exit (`Command2`): ends the program.
 void Command2_Click(Form1& form);

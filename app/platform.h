@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/picture.h"
-#include "record/video_library.h"
+#include "app/video_library.h"
 
 // Everything outside the program sits behind these seams: real implementations live in
 // window/, test doubles in tests/.
@@ -115,13 +115,13 @@ struct Platform {
     DateTimeText& dateTime;
     Application& application;
     ProgressReport& progress;
-    record::VideoLibrary& video;
+    VideoLibrary& video;
 };
 
 // The platform of an object that holds every seam under its name in `Platform`, with the
 // video library given where it is not the object's own.
 template <typename Seams>
-Platform PlatformOf(Seams& s, record::VideoLibrary& video) {
+Platform PlatformOf(Seams& s, VideoLibrary& video) {
     return {s.clock, s.pump,     s.timers,      s.messages, s.launcher, s.decoder,
             s.files, s.dateTime, s.application, s.progress, video};
 }

@@ -4,6 +4,7 @@
 
 #include "app/form.h"
 #include "tests/support/fake_platform.h"
+#include "window/event_table.h"
 
 // A loaded form with a picture in the image box, for measuring the core without a window.
 namespace dovavev::bench {
@@ -18,7 +19,7 @@ struct LoadedForm {
         form.Image1.SetVisible(false);
     }
     testing::FakePlatform fake;
-    Form1 form{fake.platform};
+    qt::ConnectedForm form{fake.platform};
 };
 
 }  // namespace dovavev::bench

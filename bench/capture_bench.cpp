@@ -13,7 +13,7 @@ namespace {
 
 void Capture(benchmark::State& state) {
     LoadedForm loaded;
-    view::ChooseFrameSize(loaded.form, view::kFrameSizes[state.range(0)]);
+    view::ChooseFrameSize(loaded.form, kFrameSizes[state.range(0)]);
     const record::FrameHeader header = record::MakeFrameHeader(loaded.form);
     for (auto _ : state) {
         std::optional<record::Frame> frame = record::CaptureFrame(loaded.form, header);
@@ -21,12 +21,12 @@ void Capture(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * header.biSizeImage);
-    state.SetLabel(view::kFrameSizes[state.range(0)].caption);
+    state.SetLabel(kFrameSizes[state.range(0)].caption);
 }
 
 void CopyFrameBytes(benchmark::State& state) {
     LoadedForm loaded;
-    view::ChooseFrameSize(loaded.form, view::kFrameSizes[state.range(0)]);
+    view::ChooseFrameSize(loaded.form, kFrameSizes[state.range(0)]);
     const std::size_t bytes = record::MeasureFrame(loaded.form).frameBytes;
     std::vector<std::uint8_t> source(bytes, 7), target(bytes);
     for (auto _ : state) {
@@ -35,7 +35,7 @@ void CopyFrameBytes(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-    state.SetLabel(view::kFrameSizes[state.range(0)].caption);
+    state.SetLabel(kFrameSizes[state.range(0)].caption);
 }
 
 BENCHMARK(Capture)->DenseRange(0, 3);

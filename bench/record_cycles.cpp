@@ -9,6 +9,7 @@
 #include "record/recorder.h"
 #include "record/video_library_ffmpeg.h"
 #include "tests/support/scripted_dialog.h"
+#include "window/event_table.h"
 
 // `record_cycles N`: N whole recordings through the FFmpeg library in virtual time, each
 // with the next offered compressor, for a leak check.
@@ -27,7 +28,7 @@ int Cycles(int count) {
         record::FfmpegVideoLibrary video(pick);
         testing::FakePlatform fake;
         Platform platform = PlatformOf(fake, video);
-        Form1 form(platform);
+        qt::ConnectedForm form(platform);
         form.Load();
         form.Picture2.SetPicture(std::make_shared<Picture>(testing::PositionPicture(900, 700)));
         form.Picture2.SetTop(0);
@@ -43,14 +44,14 @@ int Cycles(int count) {
 
 int LongRecording(const char* path, int frames) {
     bench::LoadedForm loaded;
-    record::CompressOptions none;
+    CompressOptions none;
     testing::ScriptedDialog pick;
     record::FfmpegVideoLibrary video(pick);
-    record::Handle file = 0, stream = 0, compressed = 0;
-    const record::StreamInfo info = record::VideoStreamInfo({576, 432, 746496});
+    Handle file = 0, stream = 0, compressed = 0;
+    const StreamInfo info = record::VideoStreamInfo({576, 432, 746496});
     const record::FormatBlock format = record::MakeFormatBlock(loaded.form);
     const record::FrameHeader header = record::MakeFrameHeader(loaded.form);
-    if (video.FileOpen(&file, path, record::kWriteCreate) || video.FileCreateStream(file, &stream, info) ||
+    if (video.FileOpen(&file, path, kWriteCreate) || video.FileCreateStream(file, &stream, info) ||
         video.MakeCompressedStream(&compressed, stream, none) ||
         video.StreamSetFormat(compressed, 0, format.data(), 40)) {
         std::fprintf(stderr, "%s\n", video.LastError().c_str());
@@ -59,7 +60,7 @@ int LongRecording(const char* path, int frames) {
     for (int index = 0; index < frames; ++index) {
         loaded.form.Picture2.SetLeft(-5.0 * index);
         const auto frame = record::CaptureFrame(loaded.form, header);
-        if (video.StreamWrite(compressed, index, 1, frame->bytes.get(), frame->size, record::kKeyFrameFlag)) {
+        if (video.StreamWrite(compressed, index, 1, frame->bytes.get(), frame->size, kKeyFrameFlag)) {
             std::fprintf(stderr, "%s\n", video.LastError().c_str());
             return 1;
         }

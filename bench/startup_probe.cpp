@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/form.h"
+#include "window/event_table.h"
 #include "window/main_window.h"
 #include "window/qt_platform.h"
 #include "window/title_picture.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     font.setPixelSize(12);
     QApplication::setFont(font);
     qt::QtPlatform services;
-    Form1 form(services.platform);
+    qt::ConnectedForm form(services.platform);
     form.Picture1.SetPicture(std::make_shared<const Picture>(qt::TitlePicture()));
     qt::MainWindow window(form);
     form.Raise([&form] { form.Load(); });

@@ -13,6 +13,7 @@
 #include "record/video_library_ffmpeg.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/scripted_dialog.h"
+#include "window/event_table.h"
 #include "window/main_window.h"
 #include "window/qt_platform.h"
 #include "window/title_picture.h"
@@ -38,7 +39,7 @@ struct Probe {
     testing::ScriptedDialog dialog;
     record::FfmpegVideoLibrary video{dialog};
     Platform platform = PlatformOf(*this);
-    Form1 form{platform};
+    qt::ConnectedForm form{platform};
 };
 
 void Measure(Probe& probe, int speed, int ticks, bool recording) {
@@ -58,7 +59,7 @@ void Measure(Probe& probe, int speed, int ticks, bool recording) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (form.Command1.Caption() == path::kMoveCaption) loop.quit();
+        if (form.Command1.Caption() == kMoveCaption) loop.quit();
     });
     poll.start(50);
     loop.exec();

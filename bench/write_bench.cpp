@@ -43,20 +43,19 @@ void WriteFrames(benchmark::State& state, const record::Compressor* compressor) 
     testing::ScriptedDialog confirm;
     LoadedForm loaded;
     const std::string path = (std::filesystem::temp_directory_path() / "dovavev-write-bench.avi").string();
-    const record::StreamInfo info = record::VideoStreamInfo({576, 432, 746496});
-    record::CompressOptions options;
+    const StreamInfo info = record::VideoStreamInfo({576, 432, 746496});
+    CompressOptions options;
     options.fccHandler = compressor->handler;
     options.dwQuality = 7500;
-    options.dwFlags = record::kOptionValid;
+    options.dwFlags = kOptionValid;
     const record::FormatBlock format = record::MakeFormatBlock(loaded.form);
     const std::vector<record::Frame>& frames = Frames();
     for (auto _ : state) {
         std::filesystem::remove(path);  // the library never replaces a file
         record::FfmpegVideoLibrary video(confirm);
         video.FileInit();
-        record::Handle file = 0, stream = 0, compressed = 0;
-        if (video.FileOpen(&file, path, record::kWriteCreate) ||
-            video.FileCreateStream(file, &stream, info) ||
+        Handle file = 0, stream = 0, compressed = 0;
+        if (video.FileOpen(&file, path, kWriteCreate) || video.FileCreateStream(file, &stream, info) ||
             video.MakeCompressedStream(&compressed, stream, options) ||
             video.StreamSetFormat(compressed, 0, format.data(), 40)) {
             state.SkipWithError(video.LastError().c_str());
@@ -64,7 +63,7 @@ void WriteFrames(benchmark::State& state, const record::Compressor* compressor) 
         }
         for (std::int32_t index = 0; index < kFrames; ++index) {
             const record::Frame& frame = frames[static_cast<std::size_t>(index)];
-            video.StreamWrite(compressed, index, 1, frame.bytes.get(), frame.size, record::kKeyFrameFlag);
+            video.StreamWrite(compressed, index, 1, frame.bytes.get(), frame.size, kKeyFrameFlag);
         }
         video.StreamRelease(stream);
         video.StreamRelease(compressed);

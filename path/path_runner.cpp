@@ -1,83 +1,52 @@
 #include "path/path_runner.h"
 
-#include <cmath>
-
 #include "app/form.h"
-#include "app/runtime.h"
-#include "path/waypoint_list.h"
 
 namespace dovavev::path {
 
 namespace {
 
-double Distance(double fromX, double fromY, double toX, double toY) {
-    return std::sqrt(Finite(Finite((toX - fromX) * (toX - fromX)) + Finite((toY - fromY) * (toY - fromY))));
+Position PositionOf(const Form1& form) { return {form.Picture2.Left(), form.Picture2.Top()}; }
+
+RunTimer TimerOf(const Form1& form) { return {form.Timer1.Interval(), form.Timer1.Enabled(), false}; }
+
+// Puts what the run did into the controls: the picture where the run left it, and Timer1
+// as the run set it.
+void Show(Form1& form, const Position& at, const RunTimer& timer) {
+    form.Picture2.SetLeft(at.left);
+    form.Picture2.SetTop(at.top);
+    if (!timer.enabled) form.Timer1.SetEnabled(false);
+    if (timer.interval != form.Timer1.Interval()) form.Timer1.SetInterval(timer.interval);
+    if (timer.enabled && (timer.restarted || !form.Timer1.Enabled())) form.Timer1.SetEnabled(true);
+}
+
+// Runs one step of the run on the window's controls; whatever the step did before an error
+// shows as well.
+template <typename Step>
+auto OnControls(Form1& form, Step step) {
+    Position at = PositionOf(form);
+    RunTimer timer = TimerOf(form);
+    const TextLines lines(form.Text1);
+    try {
+        auto result = step(at, timer, lines);
+        Show(form, at, timer);
+        return result;
+    } catch (...) {
+        Show(form, at, timer);
+        throw;
+    }
 }
 
 }  // namespace
 
 void StartRun(Form1& form) {
-    FormState& s = form.state;
     form.Command1.SetCaption(kStopCaption);
-    s.LegIndex = 0;
     form.Image1.SetVisible(false);
-
-    s.WaypointCount = ToInteger(CountListLines(form.Text1));
-    s.CurrentLine = ReadListLine(form.Text1, 0);
-    // One trailing empty line is not a waypoint.
-    if (ReadListLine(form.Text1, s.WaypointCount - 1).empty()) --s.WaypointCount;
-
-    const WaypointPosition start = ReadWaypointPosition(s.CurrentLine);
-    s.StartX = start.x;
-    s.StartY = start.y;
-    s.FirstComma = start.firstComma;
-    s.SecondComma = start.secondComma;
-    s.LegSpeed = ReadWaypointSpeed(s.CurrentLine, s.FirstComma, s.SecondComma);
-    form.Timer1.SetInterval(TickInterval(s.LegSpeed));
-
-    form.Picture2.SetLeft(s.StartX);
-    form.Picture2.SetTop(s.StartY);
-    StartNextLeg(form);
+    OnControls(form, [&](Position& at, RunTimer& timer, const ListLines& lines) {
+        BeginRun(form.state, at, timer, lines);
+        return 0;
+    });
 }
-
-namespace {
-
-void Arrive(Form1& form) {
-    FormState& s = form.state;
-    form.Picture2.SetLeft(s.TargetX);
-    form.Picture2.SetTop(s.TargetY);
-    form.Timer1.SetEnabled(false);
-    if (s.LegIndex < s.WaypointCount - 1) {
-        s.StartX = s.TargetX;
-        s.StartY = s.TargetY;
-        s.LegSpeed = ReadWaypointSpeed(s.CurrentLine, s.FirstComma, s.SecondComma);
-        form.Timer1.SetInterval(TickInterval(s.LegSpeed));
-        StartNextLeg(form);
-    } else {
-        form.Command1.SetCaption(kMoveCaption);
-    }
-}
-
-// The major coordinate advances from the present position; the minor one is recomputed on
-// the straight line from start to target, so no error builds up across the leg.
-void Step(Form1& form, double left, double top) {
-    FormState& s = form.state;
-    if (std::fabs(s.TargetX - s.StartX) >= std::fabs(s.TargetY - s.StartY)) {
-        s.MajorPos = left + s.StepX;
-        form.Picture2.SetLeft(s.MajorPos);
-        form.Picture2.SetTop(s.StartY +
-                             Divide((s.TargetY - s.StartY) * (s.MajorPos - s.StartX), s.TargetX - s.StartX));
-    } else {
-        s.MajorPos = top + s.StepY;
-        form.Picture2.SetTop(s.MajorPos);
-        form.Picture2.SetLeft(s.StartX +
-                              Divide((s.TargetX - s.StartX) * (s.MajorPos - s.StartY), s.TargetY - s.StartY));
-    }
-}
-
-}  // namespace
-
-double TickInterval(std::int16_t speed) { return RoundHalfEven(11 + Divide(90, speed)); }
 
 void Command1_Click(Form1& form) {
     try {
@@ -102,45 +71,23 @@ void Command4_Click(Form1& form) {
 }
 
 void StartNextLeg(Form1& form) {
-    FormState& s = form.state;
-    s.LegIndex = ToInteger(s.LegIndex + 1.0);
-    s.CurrentLine = ReadListLine(form.Text1, s.LegIndex);
-    const WaypointPosition target = ReadWaypointPosition(s.CurrentLine);
-    s.TargetX = target.x;
-    s.TargetY = target.y;
-    s.FirstComma = target.firstComma;
-    s.SecondComma = target.secondComma;
-    s.LegSteps = Divide(Distance(s.StartX, s.StartY, s.TargetX, s.TargetY), s.StepSize);
-    if (s.LegSteps == 0) {
-        // A leg of zero length: its target counts as reached on the next tick.
-        s.StepX = 0;
-        s.StepY = 0;
-    } else {
-        s.StepX = (s.TargetX - s.StartX) / s.LegSteps;
-        s.StepY = (s.TargetY - s.StartY) / s.LegSteps;
-    }
-    form.Timer1.SetEnabled(true);
+    OnControls(form, [&](Position&, RunTimer& timer, const ListLines& lines) {
+        BeginNextLeg(form.state, timer, lines);
+        return 0;
+    });
 }
 
 void Timer1_Timer(Form1& form) {
-    const FormState& s = form.state;
-    const double left = form.Picture2.Left();
-    const double top = form.Picture2.Top();
     try {
-        if (Distance(left, top, s.TargetX, s.TargetY) >= s.StepSize) {
-            Step(form, left, top);
-        } else {
-            Arrive(form);
-        }
+        const TickOutcome outcome =
+            OnControls(form, [&](Position& at, RunTimer& timer, const ListLines& lines) {
+                return RunTick(form.state, at, timer, lines);
+            });
+        if (outcome == TickOutcome::kEnded) form.Command1.SetCaption(kMoveCaption);
     } catch (const std::exception&) {
         // A line that cannot be travelled (a speed of 0, an overflow) ends the run as Stop does.
         StopRun(form);
     }
-}
-
-void StopRun(Form1& form) {
-    form.Command1.SetCaption(kMoveCaption);
-    form.Timer1.SetEnabled(false);
 }
 
 }  // namespace dovavev::path

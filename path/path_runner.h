@@ -1,25 +1,16 @@
 #pragma once
 
-#include <cstdint>
+#include "path/run.h"
 
 namespace dovavev {
 class Form1;
 }
 
-// The path runner: moves the picture from waypoint to waypoint, one step per tick of Timer1.
-// The run state lives in the controls: Command1 reads "静止" while a run goes, and Timer1 is
-// enabled only while a leg is travelled.
+// The path runner's handlers: Move/Stop, the speed mode and the ticks of Timer1. They read
+// the window's list, feed the run (path/run.h) and put where it leaves the picture into the
+// image box; the run state lives in the controls: Command1 reads "静止" while a run goes,
+// and Timer1 is enabled only while a leg is travelled.
 namespace dovavev::path {
-
-inline constexpr const char* kMoveCaption = "移动";
-inline constexpr const char* kStopCaption = "静止";
-inline constexpr const char* kNormalSpeedCaption = "常速";
-inline constexpr const char* kHighSpeedCaption = "高速";
-inline constexpr std::int16_t kNormalStep = 15;
-inline constexpr std::int16_t kHighStep = 45;
-
-// Milliseconds between ticks for a leg of speed S: 11 + 90 / S, rounded half to even.
-double TickInterval(std::int16_t speed);
 
 // Move/Stop (`Command1`); any error during a Start ends the click silently.
 void Command1_Click(Form1& form);
@@ -36,8 +27,5 @@ void StartNextLeg(Form1& form);
 
 // One tick of `Timer1`: a step toward the target, or the arrival and the next leg.
 void Timer1_Timer(Form1& form);
-
-// Ends a run where it stands: the caption reads "移动" and the timer is off.
-void StopRun(Form1& form);
 
 }  // namespace dovavev::path

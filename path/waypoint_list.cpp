@@ -24,30 +24,6 @@ std::string_view WithoutBrokenLastCharacter(std::string_view text) {
     return text.size() - (start - 1) < length ? text.substr(0, start - 1) : text;
 }
 
-// Byte offset of the character that follows the first `characters` characters.
-std::size_t ByteOffset(std::string_view text, int characters) {
-    std::size_t offset = 0;
-    for (int counted = 0; offset < text.size() && counted < characters; ++counted) {
-        ++offset;
-        while (offset < text.size() && IsContinuationByte(text[offset])) ++offset;
-    }
-    return offset;
-}
-
-// Position of the first "," in characters from 1, or 0.
-int CommaPosition(std::string_view text) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string_view::npos) return 0;
-    return static_cast<int>(std::count_if(text.begin(), text.begin() + comma,
-                                          [](char c) { return !IsContinuationByte(c); })) +
-           1;
-}
-
-// The text from character position `start` (from 1) on, as the run time's Mid takes it.
-std::string_view TextFrom(std::string_view text, int start) {
-    return text.substr(ByteOffset(text, start - 1));
-}
-
 }  // namespace
 
 std::int32_t CountListLines(const TextBox& textBox) {
@@ -70,20 +46,6 @@ std::string ReadListLine(const TextBox& textBox, std::int32_t lineIndex) {
     line = line.substr(0, std::min(line.size(), kLineCapacity));
     line = line.substr(0, std::min(line.find('\0'), line.size()));
     return std::string(WithoutBrokenLastCharacter(line));
-}
-
-WaypointPosition ReadWaypointPosition(std::string_view line) {
-    WaypointPosition position;
-    position.x = ReadNumber(line);
-    position.firstComma = static_cast<std::int16_t>(CommaPosition(line));
-    const std::string_view afterFirst = TextFrom(line, position.firstComma + 1);
-    position.y = ReadNumber(afterFirst);
-    position.secondComma = static_cast<std::int16_t>(CommaPosition(afterFirst));
-    return position;
-}
-
-std::int16_t ReadWaypointSpeed(std::string_view line, int firstComma, int secondComma) {
-    return ToInteger(ReadNumber(TextFrom(line, firstComma + secondComma + 1)));
 }
 
 void Command3_Click(Form1& form) {

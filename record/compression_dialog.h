@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/video_library.h"
 #include "record/compressors.h"
-#include "record/video_library.h"
 
 namespace dovavev::record {
 

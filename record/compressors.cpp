@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "record/video_library.h"
+#include "app/video_library.h"
 
 namespace dovavev::record {
 

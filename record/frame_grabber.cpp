@@ -23,11 +23,13 @@ std::uint8_t ToByte(double value) {
 
 }  // namespace
 
-FrameGeometry MeasureFrame(const Form1& form) {
-    const double width = form.Picture1.Width();
-    const double height = form.Picture1.Height();
+FrameGeometry GeometryOf(double width, double height) {
     return {ToLong(width / kTwipsPerPixel), ToLong(height / kTwipsPerPixel),
             ToLong(width * height / kTwipsSquaredPerByte)};
+}
+
+FrameGeometry MeasureFrame(const Form1& form) {
+    return GeometryOf(form.Picture1.Width(), form.Picture1.Height());
 }
 
 FrameHeader MakeFrameHeader(const Form1& form) { return HeaderOf(MeasureFrame(form)); }

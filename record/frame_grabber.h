@@ -20,6 +20,8 @@ struct FrameGeometry {
     std::int32_t frameBytes = 0;  // Picture1.Width x Picture1.Height / 75, rounded: W x H x 3
 };
 
+// The geometry of a frame of `width` x `height` twips, and of the viewport's present size.
+FrameGeometry GeometryOf(double width, double height);
 FrameGeometry MeasureFrame(const Form1& form);
 
 // The header record, a BITMAPINFOHEADER: 24-bit, uncompressed, rows bottom-up.

@@ -4,9 +4,8 @@
 
 #include "app/form.h"
 #include "app/runtime.h"
-#include "path/path_runner.h"
+#include "app/video_library.h"
 #include "record/render.h"
-#include "record/video_library.h"
 
 namespace dovavev::record {
 
@@ -156,7 +155,7 @@ void Film(Form1& form, Recording& r, const FrameHeader& header, const FrameCaptu
 // shows the frames done, and its cancel ends the render with the frames written so far.
 void Render(Form1& form, Recording& r) {
     const FrameGeometry geometry = MeasureFrame(form);
-    const RenderSettings settings{geometry.width, geometry.height, form.state.StepSize == path::kHighStep,
+    const RenderSettings settings{geometry.width, geometry.height, form.state.StepSize == kHighStep,
                                   (r.options.dwFlags & kOptionSmoothMotion) != 0};
     std::optional<PathRender> render;
     try {

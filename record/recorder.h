@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "app/video_library.h"
 #include "record/frame_grabber.h"
-#include "record/video_library.h"
 
 namespace dovavev {
 class Form1;

@@ -3,14 +3,9 @@
 #include <algorithm>
 
 #include "app/form.h"
-#include "app/quiet_platform.h"
 #include "app/runtime.h"
-#include "path/path_runner.h"
-#include "path/waypoint_list.h"
 #include "view/gliding.h"
 #include "view/picture_loading.h"
-#include "view/viewport.h"
-#include "view/viewport_picture.h"
 
 namespace dovavev::record {
 
@@ -43,41 +38,31 @@ std::string ListText(const std::string& lines) {
     return text;
 }
 
+// The frame the window would show for these choices: the picture loaded into the image box
+// with its cut, the frame size chosen, and the marker hidden, as a run hides it.
 PathRender::PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings)
-    : settings_(settings),
-      quiet_(std::make_unique<QuietPlatform>()),
-      form_(std::make_unique<Form1>(quiet_->platform())) {
-    Start(std::move(picture), ListText(list));
-    Run();
+    : settings_(settings), picture_(std::move(picture)), list_(ListText(list)) {
+    const view::BoxSize box = view::LoadedBoxSize(picture_.get());
+    scene_.frameWidth = static_cast<float>(settings_.width * kTwipsPerPixel);
+    scene_.frameHeight = static_cast<float>(settings_.height * kTwipsPerPixel);
+    scene_.boxWidth = static_cast<float>(box.width);
+    scene_.boxHeight = static_cast<float>(box.height);
+    scene_.picture = picture_.get();
+
+    std::unique_ptr<path::Replay> replay = StartReplay();
+    while (replay->Next()) {
+        if (replay->Now().time > kLongestRun) throw RenderError("the run would last more than ten hours");
+    }
+    runMilliseconds_ = replay->Now().time;
 }
 
 PathRender::~PathRender() = default;
 
-// The window's steps: start-up, the picture loaded, the frame size and speed mode chosen,
-// the list typed in, and Move.
-void PathRender::Start(PicturePtr picture, const std::string& list) {
-    Form1& form = *form_;
-    form.Load();
-    if (picture) view::ShowPicture(form, std::move(picture));
-    view::ChooseFrameSize(form, {"", settings_.width * kTwipsPerPixel, settings_.height * kTwipsPerPixel});
-    if (settings_.highSpeed) path::Command4_Click(form);
-    form.Text1.SetText(list);
+std::unique_ptr<path::Replay> PathRender::StartReplay() const {
     try {
-        path::StartRun(form);
+        return std::make_unique<path::Replay>(list_, settings_.highSpeed ? kHighStep : kNormalStep);
     } catch (const RuntimeError& error) {
-        throw RenderError(WhyNotStarted(error, list));
-    }
-}
-
-// Every tick of Timer1 until the run ends, on the last waypoint or through an error in a
-// tick, as on screen.
-void PathRender::Run() {
-    Form1& form = *form_;
-    samples_.push_back({0, form.Picture2.Left(), form.Picture2.Top()});
-    while (form.Timer1.Enabled() && quiet_->time.RunNextTick()) {
-        const auto time = static_cast<std::int64_t>(quiet_->time.Elapsed());
-        if (time > kLongestRun) throw RenderError("the run would last more than ten hours");
-        samples_.push_back({time, form.Picture2.Left(), form.Picture2.Top()});
+        throw RenderError(WhyNotStarted(error, list_));
     }
 }
 
@@ -85,17 +70,33 @@ int PathRender::FrameCount() const {
     return static_cast<int>((RunMilliseconds() + kFrameMilliseconds - 1) / kFrameMilliseconds) + 1;
 }
 
-FrameGeometry PathRender::Geometry() const { return MeasureFrame(*form_); }
+FrameGeometry PathRender::Geometry() const { return GeometryOf(scene_.frameWidth, scene_.frameHeight); }
+
+// Brings the cursor to the last tick due by `time`, keeping the tick after it.
+void PathRender::MoveCursorTo(std::int64_t time) const {
+    Cursor& c = cursor_;
+    if (!c.replay || time < c.before.time) {
+        c.replay = StartReplay();
+        c.before = c.replay->Now();
+        c.hasAfter = c.replay->Next();
+        c.after = c.replay->Now();
+    }
+    while (c.hasAfter && c.after.time <= time) {
+        c.before = c.after;
+        c.hasAfter = c.replay->Next();
+        c.after = c.replay->Now();
+    }
+}
 
 PathRender::Offset PathRender::FrameOffset(int frame) const {
     const std::int64_t time = std::int64_t{frame} * kFrameMilliseconds;
-    const auto after = std::upper_bound(samples_.begin(), samples_.end(), time,
-                                        [](std::int64_t t, const Sample& sample) { return t < sample.time; });
-    const Sample& at = *(after - 1);  // the start's sample is at 0: there is always one
-    if (!settings_.smooth || after == samples_.end()) return {at.left, at.top};
-    const double share = double(time - at.time) / double(after->time - at.time);
-    return {at.left + (double{after->left} - at.left) * share,
-            at.top + (double{after->top} - at.top) * share};
+    MoveCursorTo(time);
+    const path::Replay::Sample& at = cursor_.before;
+    if (!settings_.smooth || !cursor_.hasAfter) return {at.at.left, at.at.top};
+    const path::Replay::Sample& after = cursor_.after;
+    const double share = double(time - at.time) / double(after.time - at.time);
+    return {at.at.left + (double{after.at.left} - at.at.left) * share,
+            at.at.top + (double{after.at.top} - at.at.top) * share};
 }
 
 void PathRender::ComposeFrame(int frame, std::uint8_t* bytes) {
@@ -104,12 +105,13 @@ void PathRender::ComposeFrame(int frame, std::uint8_t* bytes) {
                                      std::ptrdiff_t{geometry.width} * 3, true};
     const Offset offset = FrameOffset(frame);
     if (settings_.smooth) {
-        view::ComposeGliding(*form_, offset.left / kTwipsPerPixel, offset.top / kTwipsPerPixel, surface);
+        view::ComposeGliding(scene_, offset.left / kTwipsPerPixel, offset.top / kTwipsPerPixel, surface);
     } else {
         // The very crop Record makes of the run standing there.
-        form_->Picture2.SetLeft(offset.left);
-        form_->Picture2.SetTop(offset.top);
-        view::ComposeViewport(*form_, surface, view::Backdrop::kBlack);
+        view::Scene scene = scene_;
+        scene.boxLeft = static_cast<float>(offset.left);
+        scene.boxTop = static_cast<float>(offset.top);
+        view::ComposeViewport(scene, surface, view::Backdrop::kBlack);
     }
 }
 

@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "app/picture.h"
+#include "app/video_library.h"
+#include "path/replay.h"
 #include "record/frame_grabber.h"
-#include "record/video_library.h"
+#include "view/viewport_picture.h"
 
-namespace dovavev {
-class Form1;
-class QuietPlatform;
-}  // namespace dovavev
-
-// The render engine: a path run replayed exactly as Move runs it, in a form of its own and
-// in virtual time, then filmed frame by frame at exact times, 25 frames a second of run
-// time, however long each frame takes to make.
+// The render engine: a path run replayed exactly as Move runs it, by the same path model in
+// virtual time, then filmed frame by frame at exact times, 25 frames a second of run time,
+// however long each frame takes to make.
 namespace dovavev::record {
 
 inline constexpr std::int64_t kFrameMilliseconds = 40;
@@ -40,8 +37,8 @@ class RenderError : public std::runtime_error {
 class PathRender {
   public:
     // Runs the whole path of `list` (lines X,Y,S ending in LF or CR LF) over `picture` (none:
-    // the empty image box, as before any load) and keeps where each tick left the picture.
-    // Raises RenderError when the list cannot start or the run lasts more than ten hours.
+    // the empty image box, as before any load) once, to know where it ends. Raises
+    // RenderError when the list cannot start or the run lasts more than ten hours.
     PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings);
     ~PathRender();
     PathRender(const PathRender&) = delete;
@@ -50,11 +47,12 @@ class PathRender {
     // From the start to the first frame at or after the tick that ends the run.
     int FrameCount() const;
     // When the tick that ended the run fell, in ms from the start.
-    std::int64_t RunMilliseconds() const { return samples_.back().time; }
+    std::int64_t RunMilliseconds() const { return runMilliseconds_; }
     FrameGeometry Geometry() const;
 
     // The image offset (twips) frame `frame` shows: exactly, where the run stands after every
     // tick due by the frame's time; smoothly, interpolated in time between the ticks around it.
+    // Frames are asked for in order as a rule; an earlier one replays the run from its start.
     struct Offset {
         double left = 0;
         double top = 0;
@@ -65,19 +63,22 @@ class PathRender {
     void ComposeFrame(int frame, std::uint8_t* bytes);
 
   private:
-    // Where the picture stood after the tick at `time` (ms from the start; 0 is the start).
-    struct Sample {
-        std::int64_t time;
-        float left;
-        float top;
+    // The replay at the last tick due by a time, and the tick after it.
+    struct Cursor {
+        std::unique_ptr<path::Replay> replay;
+        path::Replay::Sample before;
+        path::Replay::Sample after;
+        bool hasAfter = false;
     };
-    void Start(PicturePtr picture, const std::string& list);
-    void Run();
+    std::unique_ptr<path::Replay> StartReplay() const;
+    void MoveCursorTo(std::int64_t time) const;
 
     RenderSettings settings_;
-    std::unique_ptr<QuietPlatform> quiet_;
-    std::unique_ptr<Form1> form_;
-    std::vector<Sample> samples_;
+    PicturePtr picture_;
+    std::string list_;
+    view::Scene scene_;
+    std::int64_t runMilliseconds_ = 0;
+    mutable Cursor cursor_;
 };
 
 // What the list is as the window's text box holds it: every line ending in CR LF.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/video_library.h"
 #include "record/compression_dialog.h"
-#include "record/video_library.h"
 
 // The video file library over FFmpeg: libavformat's muxers (AVI, MP4, Matroska, QuickTime,
 // by the file name's extension), libavcodec's encoders and libswscale's pixel conversion,

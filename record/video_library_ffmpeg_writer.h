@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "record/video_library.h"
+#include "app/video_library.h"
 #include "record/video_library_ffmpeg_output.h"
 
 extern "C" {
@@ -110,9 +110,9 @@ class StreamWriter {
     WriterTarget target_;
     std::size_t frameBytes_;
     std::atomic<std::int64_t> packetsWritten_ = 0;  // read by the caller's thread too
-    FramePtr picture_;                        // the writer's own conversions land here
-    std::vector<std::uint8_t> writerTopRow_;  // for the writer's conversions
-    std::vector<std::uint8_t> callerTopRow_;  // for the caller's
+    FramePtr picture_;                              // the writer's own conversions land here
+    std::vector<std::uint8_t> writerTopRow_;        // for the writer's conversions
+    std::vector<std::uint8_t> callerTopRow_;        // for the caller's
     PacketPtr packet_;
     std::vector<std::uint8_t> rows_;  // full frames turned top-down
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "app/picture.h"
 
 namespace dovavev::view {
 
@@ -55,8 +56,12 @@ void BlendDown(const std::uint8_t* upperRow, const std::uint8_t* lowerRow, int u
 }  // namespace
 
 void ComposeGliding(const Form1& form, double boxX, double boxY, const PixelSurface& surface) {
-    const ViewportLayout v = MeasureViewport(form);
-    const Picture* picture = form.Picture2.Picture().get();
+    ComposeGliding(SceneOf(form), boxX, boxY, surface);
+}
+
+void ComposeGliding(const Scene& scene, double boxX, double boxY, const PixelSurface& surface) {
+    const ViewportLayout v = MeasureViewport(scene);
+    const Picture* picture = scene.picture;
     const int width = std::clamp(v.width, 0, surface.width);
     const int height = std::clamp(v.height, 0, surface.height);
     // The whole pixels left of and above the point each frame pixel falls on, and the weights

@@ -14,6 +14,7 @@ namespace dovavev::view {
 // pixel glides instead of stepping. As in every frame, past the image box it is black and
 // the marker is not drawn (a run hides it). At a whole-pixel offset the frame is exactly the
 // one ComposeViewport draws with a black backdrop.
+void ComposeGliding(const Scene& scene, double boxX, double boxY, const PixelSurface& surface);
 void ComposeGliding(const Form1& form, double boxX, double boxY, const PixelSurface& surface);
 
 }  // namespace dovavev::view

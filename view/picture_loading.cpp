@@ -5,7 +5,6 @@
 
 #include "app/form.h"
 #include "app/runtime.h"
-#include "path/path_runner.h"
 #include "view/viewport.h"
 
 namespace dovavev::view {
@@ -25,17 +24,25 @@ void LoadPicture(Form1& form) {
 
 }  // namespace
 
+BoxSize LoadedBoxSize(const Picture* picture) {
+    if (!picture) return {Form1::kBoxWidth, Form1::kBoxHeight};
+    const double width = picture->fullWidth * kTwipsPerPixel;
+    const double height = picture->fullHeight * kTwipsPerPixel;
+    return {width > kMaxBoxWidth ? kCutBoxWidth : width, height > kMaxBoxHeight ? kCutBoxHeight : height};
+}
+
 void ShowPicture(Form1& form, PicturePtr picture) {
-    form.Picture2.SetPicture(std::move(picture));
+    const BoxSize box = LoadedBoxSize(picture.get());
+    form.Picture2.SetPicture(std::move(picture));  // the box takes the picture's size
     form.Picture2.SetLeft(0);
     form.Picture2.SetTop(0);
-    if (form.Picture2.Width() > kMaxBoxWidth) form.Picture2.SetWidth(kCutBoxWidth);
-    if (form.Picture2.Height() > kMaxBoxHeight) form.Picture2.SetHeight(kCutBoxHeight);
+    form.Picture2.SetWidth(box.width);  // and is cut to the limits
+    form.Picture2.SetHeight(box.height);
     form.HScroll1.SetValue(0);
     form.VScroll1.SetValue(0);
     form.Text1.SetText("");
     form.state.LegSpeed = 0;
-    path::StopRun(form);
+    StopRun(form);
     form.HScroll2.SetValue(3);
     form.Image1.SetVisible(true);
 }
@@ -50,12 +57,6 @@ int ScrollValueFor(const ScrollBar& bar, double offset, double size) {
 }
 
 }  // namespace
-
-void OpenChooser(Form1& form) {
-    const std::string current = form.platform.files.CurrentDirectory();
-    form.Drive1.Refresh(current);
-    form.Dir1.SetPath(current);
-}
 
 void Drive1_Change(Form1& form) {
     try {

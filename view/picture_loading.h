@@ -18,9 +18,6 @@ inline constexpr double kMaxBoxHeight = 36000;  // twips; higher boxes are cut t
 inline constexpr double kCutBoxWidth = 42740;
 inline constexpr double kCutBoxHeight = 33860;
 
-// Start-up of the chooser: the drive and folder that hold the current directory.
-void OpenChooser(Form1& form);
-
 // `Drive1` Change: the folder list moves to the drive. A drive that cannot be read leaves
 // both lists as they were and raises the error that says why.
 void Drive1_Change(Form1& form);
@@ -30,6 +27,14 @@ void Dir1_Change(Form1& form);
 
 // `File1` Click, covered: loads the chosen picture; any error ends it where it stands.
 void File1_Click(Form1& form);
+
+// The image box's size in twips once `picture` is loaded: the picture's size, a side past
+// its limit cut to the box's cut size. Without a picture, the box as the window starts.
+struct BoxSize {
+    double width = 0;
+    double height = 0;
+};
+BoxSize LoadedBoxSize(const Picture* picture);
 
 // A decoded picture into the image box, with every reset a load brings: the box at the
 // viewport's corner and cut to the size limits, the pan bars at 0, the list emptied, the run

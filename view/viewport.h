@@ -2,20 +2,12 @@
 
 namespace dovavev {
 class Form1;
-}
+struct FrameSize;
+}  // namespace dovavev
 
 // The viewport is the frame of the future video: its four sizes, the centre marker that
 // shows the frame's centre on the picture, and the two pan scroll bars.
 namespace dovavev::view {
-
-struct FrameSize {
-    const char* caption;
-    double widthTwips;
-    double heightTwips;
-};
-
-inline constexpr FrameSize kFrameSizes[] = {
-    {"320X240", 4800, 3600}, {"352X288", 5280, 4320}, {"576X320", 8640, 4800}, {"576X432", 8640, 6480}};
 
 // Frame-size choice (`Option1` to `Option4`): sizes the viewport, then places the marker.
 void ChooseFrameSize(Form1& form, const FrameSize& size);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/form.h"
+#include "app/picture.h"
 #include "app/runtime.h"
 
 namespace dovavev::view {
@@ -44,27 +45,50 @@ void DrawLayer(std::uint8_t* row, int x0, int x1, const Picture* picture, int or
 
 }  // namespace
 
-ViewportLayout MeasureViewport(const Form1& form) {
+Scene SceneOf(const Form1& form) {
+    Scene scene;
+    scene.frameWidth = form.Picture1.Width();
+    scene.frameHeight = form.Picture1.Height();
+    scene.boxLeft = form.Picture2.Left();
+    scene.boxTop = form.Picture2.Top();
+    scene.boxWidth = form.Picture2.Width();
+    scene.boxHeight = form.Picture2.Height();
+    scene.markerLeft = form.Image1.Left();
+    scene.markerTop = form.Image1.Top();
+    scene.markerSize = form.Image1.Width();
+    scene.markerVisible = form.Image1.Visible();
+    scene.title = form.Picture1.Picture().get();
+    scene.picture = form.Picture2.Picture().get();
+    return scene;
+}
+
+ViewportLayout MeasureViewport(const Scene& scene) {
     ViewportLayout layout;
-    layout.width = PixelOf(form.Picture1.Width());
-    layout.height = PixelOf(form.Picture1.Height());
-    layout.boxX = PixelOf(form.Picture2.Left());
-    layout.boxY = PixelOf(form.Picture2.Top());
-    layout.boxWidth = PixelOf(form.Picture2.Width());
-    layout.boxHeight = PixelOf(form.Picture2.Height());
-    layout.markerX = layout.boxX + PixelOf(form.Image1.Left());
-    layout.markerY = layout.boxY + PixelOf(form.Image1.Top());
-    layout.markerSize = PixelOf(form.Image1.Width());
-    layout.markerVisible = form.Image1.Visible();
+    layout.width = PixelOf(scene.frameWidth);
+    layout.height = PixelOf(scene.frameHeight);
+    layout.boxX = PixelOf(scene.boxLeft);
+    layout.boxY = PixelOf(scene.boxTop);
+    layout.boxWidth = PixelOf(scene.boxWidth);
+    layout.boxHeight = PixelOf(scene.boxHeight);
+    layout.markerX = layout.boxX + PixelOf(scene.markerLeft);
+    layout.markerY = layout.boxY + PixelOf(scene.markerTop);
+    layout.markerSize = PixelOf(scene.markerSize);
+    layout.markerVisible = scene.markerVisible;
     return layout;
 }
 
+ViewportLayout MeasureViewport(const Form1& form) { return MeasureViewport(SceneOf(form)); }
+
 void ComposeViewport(const Form1& form, const PixelSurface& surface, Backdrop backdrop) {
-    const ViewportLayout v = MeasureViewport(form);
+    ComposeViewport(SceneOf(form), surface, backdrop);
+}
+
+void ComposeViewport(const Scene& scene, const PixelSurface& surface, Backdrop backdrop) {
+    const ViewportLayout v = MeasureViewport(scene);
     const bool titled = backdrop == Backdrop::kTitlePicture;
-    const Picture* title = titled ? form.Picture1.Picture().get() : nullptr;
+    const Picture* title = titled ? scene.title : nullptr;
     const std::uint8_t* pastTitle = titled ? kBlue : kBlack;
-    const Picture* picture = form.Picture2.Picture().get();
+    const Picture* picture = scene.picture;
     const int width = std::clamp(v.width, 0, surface.width);
     const int height = std::clamp(v.height, 0, surface.height);
 

@@ -5,7 +5,8 @@
 
 namespace dovavev {
 class Form1;
-}
+struct Picture;
+}  // namespace dovavev
 
 // What the viewport shows, computed in one place: the window paints it and the frame
 // grabber films it, so what is recorded is what the user saw.
@@ -25,6 +26,26 @@ struct ViewportLayout {
     bool markerVisible = false;
 };
 
+// The viewport as it stands: the sizes and places of its parts in twips, as the controls
+// hold them, and the pictures they show. A frame is drawn from this alone.
+struct Scene {
+    float frameWidth = 0;  // the viewport (Picture1)
+    float frameHeight = 0;
+    float boxLeft = 0;  // the image box (Picture2), in the viewport
+    float boxTop = 0;
+    float boxWidth = 0;
+    float boxHeight = 0;
+    float markerLeft = 0;  // the marker (Image1), in the image box
+    float markerTop = 0;
+    float markerSize = 0;
+    bool markerVisible = false;
+    const Picture* title = nullptr;    // the viewport's own picture
+    const Picture* picture = nullptr;  // the image box's
+};
+
+Scene SceneOf(const Form1& form);
+
+ViewportLayout MeasureViewport(const Scene& scene);
 ViewportLayout MeasureViewport(const Form1& form);
 
 // A 24-bit blue-green-red surface to draw into: rows of `stride` bytes, top-down or, as a
@@ -47,6 +68,7 @@ enum class Backdrop {
 // the backdrop, over it the image box (the picture cut to the box, blue past the picture),
 // over that the marker when visible, each clipped by its container. Surface pixels that the
 // viewport does not reach are black.
+void ComposeViewport(const Scene& scene, const PixelSurface& surface, Backdrop backdrop);
 void ComposeViewport(const Form1& form, const PixelSurface& surface,
                      Backdrop backdrop = Backdrop::kTitlePicture);
 

@@ -6,6 +6,7 @@
 
 #include "app/form.h"
 #include "window/end_on_signals.h"
+#include "window/event_table.h"
 #include "window/main_window.h"
 #include "window/qt_platform.h"
 #include "window/title_picture.h"
@@ -24,6 +25,7 @@ int RunApplication(int argc, char** argv) {
 
     QtPlatform services;
     Form1 form(services.platform);
+    ConnectEvents(form);
     form.Picture1.SetPicture(std::make_shared<const Picture>(TitlePicture()));
     MainWindow window(form);
     services.messages.SetParent(&window);

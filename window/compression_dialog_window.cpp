@@ -28,7 +28,7 @@ QWidget* Row(QWidget* first, QWidget* second, QWidget* third = nullptr) {
 }  // namespace
 
 CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& request,
-                                                 const record::CompressOptions& options, QWidget* parent)
+                                                 const CompressOptions& options, QWidget* parent)
     : QDialog(parent), offered_(request.offered), flags_(request.flags) {
     setWindowTitle(QStringLiteral("视频压缩"));
     setModal(true);
@@ -44,7 +44,7 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
     const double bytesPerSecond = double(request.frameWidth) * request.frameHeight * 3 * 25;
     fullFrameRate = new QLabel(QStringLiteral("每秒 %1 MB").arg(bytesPerSecond / 1e6, 0, 'f', 1));
 
-    const bool filled = options.dwFlags & record::kOptionValid;
+    const bool filled = options.dwFlags & kOptionValid;
     qualityTitle = new QLabel(QStringLiteral("压缩质量："));
     quality = new QSlider(Qt::Horizontal);
     quality->setRange(0, 100);
@@ -55,23 +55,23 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
             [this](int value) { qualityValue->setNum(value); });
 
     keyFrames = new QCheckBox(QStringLiteral("关键帧间隔"));
-    keyFrames->setChecked(options.dwFlags & record::kOptionKeyFrames);
+    keyFrames->setChecked(options.dwFlags & kOptionKeyFrames);
     keyFrameEvery = new QSpinBox;
     keyFrameEvery->setRange(1, 10000);
     keyFrameEvery->setValue(options.dwKeyFrameEvery > 0 ? static_cast<int>(options.dwKeyFrameEvery)
                                                         : record::kDefaultKeyFrameEvery);
     dataRate = new QCheckBox(QStringLiteral("数据速率"));
-    dataRate->setChecked(options.dwFlags & record::kOptionDataRate);
+    dataRate->setChecked(options.dwFlags & kOptionDataRate);
     kilobytesPerSecond = new QSpinBox;
     kilobytesPerSecond->setRange(1, 1000000);
     kilobytesPerSecond->setValue(
         options.dwBytesPerSecond > 0 ? static_cast<int>(options.dwBytesPerSecond / 1024) : 300);
 
     renderPath = new QCheckBox(QStringLiteral("按路径逐帧渲染"));
-    renderPath->setChecked(options.dwFlags & record::kOptionRenderPath);
+    renderPath->setChecked(options.dwFlags & kOptionRenderPath);
     renderPath->setToolTip(QStringLiteral("从节点列表的第一行起逐帧渲染整条路径，不必先按“移动”"));
     smoothMotion = new QCheckBox(QStringLiteral("平滑移动"));
-    smoothMotion->setChecked(options.dwFlags & record::kOptionSmoothMotion);
+    smoothMotion->setChecked(options.dwFlags & kOptionSmoothMotion);
     smoothMotion->setEnabled(renderPath->isChecked());
     smoothMotion->setToolTip(QStringLiteral("在两步之间按时间插值，画面匀速滑动"));
     connect(renderPath, &QCheckBox::toggled, smoothMotion, &QWidget::setEnabled);
@@ -110,40 +110,39 @@ void CompressionDialogWindow::ShowSettingsOf(int index) {
                           static_cast<QWidget*>(qualityValue)}) {
         part->setEnabled(lossy);
     }
-    keyFrames->setVisible(flags_ & record::kChooseKeyFrame);
-    keyFrameEvery->setVisible(flags_ & record::kChooseKeyFrame);
+    keyFrames->setVisible(flags_ & kChooseKeyFrame);
+    keyFrameEvery->setVisible(flags_ & kChooseKeyFrame);
     keyFrames->setEnabled(predicted);
     keyFrameEvery->setEnabled(predicted && keyFrames->isChecked());
-    dataRate->setVisible(flags_ & record::kChooseDataRate);
-    kilobytesPerSecond->setVisible(flags_ & record::kChooseDataRate);
+    dataRate->setVisible(flags_ & kChooseDataRate);
+    kilobytesPerSecond->setVisible(flags_ & kChooseDataRate);
     dataRate->setEnabled(lossy);
     kilobytesPerSecond->setEnabled(lossy && dataRate->isChecked());
 }
 
-record::CompressOptions CompressionDialogWindow::Options() const {
-    record::CompressOptions options;
+CompressOptions CompressionDialogWindow::Options() const {
+    CompressOptions options;
     const int index = compressors->currentIndex();
-    options.fccType = record::FourCC("vids");
-    options.fccHandler =
-        index >= 0 ? offered_[static_cast<std::size_t>(index)]->handler : record::kFullFrames;
+    options.fccType = FourCC("vids");
+    options.fccHandler = index >= 0 ? offered_[static_cast<std::size_t>(index)]->handler : kFullFrames;
     options.dwQuality = static_cast<std::uint32_t>(quality->value()) * 100;
-    options.dwFlags = record::kOptionValid;
+    options.dwFlags = kOptionValid;
     if (keyFrames->isChecked()) {
-        options.dwFlags |= record::kOptionKeyFrames;
+        options.dwFlags |= kOptionKeyFrames;
         options.dwKeyFrameEvery = static_cast<std::uint32_t>(keyFrameEvery->value());
     }
     if (dataRate->isChecked()) {
-        options.dwFlags |= record::kOptionDataRate;
+        options.dwFlags |= kOptionDataRate;
         options.dwBytesPerSecond = static_cast<std::uint32_t>(kilobytesPerSecond->value()) * 1024;
     }
     if (renderPath->isChecked()) {
-        options.dwFlags |= record::kOptionRenderPath;
-        if (smoothMotion->isChecked()) options.dwFlags |= record::kOptionSmoothMotion;
+        options.dwFlags |= kOptionRenderPath;
+        if (smoothMotion->isChecked()) options.dwFlags |= kOptionSmoothMotion;
     }
     return options;
 }
 
-bool QtCompressionDialog::Choose(const record::DialogRequest& request, record::CompressOptions& options) {
+bool QtCompressionDialog::Choose(const record::DialogRequest& request, CompressOptions& options) {
     if (request.offered.empty()) return false;
     CompressionDialogWindow dialog(request, options, parent_);
     if (dialog.exec() != QDialog::Accepted) return false;

@@ -18,11 +18,11 @@ namespace dovavev::qt {
 // the live run.
 class CompressionDialogWindow : public QDialog {
   public:
-    CompressionDialogWindow(const record::DialogRequest& request, const record::CompressOptions& options,
+    CompressionDialogWindow(const record::DialogRequest& request, const CompressOptions& options,
                             QWidget* parent);
 
     // The options as the dialog shows them.
-    record::CompressOptions Options() const;
+    CompressOptions Options() const;
 
     QComboBox* compressors = nullptr;
     QLabel* fullFrameRate = nullptr;  // the data rate of full frames at the frame size
@@ -46,7 +46,7 @@ class CompressionDialogWindow : public QDialog {
 class QtCompressionDialog : public record::CompressionDialog {
   public:
     void SetParent(QWidget* parent) { parent_ = parent; }
-    bool Choose(const record::DialogRequest& request, record::CompressOptions& options) override;
+    bool Choose(const record::DialogRequest& request, CompressOptions& options) override;
 
   private:
     QWidget* parent_ = nullptr;

@@ -40,7 +40,7 @@ std::atomic<int> stopSignal = 0;
 // The render's choices come from the command line: no dialog is ever asked.
 class NoDialog : public record::CompressionDialog {
   public:
-    bool Choose(const record::DialogRequest&, record::CompressOptions&) override { return false; }
+    bool Choose(const record::DialogRequest&, CompressOptions&) override { return false; }
 };
 
 void NoteStop(int signal) {
@@ -114,7 +114,7 @@ int WriteVideo(const RenderJob& job, record::PathRender& render) {
     const record::FrameGeometry geometry = render.Geometry();
     const fs::path output = job.output;
     const fs::path partial = PartialFile(output);
-    record::Handle file = 0, stream = 0, compressed = 0;
+    Handle file = 0, stream = 0, compressed = 0;
     video.FileInit();
     auto release = [&] {
         if (stream) video.StreamRelease(stream);
@@ -123,7 +123,7 @@ int WriteVideo(const RenderJob& job, record::PathRender& render) {
         video.FileExit();
     };
     const record::FormatBlock format = record::HeaderBytes(record::HeaderOf(geometry));
-    if (video.FileOpen(&file, partial.string(), record::kWriteCreate) != 0 ||
+    if (video.FileOpen(&file, partial.string(), kWriteCreate) != 0 ||
         video.FileCreateStream(file, &stream, record::VideoStreamInfo(geometry)) != 0 ||
         video.MakeCompressedStream(&compressed, stream, job.options) != 0 ||
         video.StreamSetFormat(compressed, 0, format.data(), static_cast<std::int32_t>(format.size())) != 0) {
@@ -141,8 +141,7 @@ int WriteVideo(const RenderJob& job, record::PathRender& render) {
         return stopSignal ? record::kStopRendering : 0;
     });
     if (result == 0) {
-        while ((result = video.StreamWaitFor(compressed, record::WriterPoint::kDrained, 1000)) ==
-               record::kStillWriting) {
+        while ((result = video.StreamWaitFor(compressed, WriterPoint::kDrained, 1000)) == kStillWriting) {
         }
     }
     if (result == 0 && !stopSignal) written = render.FrameCount();

@@ -136,24 +136,24 @@ RenderOptions ReadRenderOptions(const QStringList& arguments) {
     }
 
     // The options the compression dialog would give for the same choices.
-    record::CompressOptions& options = job.options;
-    options.fccType = record::FourCC("vids");
+    CompressOptions& options = job.options;
+    options.fccType = FourCC("vids");
     options.fccHandler = job.compressor->handler;
-    options.dwFlags = record::kOptionValid | record::kOptionRenderPath;
-    if (job.settings.smooth) options.dwFlags |= record::kOptionSmoothMotion;
+    options.dwFlags = kOptionValid | kOptionRenderPath;
+    if (job.settings.smooth) options.dwFlags |= kOptionSmoothMotion;
     int number = 0;
     if (!ReadNumber(parser.value(quality), 0, 100, number)) return UsageError("--quality: give 0 to 100");
     options.dwQuality = static_cast<std::uint32_t>(number) * 100;
     if (parser.isSet(keyint)) {
         if (!ReadNumber(parser.value(keyint), 1, 10000, number))
             return UsageError("--keyint: give 1 to 10000");
-        options.dwFlags |= record::kOptionKeyFrames;
+        options.dwFlags |= kOptionKeyFrames;
         options.dwKeyFrameEvery = static_cast<std::uint32_t>(number);
     }
     if (parser.isSet(bitrate)) {
         if (!ReadNumber(parser.value(bitrate), 1, 1000000, number))
             return UsageError("--bitrate: give 1 to 1000000");
-        options.dwFlags |= record::kOptionDataRate;
+        options.dwFlags |= kOptionDataRate;
         options.dwBytesPerSecond = static_cast<std::uint32_t>(number) * 1024;
     }
     return {RenderOptions::Outcome::kJob, job, {}};

@@ -3,9 +3,9 @@
 #include <QStringList>
 #include <string>
 
+#include "app/video_library.h"
 #include "record/compressors.h"
 #include "record/render.h"
-#include "record/video_library.h"
 
 // The options of `dovavev render`, read with QCommandLineParser and checked before anything
 // is read or written.
@@ -19,7 +19,7 @@ struct RenderJob {
     bool fit = false;    // the picture made smaller to fit 3000 x 2400 first
     bool quiet = false;  // no progress line
     const record::Compressor* compressor = nullptr;
-    record::CompressOptions options;  // as the compression dialog would fill them
+    CompressOptions options;  // as the compression dialog would fill them
 };
 
 struct RenderOptions {

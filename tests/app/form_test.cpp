@@ -4,6 +4,7 @@
 
 #include "app/runtime.h"
 #include "tests/support/fake_platform.h"
+#include "window/event_table.h"
 
 namespace dovavev {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 class FormTest : public ::testing::Test {
   protected:
     testing::FakePlatform fake;
-    Form1 form{fake.platform};
+    qt::ConnectedForm form{fake.platform};
 };
 
 TEST_F(FormTest, LoadGivesTheStateItsInitialValuesAndHidesTheImageBox) {

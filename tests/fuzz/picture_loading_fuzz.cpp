@@ -9,6 +9,7 @@
 #include "app/form.h"
 #include "tests/support/fake_platform.h"
 #include "view/viewport_picture.h"
+#include "window/event_table.h"
 #include "window/qt_platform.h"
 
 // Any file loaded into the image box: the decoder either gives a whole picture or none, and
@@ -28,7 +29,7 @@ struct Harness {
     std::string folder = "/tmp";
     qt::QtPictureDecoder decoder;
     testing::FakePlatform fake;
-    Form1 form{fake.platform};
+    qt::ConnectedForm form{fake.platform};
     std::vector<std::uint8_t> surface = std::vector<std::uint8_t>(576 * 432 * 3);
 };
 

@@ -5,6 +5,7 @@
 #include "app/form.h"
 #include "app/runtime.h"
 #include "tests/support/fake_platform.h"
+#include "window/event_table.h"
 
 namespace dovavev::path {
 namespace {
@@ -21,7 +22,7 @@ class PathRunnerTest : public ::testing::Test {
     bool Idle() const { return form.Command1.Caption() == kMoveCaption && !form.Timer1.Enabled(); }
 
     testing::FakePlatform fake;
-    Form1 form{fake.platform};
+    qt::ConnectedForm form{fake.platform};
 };
 
 TEST(TickInterval, FollowsTheSpeedTable) {

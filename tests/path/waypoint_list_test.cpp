@@ -4,7 +4,9 @@
 
 #include "app/form.h"
 #include "app/runtime.h"
+#include "path/waypoint.h"
 #include "tests/support/fake_platform.h"
+#include "window/event_table.h"
 
 namespace dovavev::path {
 namespace {
@@ -53,12 +55,12 @@ class FieldReadingTest : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldReadingTest, ReadsTheThreeFields) {
     const FieldCase& c = GetParam();
-    const WaypointPosition position = ReadWaypointPosition(c.line);
-    EXPECT_DOUBLE_EQ(position.x, c.x);
-    EXPECT_DOUBLE_EQ(position.y, c.y);
-    EXPECT_EQ(position.firstComma, c.firstComma);
-    EXPECT_EQ(position.secondComma, c.secondComma);
-    EXPECT_EQ(ReadWaypointSpeed(c.line, position.firstComma, position.secondComma), c.speed);
+    const Waypoint waypoint = ReadWaypoint(c.line);
+    EXPECT_DOUBLE_EQ(waypoint.x, c.x);
+    EXPECT_DOUBLE_EQ(waypoint.y, c.y);
+    EXPECT_EQ(waypoint.firstComma, c.firstComma);
+    EXPECT_EQ(waypoint.secondComma, c.secondComma);
+    EXPECT_EQ(ToInteger(waypoint.speed), c.speed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,14 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"1,2,2.5", 1, 2, 2, 2, 2}, FieldCase{"速,7,9", 0, 7, 2, 2, 9},
                       FieldCase{"&H10,&O10,&HA", 16, 8, 5, 5, 10}));
 
-TEST(ReadWaypointSpeed, OverflowsBeyondSixteenBits) {
-    EXPECT_THROW(ReadWaypointSpeed("0,0,40000", 2, 2), RuntimeError);
+TEST(ReadWaypoint, ASpeedBeyondSixteenBitsOverflowsWhereItIsUsed) {
+    const Waypoint waypoint = ReadWaypoint("0,0,40000");
+    EXPECT_THROW(ToInteger(waypoint.speed), RuntimeError);
+    EXPECT_THROW(ToInteger(ReadWaypoint("0,0,1e999").speed), RuntimeError);
+    EXPECT_THROW(ReadWaypoint("1e999,0,3"), RuntimeError);
 }
 
 class SetTest : public ::testing::Test {
   protected:
     testing::FakePlatform fake;
-    Form1 form{fake.platform};
+    qt::ConnectedForm form{fake.platform};
 };
 
 TEST_F(SetTest, BeforeAnyPictureWritesTheHiddenOffset) {

@@ -10,6 +10,7 @@
 #include "record/video_library_ffmpeg.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/scripted_dialog.h"
+#include "window/event_table.h"
 
 namespace dovavev::testing {
 
@@ -33,7 +34,7 @@ class FfmpegRecording {
     ScriptedDialog dialog;
     record::FfmpegVideoLibrary video{dialog};
     Platform platform = PlatformOf(fake, video);
-    Form1 form{platform};
+    qt::ConnectedForm form{platform};
     std::vector<std::vector<std::uint8_t>> captured;
 };
 

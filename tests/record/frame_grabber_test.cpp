@@ -7,6 +7,7 @@
 #include "app/form.h"
 #include "tests/support/fake_platform.h"
 #include "view/viewport.h"
+#include "window/event_table.h"
 
 namespace dovavev::record {
 namespace {
@@ -14,10 +15,10 @@ namespace {
 class FrameGrabberTest : public ::testing::Test {
   protected:
     void SetUp() override { form.Load(); }
-    void Choose(int option) { view::ChooseFrameSize(form, view::kFrameSizes[option]); }
+    void Choose(int option) { view::ChooseFrameSize(form, kFrameSizes[option]); }
 
     testing::FakePlatform fake;
-    Form1 form{fake.platform};
+    qt::ConnectedForm form{fake.platform};
 };
 
 TEST_F(FrameGrabberTest, GeometryOfTheFourFrameSizes) {
@@ -35,7 +36,7 @@ TEST_F(FrameGrabberTest, GeometryOfTheFourFrameSizes) {
         const FrameHeader header = MakeFrameHeader(form);
         const FormatBlock block = MakeFormatBlock(form);
         static_assert(sizeof(FrameHeader) == 40);
-        EXPECT_EQ(std::memcmp(&header, block.data(), 40), 0) << view::kFrameSizes[option].caption;
+        EXPECT_EQ(std::memcmp(&header, block.data(), 40), 0) << kFrameSizes[option].caption;
     }
 }
 

@@ -6,8 +6,9 @@
 #include <functional>
 
 #include "app/form.h"
-#include "record/video_library.h"
+#include "app/video_library.h"
 #include "tests/support/fake_platform.h"
+#include "window/event_table.h"
 
 namespace dovavev::record {
 namespace {
@@ -51,7 +52,7 @@ class RecorderTest : public ::testing::Test {
     }
 
     testing::FakePlatform fake;
-    Form1 form{fake.platform};
+    qt::ConnectedForm form{fake.platform};
 };
 
 TEST(VideoFileName, JoinsTheDateAndTheFirstThreeTimeParts) {

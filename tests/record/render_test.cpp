@@ -8,6 +8,7 @@
 #include "app/form.h"
 #include "record/frame_grabber.h"
 #include "tests/support/fake_platform.h"
+#include "window/event_table.h"
 
 namespace dovavev::record {
 namespace {
@@ -95,7 +96,7 @@ class RenderTest : public ::testing::Test {
 
     PicturePtr picture = std::make_shared<Picture>(testing::PositionPicture(1600, 900));
     testing::FakePlatform fake;
-    Form1 reference{fake.platform};
+    qt::ConnectedForm reference{fake.platform};
 };
 
 TEST_F(RenderTest, OneLegAtSpeedThreeTicksEvery41Milliseconds) {

@@ -6,49 +6,47 @@
 #include <string>
 #include <vector>
 
-#include "record/video_library.h"
+#include "app/video_library.h"
 
 namespace dovavev::testing {
 
 // A video library that records every call in order, keeps what was written, and fails the
 // step it is told to.
-class FakeVideoLibrary : public record::VideoLibrary {
+class FakeVideoLibrary : public VideoLibrary {
   public:
     void FileInit() override { calls.push_back("FileInit"); }
-    std::int32_t FileOpen(record::Handle* file, const std::string& name, std::uint32_t mode) override;
-    std::int32_t FileCreateStream(record::Handle file, record::Handle* stream,
-                                  const record::StreamInfo& info) override;
-    std::int32_t SaveOptions(std::uint32_t flags, std::int32_t count, const record::Handle* streams,
-                             record::CompressOptions* const* options) override;
-    std::int32_t SaveOptionsFree(std::int32_t count, record::CompressOptions* const* options) override;
-    std::int32_t MakeCompressedStream(record::Handle* compressed, record::Handle source,
-                                      const record::CompressOptions& options) override;
-    std::int32_t StreamSetFormat(record::Handle stream, std::int32_t position, const void* format,
+    std::int32_t FileOpen(Handle* file, const std::string& name, std::uint32_t mode) override;
+    std::int32_t FileCreateStream(Handle file, Handle* stream, const StreamInfo& info) override;
+    std::int32_t SaveOptions(std::uint32_t flags, std::int32_t count, const Handle* streams,
+                             CompressOptions* const* options) override;
+    std::int32_t SaveOptionsFree(std::int32_t count, CompressOptions* const* options) override;
+    std::int32_t MakeCompressedStream(Handle* compressed, Handle source,
+                                      const CompressOptions& options) override;
+    std::int32_t StreamSetFormat(Handle stream, std::int32_t position, const void* format,
                                  std::int32_t size) override;
-    std::int32_t StreamWrite(record::Handle stream, std::int32_t start, std::int32_t samples,
-                             const void* buffer, std::int32_t size, std::uint32_t flags) override;
-    std::int32_t StreamWaitFor(record::Handle stream, record::WriterPoint point,
-                               std::uint32_t milliseconds) override;
-    std::uint32_t StreamRelease(record::Handle stream) override;
-    std::uint32_t FileRelease(record::Handle file) override;
+    std::int32_t StreamWrite(Handle stream, std::int32_t start, std::int32_t samples, const void* buffer,
+                             std::int32_t size, std::uint32_t flags) override;
+    std::int32_t StreamWaitFor(Handle stream, WriterPoint point, std::uint32_t milliseconds) override;
+    std::uint32_t StreamRelease(Handle stream) override;
+    std::uint32_t FileRelease(Handle file) override;
     void FileExit() override { calls.push_back("FileExit"); }
 
     int failStep = 0;      // 1, 2, 4, 6 or 8: that step's call fails
     int failingWrite = 0;  // with step 8, the index of the write that fails
     std::int32_t dialogResult = 1;
-    std::function<void(record::CompressOptions&)> onDialog;  // fills the options a confirmed dialog gives
-    std::function<void(std::int32_t)> onWrite;               // runs inside each write, with its index
-    std::vector<std::string> takenNames;                     // FileOpen answers kFileExists for these
+    std::function<void(CompressOptions&)> onDialog;  // fills the options a confirmed dialog gives
+    std::function<void(std::int32_t)> onWrite;       // runs inside each write, with its index
+    std::vector<std::string> takenNames;             // FileOpen answers kFileExists for these
     // Answers a wait for the writer in place of "reached at once", as a slow or failing
     // writer would.
-    std::function<std::int32_t(record::WriterPoint, std::uint32_t)> onWait;
+    std::function<std::int32_t(WriterPoint, std::uint32_t)> onWait;
 
     std::vector<std::string> calls;
     std::string fileName;                 // the name opened
     std::vector<std::string> triedNames;  // every name FileOpen was given
     std::uint32_t openMode = 0;
     std::uint32_t dialogFlags = 0;
-    record::StreamInfo info;
+    StreamInfo info;
     std::array<std::uint8_t, 40> format{};
     std::vector<std::int32_t> writtenIndices;
     std::vector<std::uint32_t> writtenFlags;

@@ -8,7 +8,7 @@ namespace dovavev::testing {
 // cancels; it keeps what it was last asked.
 class ScriptedDialog : public record::CompressionDialog {
   public:
-    bool Choose(const record::DialogRequest& asked, record::CompressOptions& options) override {
+    bool Choose(const record::DialogRequest& asked, CompressOptions& options) override {
         ++opened;
         request = asked;
         if (!confirm) return false;
@@ -16,7 +16,7 @@ class ScriptedDialog : public record::CompressionDialog {
         return true;
     }
 
-    record::CompressOptions chosen{};  // full frames
+    CompressOptions chosen{};  // full frames
     bool confirm = true;
     int opened = 0;
     record::DialogRequest request;

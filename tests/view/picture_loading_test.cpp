@@ -5,6 +5,7 @@
 #include "app/form.h"
 #include "path/path_runner.h"
 #include "tests/support/fake_platform.h"
+#include "window/event_table.h"
 
 namespace dovavev::view {
 namespace {
@@ -28,7 +29,7 @@ class PictureLoadingTest : public ::testing::Test {
     }
 
     testing::FakePlatform fake;
-    Form1 form{fake.platform};
+    qt::ConnectedForm form{fake.platform};
 };
 
 TEST_F(PictureLoadingTest, ChooserStartsAtTheCurrentDirectoryAndListsPicturesByName) {
@@ -74,10 +75,10 @@ TEST_F(PictureLoadingTest, LoadResetsTheListTheRunAndTheSpeedSelector) {
     EXPECT_EQ(form.Text1.Text(), "");
     EXPECT_EQ(form.state.LegSpeed, 0);
     EXPECT_FALSE(form.Timer1.Enabled());
-    EXPECT_EQ(form.Command1.Caption(), path::kMoveCaption);
+    EXPECT_EQ(form.Command1.Caption(), kMoveCaption);
     EXPECT_EQ(form.HScroll2.Value(), 3);
     EXPECT_EQ(form.Label1.Caption(), "设置速度为：3");
-    EXPECT_EQ(form.Command4.Caption(), path::kHighSpeedCaption);
+    EXPECT_EQ(form.Command4.Caption(), kHighSpeedCaption);
     EXPECT_TRUE(form.Image1.Visible());
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/form.h"
 #include "tests/support/fake_platform.h"
+#include "window/event_table.h"
 
 namespace dovavev::view {
 namespace {
@@ -56,7 +57,7 @@ class ViewportPictureTest : public ::testing::Test {
     }
 
     testing::FakePlatform fake;
-    Form1 form{fake.platform};
+    qt::ConnectedForm form{fake.platform};
 };
 
 TEST_F(ViewportPictureTest, BeforeAnyLoadShowsTheTitlePicture) {

@@ -5,6 +5,7 @@
 #include "app/form.h"
 #include "tests/support/fake_platform.h"
 #include "view/picture_loading.h"
+#include "window/event_table.h"
 
 namespace dovavev::view {
 namespace {
@@ -25,7 +26,7 @@ class ViewportTest : public ::testing::Test {
     }
 
     testing::FakePlatform fake;
-    Form1 form{fake.platform};
+    qt::ConnectedForm form{fake.platform};
 };
 
 struct MarkerCase {

@@ -31,8 +31,7 @@ void PressWhenShown(const char* button, std::function<void(CompressionDialogWind
 
 TEST(CompressionDialog, OpensOnFullFramesForAZeroedRecord) {
     const auto offered = record::FfmpegVideoLibrary::OfferedCompressors();
-    CompressionDialogWindow dialog({offered, record::kChooseKeyFrame | record::kChooseDataRate, 576, 432}, {},
-                                   nullptr);
+    CompressionDialogWindow dialog({offered, kChooseKeyFrame | kChooseDataRate, 576, 432}, {}, nullptr);
     EXPECT_EQ(dialog.windowTitle(), "视频压缩");
     EXPECT_EQ(dialog.compressors->currentText(), "全帧(非压缩)");
     EXPECT_EQ(dialog.compressors->count(), static_cast<int>(offered.size()));
@@ -43,9 +42,9 @@ TEST(CompressionDialog, OpensOnFullFramesForAZeroedRecord) {
     EXPECT_FALSE(dialog.renderPath->isChecked());
     EXPECT_FALSE(dialog.smoothMotion->isChecked());
     EXPECT_FALSE(dialog.smoothMotion->isEnabled());
-    const record::CompressOptions options = dialog.Options();
-    EXPECT_EQ(options.fccHandler, record::kFullFrames);
-    EXPECT_EQ(options.dwFlags, record::kOptionValid);
+    const CompressOptions options = dialog.Options();
+    EXPECT_EQ(options.fccHandler, kFullFrames);
+    EXPECT_EQ(options.dwFlags, kOptionValid);
 }
 
 TEST(CompressionDialog, QualityLooksDisabledWhereThereIsNoneToChoose) {
@@ -82,14 +81,13 @@ TEST(CompressionDialog, SmoothMotionComesOnlyWithRenderingThePath) {
     dialog.renderPath->setChecked(true);
     EXPECT_TRUE(dialog.smoothMotion->isEnabled());
     dialog.smoothMotion->setChecked(true);
-    EXPECT_EQ(dialog.Options().dwFlags,
-              record::kOptionValid | record::kOptionRenderPath | record::kOptionSmoothMotion);
+    EXPECT_EQ(dialog.Options().dwFlags, kOptionValid | kOptionRenderPath | kOptionSmoothMotion);
     dialog.renderPath->setChecked(false);
     EXPECT_FALSE(dialog.smoothMotion->isEnabled());
-    EXPECT_EQ(dialog.Options().dwFlags, record::kOptionValid);
+    EXPECT_EQ(dialog.Options().dwFlags, kOptionValid);
 
-    record::CompressOptions rendered;
-    rendered.dwFlags = record::kOptionValid | record::kOptionRenderPath;
+    CompressOptions rendered;
+    rendered.dwFlags = kOptionValid | kOptionRenderPath;
     CompressionDialogWindow again({record::FfmpegVideoLibrary::OfferedCompressors(), 3, 576, 432}, rendered,
                                   nullptr);
     EXPECT_TRUE(again.renderPath->isChecked());  // it opens on what the record holds
@@ -99,13 +97,13 @@ TEST(CompressionDialog, SmoothMotionComesOnlyWithRenderingThePath) {
 TEST(CompressionDialog, ConfirmReturnsOneWithTheChoiceAndCancelReturnsZero) {
     QtCompressionDialog dialog;
     record::FfmpegVideoLibrary video(dialog);
-    record::Handle file = 0, stream = 0;
+    Handle file = 0, stream = 0;
     const std::string path = "/tmp/dovavev-dialog-test.avi";
-    ASSERT_EQ(video.FileOpen(&file, path, record::kWriteCreate), 0);
-    const record::StreamInfo info = record::VideoStreamInfo({320, 240, 230400});
+    ASSERT_EQ(video.FileOpen(&file, path, kWriteCreate), 0);
+    const StreamInfo info = record::VideoStreamInfo({320, 240, 230400});
     ASSERT_EQ(video.FileCreateStream(file, &stream, info), 0);
-    record::CompressOptions options;
-    record::CompressOptions* address = &options;
+    CompressOptions options;
+    CompressOptions* address = &options;
 
     PressWhenShown("ok", [](CompressionDialogWindow& shown) {
         shown.compressors->setCurrentText("MPEG-4 Part 2");
@@ -116,15 +114,15 @@ TEST(CompressionDialog, ConfirmReturnsOneWithTheChoiceAndCancelReturnsZero) {
         shown.kilobytesPerSecond->setValue(400);
     });
     EXPECT_EQ(video.SaveOptions(3, 1, &stream, &address), 1);
-    EXPECT_EQ(options.fccHandler, record::FourCC("FMP4"));
+    EXPECT_EQ(options.fccHandler, FourCC("FMP4"));
     EXPECT_EQ(options.dwQuality, 6000u);
     EXPECT_EQ(options.dwKeyFrameEvery, 50u);
     EXPECT_EQ(options.dwBytesPerSecond, 400u * 1024u);
-    EXPECT_EQ(options.dwFlags, record::kOptionValid | record::kOptionKeyFrames | record::kOptionDataRate);
+    EXPECT_EQ(options.dwFlags, kOptionValid | kOptionKeyFrames | kOptionDataRate);
 
     PressWhenShown("cancel");
     EXPECT_EQ(video.SaveOptions(3, 1, &stream, &address), 0);
-    EXPECT_EQ(options.fccHandler, record::FourCC("FMP4"));  // a cancelled dialog leaves the record
+    EXPECT_EQ(options.fccHandler, FourCC("FMP4"));  // a cancelled dialog leaves the record
     video.StreamRelease(stream);
     video.FileRelease(file);
 }

@@ -4,6 +4,7 @@
 
 #include "tests/window/window_fixture.h"
 #include "window/end_on_signals.h"
+#include "window/event_table.h"
 
 // Records a long run through the window's real clock, timers and event loop, as the program
 // does, until a signal ends it; prints "ended" once the recording is finished. Run in the
@@ -15,14 +16,14 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     dovavev::testing::WindowPlatform services;
     services.application.onQuit = [] { QCoreApplication::quit(); };
-    dovavev::Form1 form(services.platform);
+    dovavev::qt::ConnectedForm form(services.platform);
     form.Load();
     form.Picture2.SetPicture(std::make_shared<dovavev::Picture>(dovavev::testing::PositionPicture(900, 700)));
     form.Picture2.SetTop(0);
     const auto endRequests = dovavev::qt::EndOnSignals(form);
     form.Text1.SetText("0,0,1\r\n-9000,-9000,1\r\n");  // minutes long
     if (render) {
-        services.dialog.chosen.dwFlags = dovavev::record::kOptionValid | dovavev::record::kOptionRenderPath;
+        services.dialog.chosen.dwFlags = dovavev::kOptionValid | dovavev::kOptionRenderPath;
     } else {
         form.Raise([&] { form.Command1.Press(); });
     }

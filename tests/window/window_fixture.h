@@ -8,6 +8,7 @@
 #include "app/form.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/scripted_dialog.h"
+#include "window/event_table.h"
 #include "window/main_window.h"
 #include "window/qt_platform.h"
 #include "window/title_picture.h"
@@ -46,7 +47,7 @@ class WindowTest : public ::testing::Test {
     QWidget* W(const char* name) const { return window->Widget(QString::fromLatin1(name)); }
 
     WindowPlatform services;
-    Form1 form{services.platform};
+    qt::ConnectedForm form{services.platform};
     std::unique_ptr<qt::MainWindow> window;
 };
 

@@ -200,7 +200,7 @@ TEST_F(WindowTest, RunMovesThePictureOnRealTimerTicks) {
 TEST_F(WindowTest, ExitEndsTheEventLoop) {
     WindowPlatform other;
     other.application.onQuit = [] { QCoreApplication::quit(); };
-    Form1 ending(other.platform);
+    qt::ConnectedForm ending(other.platform);
     qt::MainWindow endingWindow(ending);
     endingWindow.show();
     QTimer::singleShot(0, [&] { QTest::mouseClick(endingWindow.Widget("Command2"), Qt::LeftButton); });

@@ -20,7 +20,7 @@
 // A stream whose writer failed stays failed: every later write and wait answers the same
 // error. The release of a file whose header was written finishes it (the header's sizes and
 // the index) exactly once, whatever failed before; a file whose header never was is removed.
-namespace dovavev::record {
+namespace dovavev {
 
 using Handle = std::uint32_t;  // 0 until made
 
@@ -127,4 +127,4 @@ class VideoLibrary {
     virtual void FileExit() = 0;
 };
 
-}  // namespace dovavev::record
+}  // namespace dovavev

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/controls.h"
+#include "app/form_state.h"
+#include "path/run.h"
+
+// A run of a list replayed in virtual time, tick after tick, by the very rules the window's
+// Move follows, with nothing of the window: the picture's place after each tick and when
+// that tick falls.
+namespace dovavev::path {
+
+class Replay {
+  public:
+    // Where the picture stood after the tick at `time` (ms from the start; 0 is the start).
+    struct Sample {
+        std::int64_t time = 0;
+        Position at;
+    };
+
+    // Starts the run of `list` (lines ending in CR LF, as the window's text box holds them)
+    // in steps of `stepSize` twips. Raises the RuntimeError that stops its Start.
+    Replay(std::string list, std::int16_t stepSize);
+    Replay(const Replay&) = delete;
+    Replay& operator=(const Replay&) = delete;
+
+    const Sample& Now() const { return now_; }
+    bool Running() const { return timer_.enabled; }
+    // Runs the next tick: false when the run was over. A tick that cannot go on (a later line
+    // that cannot be travelled) ends the run where it stands, as on screen.
+    bool Next();
+
+  private:
+    TextBox list_;
+    TextLines lines_{list_};
+    FormState state_;
+    RunTimer timer_;
+    Sample now_;
+};
+
+}  // namespace dovavev::path

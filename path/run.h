@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/controls.h"
+#include "app/form_state.h"
+#include "path/leg.h"
+#include "path/waypoint_list.h"
+
+// A run of the path, leg after leg, one tick at a time: the rules the window's Move follows
+// and the render replays. The run's record is the window's state record; where the picture
+// stands and the timer that ticks the run are given by whoever drives it.
+namespace dovavev::path {
+
+// The list as a run reads it: its line count once, at the start, and each line when its
+// leg starts, so that an edit to a line not yet reached takes effect.
+class ListLines {
+  public:
+    virtual ~ListLines() = default;
+    virtual std::int32_t Count() const = 0;
+    virtual std::string Line(std::int32_t index) const = 0;
+};
+
+// The lines of a text box: the window's list, or a render's own copy of one.
+class TextLines final : public ListLines {
+  public:
+    explicit TextLines(const TextBox& box) : box_(box) {}
+    std::int32_t Count() const override { return CountListLines(box_); }
+    std::string Line(std::int32_t index) const override { return ReadListLine(box_, index); }
+
+  private:
+    const TextBox& box_;
+};
+
+// The timer that ticks a run, as the run sets it. Its next tick comes `interval` ms after
+// the present one, or after the moment it was restarted.
+struct RunTimer {
+    std::int32_t interval = 40;
+    bool enabled = false;
+    bool restarted = false;  // the run (re)started it: a fresh interval counts from now
+};
+
+// Milliseconds between ticks for a leg of speed S: 11 + 90 / S, rounded half to even.
+double TickInterval(std::int16_t speed);
+
+// The Start of a run from line 0: the waypoint count, the picture on the first waypoint and
+// the first leg under way. Raises the error that stops it (a speed of 0, a field that
+// overflows, an interval a timer refuses), having done what it did before it.
+void BeginRun(FormState& state, Position& at, RunTimer& timer, const ListLines& lines);
+
+// The next leg: its line read as the target, its steps worked out, the timer started.
+void BeginNextLeg(FormState& state, RunTimer& timer, const ListLines& lines);
+
+enum class TickOutcome {
+    kStepped,  // the picture moved toward the target
+    kNextLeg,  // it arrived, and the leg from there started
+    kEnded,    // it arrived on the last waypoint: the run is over and the timer off
+};
+
+// One tick of the run. Raises when the next leg cannot start (the run then ends where it
+// stands), having done what it did before it.
+TickOutcome RunTick(FormState& state, Position& at, RunTimer& timer, const ListLines& lines);
+
+// The leg under way, as the state record holds it, and back.
+Leg LegOf(const FormState& state);
+void KeepLeg(const Leg& leg, FormState& state);
+
+}  // namespace dovavev::path

@@ -1,0 +1,61 @@
+#include "path/waypoint.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "app/runtime.h"
+
+namespace dovavev::path {
+
+namespace {
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Byte offset of the character that follows the first `characters` characters.
+std::size_t ByteOffset(std::string_view text, int characters) {
+    std::size_t offset = 0;
+    for (int counted = 0; offset < text.size() && counted < characters; ++counted) {
+        ++offset;
+        while (offset < text.size() && IsContinuationByte(text[offset])) ++offset;
+    }
+    return offset;
+}
+
+// Position of the first "," in characters from 1, or 0.
+int CommaPosition(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return 0;
+    return static_cast<int>(std::count_if(text.begin(), text.begin() + comma,
+                                          [](char c) { return !IsContinuationByte(c); })) +
+           1;
+}
+
+// The text from character position `start` (from 1) on, as the run time's Mid takes it.
+std::string_view TextFrom(std::string_view text, int start) {
+    return text.substr(ByteOffset(text, start - 1));
+}
+
+// A number beyond any type reads as infinity here: the field's use raises the overflow.
+double ReadUnlessTooLarge(std::string_view text) {
+    try {
+        return ReadNumber(text);
+    } catch (const RuntimeError&) {
+        return std::numeric_limits<double>::infinity();
+    }
+}
+
+}  // namespace
+
+Waypoint ReadWaypoint(std::string_view line) {
+    Waypoint waypoint;
+    waypoint.x = ReadNumber(line);
+    waypoint.firstComma = static_cast<std::int16_t>(CommaPosition(line));
+    const std::string_view afterFirst = TextFrom(line, waypoint.firstComma + 1);
+    waypoint.y = ReadNumber(afterFirst);
+    waypoint.secondComma = static_cast<std::int16_t>(CommaPosition(afterFirst));
+    const std::string_view speedText = TextFrom(line, waypoint.firstComma + waypoint.secondComma + 1);
+    waypoint.speed = ReadUnlessTooLarge(speedText);
+    return waypoint;
+}
+
+}  // namespace dovavev::path
