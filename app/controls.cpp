@@ -39,6 +39,12 @@ void PictureBox::SetPicture(PicturePtr picture) {
     Notify();
 }
 
+void PictureBox::SetZoom(double zoom) {
+    if (zoom == zoom_) return;
+    zoom_ = zoom;
+    Notify();
+}
+
 void PictureBox::Press(int button, int shift, float x, float y) {
     if (AutomaticDrag) Drag(1);
     if (MouseDown) MouseDown(button, shift, x, y);

@@ -75,6 +75,11 @@ class PictureBox : public PositionedControl {
 
     // With AutoSize on, setting a picture sizes the box to the picture's declared size.
     bool AutoSize = false;
+
+    // The magnification the viewport shows the box at, about the viewport's centre: the
+    // box's point under the viewport's centre stays there at any zoom.
+    double Zoom() const { return zoom_; }
+    void SetZoom(double zoom);
     const PicturePtr& Picture() const { return picture_; }
     void SetPicture(PicturePtr picture);
 
@@ -92,9 +97,16 @@ class PictureBox : public PositionedControl {
     std::function<void(int button, int shift, float x, float y)> MouseUp;
     std::function<void(float x, float y)> DragOver;
 
+    // The mouse wheel turned over the box by `notches`, forward (away from the user) positive.
+    void Wheel(int notches) {
+        if (MouseWheel) MouseWheel(notches);
+    }
+    std::function<void(int notches)> MouseWheel;
+
   private:
     PicturePtr picture_;
     bool dragging_ = false;
+    double zoom_ = 1;
 };
 
 class ImageControl : public PositionedControl {
@@ -169,6 +181,12 @@ class Label : public Control {
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
 
+    // The user clicks the control.
+    void Press() {
+        if (Click) Click();
+    }
+    EventHandler Click;
+
   private:
     std::string caption_;
 };
@@ -176,10 +194,6 @@ class Label : public Control {
 class CommandButton : public Label {
   public:
     using Label::Label;
-    EventHandler Click;
-    void Press() {
-        if (Click) Click();
-    }
 };
 
 class OptionButton : public Label {
@@ -190,7 +204,6 @@ class OptionButton : public Label {
     void Press();
     void JoinGroup(std::vector<OptionButton*> group) { group_ = std::move(group); }
     void SetValue(bool value);
-    EventHandler Click;
 
   private:
     bool value_ = false;

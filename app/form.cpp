@@ -57,6 +57,11 @@ void StopRun(Form1& form) {
     form.Timer1.SetEnabled(false);
 }
 
+void SetZoom(Form1& form, double zoom) {
+    form.Picture2.SetZoom(zoom);
+    form.Label5.SetCaption(kZoomLabelPrefix + ZoomText(zoom));
+}
+
 void Command2_Click(Form1& form) { form.End(); }
 
 namespace {

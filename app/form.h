@@ -25,6 +25,8 @@ inline constexpr std::int16_t kHighStep = 45;
 
 // The speed label reads this, then the selected speed.
 inline constexpr const char* kSpeedLabelPrefix = "设置速度为：";
+// The zoom label reads this, then the viewport's zoom.
+inline constexpr const char* kZoomLabelPrefix = "缩放：";
 
 // The four frame sizes the options offer: the viewport's size in twips.
 struct FrameSize {
@@ -71,6 +73,7 @@ class Form1 : public Control {
     OptionButton Option3{kFrameSizes[2].caption};
     OptionButton Option4{kFrameSizes[3].caption};
     Label Label2{"画面尺寸选择"};
+    Label Label5{std::string(kZoomLabelPrefix) + "1"};  // the viewport's zoom, beside the speed
     Timer Timer1{40};
 
     FormState state;
@@ -100,6 +103,9 @@ class Form1 : public Control {
 
 // Ends a run where it stands: Move's caption reads "移动" again and the timer is off.
 void StopRun(Form1& form);
+
+// Shows the image box at `zoom` about the viewport's centre; the zoom label follows.
+void SetZoom(Form1& form, double zoom);
 
 // Exit (`Command2`): ends the program.
 void Command2_Click(Form1& form);

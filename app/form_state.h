@@ -23,6 +23,12 @@ struct FormState {
     std::int16_t StepSize = 0;  // twips per tick: 15 in normal mode, 45 in high mode
     double LegSteps = 0;        // leg length / StepSize, not rounded
     double MajorPos = 0;        // major-axis coordinate computed by the last tick
+    // The zoom of the leg under way: where it began and where it goes, the ticks the zoom
+    // needs (fixed when the leg starts) and the moves a leg led by its zoom has made.
+    double StartZoom = 1;
+    double TargetZoom = 1;
+    double ZoomSteps = 0;
+    std::int32_t ZoomTicks = 0;
 };
 
 }  // namespace dovavev

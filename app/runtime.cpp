@@ -195,6 +195,23 @@ std::string SingleText(float value) {
     return text;
 }
 
+std::string DoubleText(double value) {
+    if (std::isnan(value)) return "not a number";
+    if (std::isinf(value)) return value > 0 ? "too large a number" : "too small a number";
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
+    return std::string(buffer, result.ptr);
+}
+
+std::string ZoomText(double zoom) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, zoom, std::chars_format::fixed, 3);
+    std::string text(buffer, result.ptr);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+
 std::string IntegerText(std::int64_t value) { return std::to_string(value); }
 
 }  // namespace dovavev

@@ -56,6 +56,12 @@ double Divide(double dividend, double divisor);
 // separator, at most 7 significant digits, no decimal part for whole values.
 std::string SingleText(float value);
 
+// A double as text for a message: up to 7 significant digits, "." as the decimal point.
+std::string DoubleText(double value);
+
+// A zoom as a person reads it: at most three decimals, no trailing zeros ("1", "1.25", "0.667").
+std::string ZoomText(double zoom);
+
 // The default text of a whole number.
 std::string IntegerText(std::int64_t value);
 

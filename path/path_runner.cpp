@@ -6,7 +6,12 @@ namespace dovavev::path {
 
 namespace {
 
-Position PositionOf(const Form1& form) { return {form.Picture2.Left(), form.Picture2.Top()}; }
+Position PositionOf(const Form1& form) {
+    return {form.Picture2.Left(), form.Picture2.Top(), form.Picture2.Zoom()};
+}
+
+// The frame as it is now paces the zoom of a leg that starts now.
+double RadiusOf(const Form1& form) { return FrameRadius(form.Picture1.Width(), form.Picture1.Height()); }
 
 RunTimer TimerOf(const Form1& form) { return {form.Timer1.Interval(), form.Timer1.Enabled(), false}; }
 
@@ -15,6 +20,7 @@ RunTimer TimerOf(const Form1& form) { return {form.Timer1.Interval(), form.Timer
 void Show(Form1& form, const Position& at, const RunTimer& timer) {
     form.Picture2.SetLeft(at.left);
     form.Picture2.SetTop(at.top);
+    SetZoom(form, at.zoom);
     if (!timer.enabled) form.Timer1.SetEnabled(false);
     if (timer.interval != form.Timer1.Interval()) form.Timer1.SetInterval(timer.interval);
     if (timer.enabled && (timer.restarted || !form.Timer1.Enabled())) form.Timer1.SetEnabled(true);
@@ -43,7 +49,7 @@ void StartRun(Form1& form) {
     form.Command1.SetCaption(kStopCaption);
     form.Image1.SetVisible(false);
     OnControls(form, [&](Position& at, RunTimer& timer, const ListLines& lines) {
-        BeginRun(form.state, at, timer, lines);
+        BeginRun(form.state, at, timer, lines, RadiusOf(form));
         return 0;
     });
 }
@@ -72,7 +78,7 @@ void Command4_Click(Form1& form) {
 
 void StartNextLeg(Form1& form) {
     OnControls(form, [&](Position&, RunTimer& timer, const ListLines& lines) {
-        BeginNextLeg(form.state, timer, lines);
+        BeginNextLeg(form.state, timer, lines, RadiusOf(form));
         return 0;
     });
 }
@@ -81,7 +87,7 @@ void Timer1_Timer(Form1& form) {
     try {
         const TickOutcome outcome =
             OnControls(form, [&](Position& at, RunTimer& timer, const ListLines& lines) {
-                return RunTick(form.state, at, timer, lines);
+                return RunTick(form.state, at, timer, lines, RadiusOf(form));
             });
         if (outcome == TickOutcome::kEnded) form.Command1.SetCaption(kMoveCaption);
     } catch (const std::exception&) {

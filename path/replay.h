@@ -21,8 +21,9 @@ class Replay {
     };
 
     // Starts the run of `list` (lines ending in CR LF, as the window's text box holds them)
-    // in steps of `stepSize` twips. Raises the RuntimeError that stops its Start.
-    Replay(std::string list, std::int16_t stepSize);
+    // in steps of `stepSize` twips, in a frame whose half diagonal is `frameRadius` twips.
+    // Raises the RuntimeError that stops its Start.
+    Replay(std::string list, std::int16_t stepSize, double frameRadius);
     Replay(const Replay&) = delete;
     Replay& operator=(const Replay&) = delete;
 
@@ -37,6 +38,7 @@ class Replay {
     TextLines lines_{list_};
     FormState state_;
     RunTimer timer_;
+    double frameRadius_;
     Sample now_;
 };
 

@@ -14,6 +14,7 @@ void SetTickInterval(RunTimer& timer, std::int16_t speed) {
 void Arrive(FormState& state, Position& at, RunTimer& timer) {
     at.left = ToSingle(state.TargetX);
     at.top = ToSingle(state.TargetY);
+    at.zoom = state.TargetZoom;
     timer.enabled = false;
 }
 
@@ -22,8 +23,20 @@ void Arrive(FormState& state, Position& at, RunTimer& timer) {
 double TickInterval(std::int16_t speed) { return RoundHalfEven(11 + Divide(90, speed)); }
 
 Leg LegOf(const FormState& state) {
-    return {state.StartX, state.StartY, state.TargetX,  state.TargetY,
-            state.StepX,  state.StepY,  state.LegSteps, state.MajorPos};
+    Leg leg;
+    leg.startX = state.StartX;
+    leg.startY = state.StartY;
+    leg.targetX = state.TargetX;
+    leg.targetY = state.TargetY;
+    leg.stepX = state.StepX;
+    leg.stepY = state.StepY;
+    leg.steps = state.LegSteps;
+    leg.majorPos = state.MajorPos;
+    leg.startZoom = state.StartZoom;
+    leg.targetZoom = state.TargetZoom;
+    leg.zoomSteps = state.ZoomSteps;
+    leg.zoomTicks = state.ZoomTicks;
+    return leg;
 }
 
 void KeepLeg(const Leg& leg, FormState& state) {
@@ -35,9 +48,13 @@ void KeepLeg(const Leg& leg, FormState& state) {
     state.StepY = leg.stepY;
     state.LegSteps = leg.steps;
     state.MajorPos = leg.majorPos;
+    state.StartZoom = leg.startZoom;
+    state.TargetZoom = leg.targetZoom;
+    state.ZoomSteps = leg.zoomSteps;
+    state.ZoomTicks = leg.zoomTicks;
 }
 
-void BeginRun(FormState& state, Position& at, RunTimer& timer, const ListLines& lines) {
+void BeginRun(FormState& state, Position& at, RunTimer& timer, const ListLines& lines, double frameRadius) {
     state.LegIndex = 0;
     state.WaypointCount = ToInteger(lines.Count());
     state.CurrentLine = lines.Line(0);
@@ -45,6 +62,7 @@ void BeginRun(FormState& state, Position& at, RunTimer& timer, const ListLines& 
     if (lines.Line(state.WaypointCount - 1).empty()) --state.WaypointCount;
 
     const Waypoint start = ReadWaypoint(state.CurrentLine);
+    RequireUsable(start);
     state.StartX = start.x;
     state.StartY = start.y;
     state.FirstComma = start.firstComma;
@@ -54,21 +72,26 @@ void BeginRun(FormState& state, Position& at, RunTimer& timer, const ListLines& 
 
     at.left = ToSingle(state.StartX);
     at.top = ToSingle(state.StartY);
-    BeginNextLeg(state, timer, lines);
+    at.zoom = start.zoom;
+    state.TargetZoom = start.zoom;  // where the first leg's zoom begins
+    BeginNextLeg(state, timer, lines, frameRadius);
 }
 
-void BeginNextLeg(FormState& state, RunTimer& timer, const ListLines& lines) {
+void BeginNextLeg(FormState& state, RunTimer& timer, const ListLines& lines, double frameRadius) {
     state.LegIndex = ToInteger(state.LegIndex + 1.0);
     state.CurrentLine = lines.Line(state.LegIndex);
     const Waypoint target = ReadWaypoint(state.CurrentLine);
+    RequireUsable(target);
     state.FirstComma = target.firstComma;
     state.SecondComma = target.secondComma;
-    KeepLeg(StartLeg(state.StartX, state.StartY, target, state.StepSize), state);
+    KeepLeg(StartLeg(state.StartX, state.StartY, state.TargetZoom, target, state.StepSize, frameRadius),
+            state);
     timer.enabled = true;
     timer.restarted = true;
 }
 
-TickOutcome RunTick(FormState& state, Position& at, RunTimer& timer, const ListLines& lines) {
+TickOutcome RunTick(FormState& state, Position& at, RunTimer& timer, const ListLines& lines,
+                    double frameRadius) {
     Leg leg = LegOf(state);
     TickResult result;
     try {
@@ -87,7 +110,7 @@ TickOutcome RunTick(FormState& state, Position& at, RunTimer& timer, const ListL
     // Each line's speed governs the leg that leaves it; the last line's is never used.
     state.LegSpeed = ToInteger(ReadWaypoint(state.CurrentLine).speed);
     SetTickInterval(timer, state.LegSpeed);
-    BeginNextLeg(state, timer, lines);
+    BeginNextLeg(state, timer, lines, frameRadius);
     return TickOutcome::kNextLeg;
 }
 

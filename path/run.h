@@ -46,11 +46,12 @@ double TickInterval(std::int16_t speed);
 
 // The Start of a run from line 0: the waypoint count, the picture on the first waypoint and
 // the first leg under way. Raises the error that stops it (a speed of 0, a field that
-// overflows, an interval a timer refuses), having done what it did before it.
-void BeginRun(FormState& state, Position& at, RunTimer& timer, const ListLines& lines);
+// overflows, a zoom out of range, an interval a timer refuses), having done what it did
+// before it. `frameRadius` is half the frame's diagonal in twips, which paces the zoom.
+void BeginRun(FormState& state, Position& at, RunTimer& timer, const ListLines& lines, double frameRadius);
 
 // The next leg: its line read as the target, its steps worked out, the timer started.
-void BeginNextLeg(FormState& state, RunTimer& timer, const ListLines& lines);
+void BeginNextLeg(FormState& state, RunTimer& timer, const ListLines& lines, double frameRadius);
 
 enum class TickOutcome {
     kStepped,  // the picture moved toward the target
@@ -60,7 +61,8 @@ enum class TickOutcome {
 
 // One tick of the run. Raises when the next leg cannot start (the run then ends where it
 // stands), having done what it did before it.
-TickOutcome RunTick(FormState& state, Position& at, RunTimer& timer, const ListLines& lines);
+TickOutcome RunTick(FormState& state, Position& at, RunTimer& timer, const ListLines& lines,
+                    double frameRadius);
 
 // The leg under way, as the state record holds it, and back.
 Leg LegOf(const FormState& state);

@@ -55,7 +55,21 @@ Waypoint ReadWaypoint(std::string_view line) {
     waypoint.secondComma = static_cast<std::int16_t>(CommaPosition(afterFirst));
     const std::string_view speedText = TextFrom(line, waypoint.firstComma + waypoint.secondComma + 1);
     waypoint.speed = ReadUnlessTooLarge(speedText);
+    const int thirdComma = CommaPosition(speedText);
+    if (thirdComma > 0) waypoint.zoom = ReadUnlessTooLarge(TextFrom(speedText, thirdComma + 1));
     return waypoint;
+}
+
+std::string WaypointProblem(const Waypoint& waypoint) {
+    if (!(waypoint.zoom >= kSmallestZoom && waypoint.zoom <= kLargestZoom)) {
+        return "the zoom " + DoubleText(waypoint.zoom) + " is outside 0.01 to 100";
+    }
+    return "";
+}
+
+void RequireUsable(const Waypoint& waypoint) {
+    const std::string problem = WaypointProblem(waypoint);
+    if (!problem.empty()) throw RuntimeError(RuntimeError::Kind::InvalidPropertyValue, problem);
 }
 
 }  // namespace dovavev::path

@@ -79,7 +79,7 @@ FormatBlock HeaderBytes(const FrameHeader& header) {
     return block;
 }
 
-std::optional<Frame> CaptureFrame(const Form1& form, const FrameHeader& header) {
+std::optional<Frame> CaptureFrame(const Form1& form, const FrameHeader& header, view::LevelsCache* levels) {
     if (header.biWidth <= 0 || header.biHeight <= 0) return std::nullopt;
     const std::int64_t rowBytes = std::int64_t{header.biWidth} * 3;
     const std::int64_t size = rowBytes * header.biHeight;
@@ -91,7 +91,7 @@ std::optional<Frame> CaptureFrame(const Form1& form, const FrameHeader& header) 
     // Past the image box a frame is black, as a fresh drawing surface is: a video carries
     // nothing of the program's own title artwork.
     view::ComposeViewport(form, {frame.bytes.get(), header.biWidth, header.biHeight, rowBytes, true},
-                          view::Backdrop::kBlack);
+                          view::Backdrop::kBlack, levels);
     return frame;
 }
 

@@ -8,6 +8,9 @@
 namespace dovavev {
 class Form1;
 }
+namespace dovavev::view {
+class LevelsCache;
+}
 
 // The frame grabber: turns what the viewport shows into one 24-bit video frame, and gives
 // the two forms of the frame's header the recorder needs.
@@ -60,7 +63,9 @@ struct Frame {
 };
 
 // Captures the viewport into a fresh frame of the header's size; the viewport's present
-// size and offset are read anew. Nothing when no surface can be made.
-std::optional<Frame> CaptureFrame(const Form1& form, const FrameHeader& header);
+// size, offset and zoom are read anew. Nothing when no surface can be made. `levels` keeps
+// the picture's halvings from one frame to the next, for zooms below 1.
+std::optional<Frame> CaptureFrame(const Form1& form, const FrameHeader& header,
+                                  view::LevelsCache* levels = nullptr);
 
 }  // namespace dovavev::record

@@ -6,6 +6,7 @@
 #include "app/runtime.h"
 #include "app/video_library.h"
 #include "record/render.h"
+#include "view/picture_levels.h"
 
 namespace dovavev::record {
 
@@ -234,6 +235,10 @@ void Record(Form1& form, const FrameCapture& capture) {
     }
 }
 
-void Command6_Click(Form1& form) { Record(form, CaptureFrame); }
+void Command6_Click(Form1& form) {
+    view::LevelsCache levels;  // the picture's halvings, made once for the whole recording
+    Record(form,
+           [&levels](const Form1& f, const FrameHeader& header) { return CaptureFrame(f, header, &levels); });
+}
 
 }  // namespace dovavev::record

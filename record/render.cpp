@@ -5,6 +5,7 @@
 #include "app/form.h"
 #include "app/runtime.h"
 #include "view/gliding.h"
+#include "view/picture_levels.h"
 #include "view/picture_loading.h"
 
 namespace dovavev::record {
@@ -47,7 +48,11 @@ PathRender::PathRender(PicturePtr picture, const std::string& list, const Render
     scene_.frameHeight = static_cast<float>(settings_.height * kTwipsPerPixel);
     scene_.boxWidth = static_cast<float>(box.width);
     scene_.boxHeight = static_cast<float>(box.height);
-    scene_.picture = picture_.get();
+    if (picture_) {
+        source_ = std::make_unique<view::PictureLevels>(picture_, view::layers::PixelOf(box.width),
+                                                        view::layers::PixelOf(box.height));
+        scene_.source = source_.get();
+    }
 
     std::unique_ptr<path::Replay> replay = StartReplay();
     while (replay->Next()) {
@@ -60,7 +65,8 @@ PathRender::~PathRender() = default;
 
 std::unique_ptr<path::Replay> PathRender::StartReplay() const {
     try {
-        return std::make_unique<path::Replay>(list_, settings_.highSpeed ? kHighStep : kNormalStep);
+        return std::make_unique<path::Replay>(list_, settings_.highSpeed ? kHighStep : kNormalStep,
+                                              path::FrameRadius(scene_.frameWidth, scene_.frameHeight));
     } catch (const RuntimeError& error) {
         throw RenderError(WhyNotStarted(error, list_));
     }
@@ -92,11 +98,12 @@ PathRender::Offset PathRender::FrameOffset(int frame) const {
     const std::int64_t time = std::int64_t{frame} * kFrameMilliseconds;
     MoveCursorTo(time);
     const path::Replay::Sample& at = cursor_.before;
-    if (!settings_.smooth || !cursor_.hasAfter) return {at.at.left, at.at.top};
+    if (!settings_.smooth || !cursor_.hasAfter) return {at.at.left, at.at.top, at.at.zoom};
     const path::Replay::Sample& after = cursor_.after;
     const double share = double(time - at.time) / double(after.time - at.time);
     return {at.at.left + (double{after.at.left} - at.at.left) * share,
-            at.at.top + (double{after.at.top} - at.at.top) * share};
+            at.at.top + (double{after.at.top} - at.at.top) * share,
+            path::ZoomBetween(at.at.zoom, after.at.zoom, share)};
 }
 
 void PathRender::ComposeFrame(int frame, std::uint8_t* bytes) {
@@ -104,13 +111,15 @@ void PathRender::ComposeFrame(int frame, std::uint8_t* bytes) {
     const view::PixelSurface surface{bytes, geometry.width, geometry.height,
                                      std::ptrdiff_t{geometry.width} * 3, true};
     const Offset offset = FrameOffset(frame);
-    if (settings_.smooth) {
+    if (settings_.smooth && offset.zoom == 1) {
         view::ComposeGliding(scene_, offset.left / kTwipsPerPixel, offset.top / kTwipsPerPixel, surface);
     } else {
-        // The very crop Record makes of the run standing there.
+        // The very frame Record makes of the run standing there: at zoom 1 the crop at whole
+        // pixels; at any other, the picture magnified at the exact offset.
         view::Scene scene = scene_;
         scene.boxLeft = static_cast<float>(offset.left);
         scene.boxTop = static_cast<float>(offset.top);
+        scene.zoom = offset.zoom;
         view::ComposeViewport(scene, surface, view::Backdrop::kBlack);
     }
 }

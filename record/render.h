@@ -50,12 +50,14 @@ class PathRender {
     std::int64_t RunMilliseconds() const { return runMilliseconds_; }
     FrameGeometry Geometry() const;
 
-    // The image offset (twips) frame `frame` shows: exactly, where the run stands after every
-    // tick due by the frame's time; smoothly, interpolated in time between the ticks around it.
-    // Frames are asked for in order as a rule; an earlier one replays the run from its start.
+    // The image offset (twips) and zoom frame `frame` shows: exactly, where the run stands
+    // after every tick due by the frame's time; smoothly, interpolated in time between the
+    // ticks around it, the offset evenly and the zoom by even factors. Frames are asked for
+    // in order as a rule; an earlier one replays the run from its start.
     struct Offset {
         double left = 0;
         double top = 0;
+        double zoom = 1;
     };
     Offset FrameOffset(int frame) const;
 
@@ -75,6 +77,7 @@ class PathRender {
 
     RenderSettings settings_;
     PicturePtr picture_;
+    std::unique_ptr<view::PictureSource> source_;
     std::string list_;
     view::Scene scene_;
     std::int64_t runMilliseconds_ = 0;

@@ -7,6 +7,7 @@
 
 #include "app/form.h"
 #include "app/picture.h"
+#include "view/picture_levels.h"
 
 namespace dovavev::view {
 
@@ -16,21 +17,29 @@ constexpr int kWeightBits = 7;  // blends in steps of 1/128 of a pixel
 constexpr int kWhole = 1 << kWeightBits;
 constexpr std::uint8_t kBlue[3] = {255, 0, 0};
 
+// The part of the picture a frame can show, read once: box columns and rows from (x, y).
+struct Shown {
+    Plane plane;
+    int x = 0;
+    int y = 0;
+};
+
 // One row of the box's contents as the frame sees it, `count` pixels from box column
 // `first` on: the picture where the box shows it, blue where the box is larger than the
 // picture, black outside the box.
-void BoxRow(const Picture* picture, int boxWidth, int boxHeight, int row, int first, int count,
+void BoxRow(const Shown& shown, int boxWidth, int boxHeight, int row, int first, int count,
             std::uint8_t* out) {
     std::memset(out, 0, static_cast<std::size_t>(count) * 3);
     if (row < 0 || row >= boxHeight) return;
     const int box0 = std::clamp(-first, 0, count);
     const int box1 = std::clamp(boxWidth - first, 0, count);
     for (int i = box0; i < box1; ++i) std::memcpy(out + 3 * i, kBlue, 3);
-    if (!picture || row >= picture->height) return;
-    const int shown0 = box0;
-    const int shown1 = std::clamp(std::min(boxWidth, picture->width) - first, shown0, count);
+    const int planeRow = row - shown.y;
+    if (!shown.plane.data || planeRow < 0 || planeRow >= shown.plane.height) return;
+    const int shown0 = std::clamp(shown.x - first, box0, box1);
+    const int shown1 = std::clamp(std::min(boxWidth, shown.x + shown.plane.width) - first, shown0, count);
     if (shown1 > shown0) {
-        std::memcpy(out + 3 * shown0, picture->Row(row) + 3 * (first + shown0),
+        std::memcpy(out + 3 * shown0, shown.plane.Row(planeRow) + 3 * (first + shown0 - shown.x),
                     static_cast<std::size_t>(shown1 - shown0) * 3);
     }
 }
@@ -56,12 +65,12 @@ void BlendDown(const std::uint8_t* upperRow, const std::uint8_t* lowerRow, int u
 }  // namespace
 
 void ComposeGliding(const Form1& form, double boxX, double boxY, const PixelSurface& surface) {
-    ComposeGliding(SceneOf(form), boxX, boxY, surface);
+    LevelsCache levels;
+    ComposeGliding(SceneOf(form, levels), boxX, boxY, surface);
 }
 
 void ComposeGliding(const Scene& scene, double boxX, double boxY, const PixelSurface& surface) {
     const ViewportLayout v = MeasureViewport(scene);
-    const Picture* picture = scene.picture;
     const int width = std::clamp(v.width, 0, surface.width);
     const int height = std::clamp(v.height, 0, surface.height);
     // The whole pixels left of and above the point each frame pixel falls on, and the weights
@@ -73,13 +82,23 @@ void ComposeGliding(const Scene& scene, double boxX, double boxY, const PixelSur
     left %= kWhole;
     upper %= kWhole;
 
+    // Box columns -wholeX - 1 to -wholeX + width and rows -wholeY - 1 to -wholeY + height.
+    Shown shown;
+    if (scene.source) {
+        shown.x = std::clamp(-wholeX - 1, 0, scene.source->Width());
+        shown.y = std::clamp(-wholeY - 1, 0, scene.source->Height());
+        const int right = std::clamp(-wholeX + width, shown.x, scene.source->Width());
+        const int bottom = std::clamp(-wholeY + height, shown.y, scene.source->Height());
+        shown.plane = scene.source->Region(0, shown.x, shown.y, right - shown.x, bottom - shown.y);
+    }
+
     const int bytes = width * 3;
     std::vector<std::uint8_t> source(static_cast<std::size_t>(width + 1) * 3);
     std::vector<std::uint8_t> above(static_cast<std::size_t>(bytes));
     std::vector<std::uint8_t> below(static_cast<std::size_t>(bytes));
     // A source row, blended across: box columns from -wholeX - 1 on.
     auto across = [&](int boxRow, std::uint8_t* out) {
-        BoxRow(picture, v.boxWidth, v.boxHeight, boxRow, -wholeX - 1, width + 1, source.data());
+        BoxRow(shown, v.boxWidth, v.boxHeight, boxRow, -wholeX - 1, width + 1, source.data());
         BlendAcross(source.data(), left, bytes, out);
     };
     if (upper > 0) across(-wholeY - 1, above.data());

@@ -38,6 +38,7 @@ void ShowPicture(Form1& form, PicturePtr picture) {
     form.Picture2.SetTop(0);
     form.Picture2.SetWidth(box.width);  // and is cut to the limits
     form.Picture2.SetHeight(box.height);
+    SetZoom(form, 1);
     form.HScroll1.SetValue(0);
     form.VScroll1.SetValue(0);
     form.Text1.SetText("");

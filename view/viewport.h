@@ -23,4 +23,16 @@ void PlaceMarker(Form1& form);
 void HScroll1_Change(Form1& form);
 void VScroll1_Change(Form1& form);
 
+// The zoom `notches` readable steps (1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4, ...) in from
+// `zoom`, or out for negative notches, within 0.01 to 100. A zoom between two steps goes to
+// the next one in the way asked.
+double NextZoom(double zoom, int notches);
+
+// The wheel over the viewport (`Picture1`): forward zooms in, backward out, about the
+// frame's centre. The offset, the scroll bars and the marker keep their meaning.
+void Picture1_MouseWheel(Form1& form, int notches);
+
+// A click on the zoom label (`Label5`): back to zoom 1.
+void Label5_Click(Form1& form);
+
 }  // namespace dovavev::view

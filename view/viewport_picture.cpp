@@ -6,14 +6,12 @@
 #include "app/form.h"
 #include "app/picture.h"
 #include "app/runtime.h"
+#include "view/picture_levels.h"
+#include "view/zoomed_frame.h"
 
 namespace dovavev::view {
 
-namespace {
-
-constexpr std::uint8_t kBlue[3] = {255, 0, 0};
-constexpr std::uint8_t kRed[3] = {0, 0, 255};
-constexpr std::uint8_t kBlack[3] = {0, 0, 0};
+namespace layers {
 
 // Twips to whole pixels, halves to even; far-off positions are held where no int overflows.
 int PixelOf(double twips) {
@@ -24,26 +22,35 @@ void Fill(std::uint8_t* row, int x0, int x1, const std::uint8_t* bgr) {
     for (int x = x0; x < x1; ++x) std::memcpy(row + 3 * x, bgr, 3);
 }
 
-// Draws columns [x0, x1) of one row of a layer whose left edge stands at `originX`: the
-// picture's pixels where its row `pictureY` has them, the background colour elsewhere.
-void DrawLayer(std::uint8_t* row, int x0, int x1, const Picture* picture, int originX, int pictureY,
+void DrawLayer(std::uint8_t* row, int x0, int x1, const Plane& plane, int originX, int planeY,
                const std::uint8_t* background) {
     if (x0 >= x1) return;
-    if (!picture || pictureY < 0 || pictureY >= picture->height) {
+    if (!plane.data || planeY < 0 || planeY >= plane.height) {
         Fill(row, x0, x1, background);
         return;
     }
     const int copy0 = std::clamp(originX, x0, x1);
-    const int copy1 = std::clamp(originX + picture->width, x0, x1);
+    const int copy1 = std::clamp(originX + plane.width, x0, x1);
     Fill(row, x0, copy0, background);
     if (copy1 > copy0) {
-        std::memcpy(row + 3 * copy0, picture->Row(pictureY) + 3 * (copy0 - originX),
+        std::memcpy(row + 3 * copy0, plane.Row(planeY) + 3 * (copy0 - originX),
                     static_cast<std::size_t>(copy1 - copy0) * 3);
     }
     Fill(row, std::max(copy0, copy1), x1, background);
 }
 
-}  // namespace
+void DrawBackdrop(std::uint8_t* row, int x0, int x1, int y, const Picture* title, Backdrop backdrop) {
+    if (backdrop == Backdrop::kBlack || !title) {
+        Fill(row, x0, x1, backdrop == Backdrop::kBlack ? kBlack : kBlue);
+        return;
+    }
+    const Plane plane{title->pixels.data(), title->width, title->height, std::ptrdiff_t{title->width} * 3};
+    DrawLayer(row, x0, x1, plane, 0, y, kBlue);
+}
+
+}  // namespace layers
+
+using namespace layers;
 
 Scene SceneOf(const Form1& form) {
     Scene scene;
@@ -57,8 +64,14 @@ Scene SceneOf(const Form1& form) {
     scene.markerTop = form.Image1.Top();
     scene.markerSize = form.Image1.Width();
     scene.markerVisible = form.Image1.Visible();
+    scene.zoom = form.Picture2.Zoom();
     scene.title = form.Picture1.Picture().get();
-    scene.picture = form.Picture2.Picture().get();
+    return scene;
+}
+
+Scene SceneOf(const Form1& form, LevelsCache& cache) {
+    Scene scene = SceneOf(form);
+    scene.source = cache.For(form.Picture2.Picture(), PixelOf(scene.boxWidth), PixelOf(scene.boxHeight));
     return scene;
 }
 
@@ -66,29 +79,49 @@ ViewportLayout MeasureViewport(const Scene& scene) {
     ViewportLayout layout;
     layout.width = PixelOf(scene.frameWidth);
     layout.height = PixelOf(scene.frameHeight);
+    layout.markerSize = PixelOf(scene.markerSize);
+    layout.markerVisible = scene.markerVisible;
+    if (scene.zoom != 1) {
+        const ZoomedLayout zoomed = MeasureZoomed(scene);
+        layout.boxX = zoomed.boxX;
+        layout.boxY = zoomed.boxY;
+        layout.boxWidth = zoomed.boxWidth;
+        layout.boxHeight = zoomed.boxHeight;
+        layout.markerX = zoomed.markerX;
+        layout.markerY = zoomed.markerY;
+        return layout;
+    }
     layout.boxX = PixelOf(scene.boxLeft);
     layout.boxY = PixelOf(scene.boxTop);
     layout.boxWidth = PixelOf(scene.boxWidth);
     layout.boxHeight = PixelOf(scene.boxHeight);
     layout.markerX = layout.boxX + PixelOf(scene.markerLeft);
     layout.markerY = layout.boxY + PixelOf(scene.markerTop);
-    layout.markerSize = PixelOf(scene.markerSize);
-    layout.markerVisible = scene.markerVisible;
     return layout;
 }
 
 ViewportLayout MeasureViewport(const Form1& form) { return MeasureViewport(SceneOf(form)); }
 
-void ComposeViewport(const Form1& form, const PixelSurface& surface, Backdrop backdrop) {
-    ComposeViewport(SceneOf(form), surface, backdrop);
+BoxPoint BoxPointAt(const Form1& form, double x, double y) {
+    const Scene scene = SceneOf(form);
+    const double zoom = scene.zoom;
+    const double centreX = scene.frameWidth / 2.0;
+    const double centreY = scene.frameHeight / 2.0;
+    return {(x * kTwipsPerPixel - centreX) / zoom + centreX - scene.boxLeft,
+            (y * kTwipsPerPixel - centreY) / zoom + centreY - scene.boxTop};
+}
+
+void ComposeViewport(const Form1& form, const PixelSurface& surface, Backdrop backdrop, LevelsCache* cache) {
+    LevelsCache once;
+    ComposeViewport(SceneOf(form, cache ? *cache : once), surface, backdrop);
 }
 
 void ComposeViewport(const Scene& scene, const PixelSurface& surface, Backdrop backdrop) {
+    if (scene.zoom != 1) {
+        ComposeZoomed(scene, surface, backdrop);
+        return;
+    }
     const ViewportLayout v = MeasureViewport(scene);
-    const bool titled = backdrop == Backdrop::kTitlePicture;
-    const Picture* title = titled ? scene.title : nullptr;
-    const std::uint8_t* pastTitle = titled ? kBlue : kBlack;
-    const Picture* picture = scene.picture;
     const int width = std::clamp(v.width, 0, surface.width);
     const int height = std::clamp(v.height, 0, surface.height);
 
@@ -100,6 +133,17 @@ void ComposeViewport(const Scene& scene, const PixelSurface& surface, Backdrop b
     const int markerTop = std::max(v.markerY, v.boxY);
     const int markerBottom = std::min(v.markerY + v.markerSize, v.boxY + v.boxHeight);
 
+    // The part of the picture that can show, read once.
+    Plane shown;
+    int shownX = 0, shownY = 0;
+    if (scene.source) {
+        shownX = std::clamp(-v.boxX, 0, scene.source->Width());
+        shownY = std::clamp(-v.boxY, 0, scene.source->Height());
+        const int shownRight = std::clamp(width - v.boxX, shownX, scene.source->Width());
+        const int shownBottom = std::clamp(height - v.boxY, shownY, scene.source->Height());
+        shown = scene.source->Region(0, shownX, shownY, shownRight - shownX, shownBottom - shownY);
+    }
+
     for (int y = 0; y < surface.height; ++y) {
         std::uint8_t* row = surface.data + (surface.bottomUp ? surface.height - 1 - y : y) * surface.stride;
         if (y >= height) {
@@ -109,10 +153,10 @@ void ComposeViewport(const Scene& scene, const PixelSurface& surface, Backdrop b
         const bool boxRow = y >= v.boxY && y < v.boxY + v.boxHeight;
         const int cut0 = boxRow ? box0 : width;
         const int cut1 = boxRow ? box1 : width;
-        DrawLayer(row, 0, cut0, title, 0, y, pastTitle);
-        DrawLayer(row, cut1, width, title, 0, y, pastTitle);
+        DrawBackdrop(row, 0, cut0, y, scene.title, backdrop);
+        DrawBackdrop(row, cut1, width, y, scene.title, backdrop);
         if (boxRow) {
-            DrawLayer(row, cut0, cut1, picture, v.boxX, y - v.boxY, kBlue);
+            DrawLayer(row, cut0, cut1, shown, v.boxX + shownX, y - v.boxY - shownY, kBlue);
             if (v.markerVisible && y >= markerTop && y < markerBottom) Fill(row, marker0, marker1, kRed);
         }
         Fill(row, width, surface.width, kBlack);

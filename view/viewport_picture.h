@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "view/picture_source.h"
+
 namespace dovavev {
 class Form1;
 struct Picture;
@@ -39,14 +41,31 @@ struct Scene {
     float markerTop = 0;
     float markerSize = 0;
     bool markerVisible = false;
-    const Picture* title = nullptr;    // the viewport's own picture
-    const Picture* picture = nullptr;  // the image box's
+    // The magnification of the image box about the viewport's centre: the box's point under
+    // the centre stays there at any zoom.
+    double zoom = 1;
+    const Picture* title = nullptr;  // the viewport's own picture
+    // The image box's picture: the part of it the box shows (none before a load).
+    PictureSource* source = nullptr;
 };
 
+class LevelsCache;
+
+// The viewport of `form` as it stands, its places and sizes only.
 Scene SceneOf(const Form1& form);
+// With its picture, from `cache`, which keeps the picture's halvings between frames.
+Scene SceneOf(const Form1& form, LevelsCache& cache);
 
 ViewportLayout MeasureViewport(const Scene& scene);
 ViewportLayout MeasureViewport(const Form1& form);
+
+// The picture point, in the image box's own twips, under the viewport's point (x, y) in
+// pixels from its top-left corner, at the box's present offset and zoom.
+struct BoxPoint {
+    double x = 0;
+    double y = 0;
+};
+BoxPoint BoxPointAt(const Form1& form, double x, double y);
 
 // A 24-bit blue-green-red surface to draw into: rows of `stride` bytes, top-down or, as a
 // video frame has them, bottom-up.
@@ -67,9 +86,26 @@ enum class Backdrop {
 // Draws the viewport into the surface from its top-left corner, each pixel written once:
 // the backdrop, over it the image box (the picture cut to the box, blue past the picture),
 // over that the marker when visible, each clipped by its container. Surface pixels that the
-// viewport does not reach are black.
+// viewport does not reach are black. At zoom 1 the box stands at its offset rounded to whole
+// pixels and the picture is copied as it is; at any other zoom, see ComposeZoomed.
 void ComposeViewport(const Scene& scene, const PixelSurface& surface, Backdrop backdrop);
 void ComposeViewport(const Form1& form, const PixelSurface& surface,
-                     Backdrop backdrop = Backdrop::kTitlePicture);
+                     Backdrop backdrop = Backdrop::kTitlePicture, LevelsCache* cache = nullptr);
+
+// The layers of a frame, for a composer of frames at other zooms: the colours, a pixel
+// count from twips, and one row of a layer drawn over columns [x0, x1).
+namespace layers {
+inline constexpr std::uint8_t kBlue[3] = {255, 0, 0};
+inline constexpr std::uint8_t kRed[3] = {0, 0, 255};
+inline constexpr std::uint8_t kBlack[3] = {0, 0, 0};
+int PixelOf(double twips);
+void Fill(std::uint8_t* row, int x0, int x1, const std::uint8_t* bgr);
+// The plane's row `planeY` where it reaches, its left edge at `originX`; `background`
+// elsewhere and on rows it does not have.
+void DrawLayer(std::uint8_t* row, int x0, int x1, const Plane& plane, int originX, int planeY,
+               const std::uint8_t* background);
+// The backdrop of columns [x0, x1) of row `y`: the title picture, blue past it; or black.
+void DrawBackdrop(std::uint8_t* row, int x0, int x1, int y, const Picture* title, Backdrop backdrop);
+}  // namespace layers
 
 }  // namespace dovavev::view

@@ -35,6 +35,8 @@ void ConnectEvents(Form1& form) {
     form.Picture2.MouseUp = [f](int button, int shift, float x, float y) {
         view::Picture2_MouseUp(*f, button, shift, x, y);
     };
+    form.Picture1.MouseWheel = [f](int notches) { view::Picture1_MouseWheel(*f, notches); };
+    form.Label5.Click = [f] { view::Label5_Click(*f); };
 }
 
 }  // namespace dovavev::qt

@@ -5,11 +5,13 @@
 #include <QFileIconProvider>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
@@ -54,6 +56,23 @@ class StackedLabel : public QLabel {
                              caption.at(i));
         }
     }
+};
+
+// A label that can be clicked: the zoom label, whose click brings the zoom back to 1.
+class ClickableLabel : public QLabel {
+  public:
+    ClickableLabel(QWidget* parent, std::function<void()> clicked)
+        : QLabel(parent), clicked_(std::move(clicked)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) clicked_();
+    }
+
+  private:
+    std::function<void()> clicked_;
 };
 
 // The folder list shows each folder indented by its depth, drawn by the view: the item's
@@ -106,6 +125,7 @@ MainWindow::MainWindow(Form1& form) : form_(form) {
     BindLabel(form.Label4, "Label4", 9600, 240, 1455, 255);
     BindLabel(form.Label3, "Label3", 3960, 7200, 180, 1575, new StackedLabel(this));
     BindLabel(form.Label1, "Label1", 1200, 7680, 1575, 255);
+    BindZoomLabel();
     QLabel* sizeTitle = BindLabel(form.Label2, "Label2", 240, 8280, 615, 480);
     sizeTitle->setWordWrap(true);
     viewport_->setFocus();
@@ -182,6 +202,16 @@ QScrollBar* MainWindow::BindScrollBar(ScrollBar& bar, const QString& name, Qt::O
         widget->setValue(bar.Value());
     });
     return widget;
+}
+
+// The zoom label beside the speed label: a click, or Ctrl+0 anywhere in the window, brings
+// the zoom back to 1.
+void MainWindow::BindZoomLabel() {
+    auto back = [this] { form_.Raise([this] { form_.Label5.Press(); }); };
+    QLabel* label = BindLabel(form_.Label5, "Label5", 2880, 7680, 1035, 255, new ClickableLabel(this, back));
+    label->setToolTip(QStringLiteral("滚动鼠标滚轮缩放；点击此处或按 Ctrl+0 恢复为 1"));
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this);
+    connect(shortcut, &QShortcut::activated, this, back);
 }
 
 void MainWindow::BindViewport() {

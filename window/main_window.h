@@ -50,6 +50,7 @@ class MainWindow : public QWidget {
     QScrollBar* BindScrollBar(ScrollBar& bar, const QString& name, Qt::Orientation orientation, int left,
                               int top, int width, int height);
     void BindViewport();
+    void BindZoomLabel();
     void BindText();
     void BindChooser();
 

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "app/form.h"
 #include "view/viewport_picture.h"
@@ -40,17 +41,36 @@ ViewportWidget::ViewportWidget(Form1& form, QWidget* parent) : QWidget(parent), 
 void ViewportWidget::paintEvent(QPaintEvent*) {
     if (canvas_.size() != size()) canvas_ = QImage(size(), QImage::Format_BGR888);
     view::ComposeViewport(form_,
-                          {canvas_.bits(), canvas_.width(), canvas_.height(), canvas_.bytesPerLine(), false});
+                          {canvas_.bits(), canvas_.width(), canvas_.height(), canvas_.bytesPerLine(), false},
+                          view::Backdrop::kTitlePicture, &levels_);
     QPainter painter(this);
     painter.drawImage(0, 0, canvas_);
+}
+
+void ViewportWidget::wheelEvent(QWheelEvent* event) {
+    constexpr int kEighthsPerNotch = 120;  // a notch turns the wheel 15 degrees
+    wheelEighths_ += event->angleDelta().y();
+    const int notches = wheelEighths_ / kEighthsPerNotch;
+    wheelEighths_ -= notches * kEighthsPerNotch;
+    if (notches != 0) form_.Raise([&] { form_.Picture1.Wheel(notches); });
+    event->accept();
 }
 
 ImageBoxWidget::ImageBoxWidget(Form1& form, QWidget* parent) : QWidget(parent), form_(form) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
+// The mouse in the box's own twips: at zoom 1 the box's widget is the box, pixel for pixel;
+// at any other zoom the point of the viewport is taken back through the zoom.
+QPointF ImageBoxWidget::BoxTwips(const QMouseEvent* event) const {
+    if (form_.Picture2.Zoom() == 1) return event->position() * kTwipsPerPixel;
+    const QPointF inViewport = mapToParent(event->position());
+    const view::BoxPoint at = view::BoxPointAt(form_, inViewport.x(), inViewport.y());
+    return {at.x, at.y};
+}
+
 void ImageBoxWidget::mousePressEvent(QMouseEvent* event) {
-    const QPointF at = event->position() * kTwipsPerPixel;
+    const QPointF at = BoxTwips(event);
     const int button = ButtonOf(event);
     const int shift = ShiftOf(event);
     form_.Raise(
@@ -58,7 +78,7 @@ void ImageBoxWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void ImageBoxWidget::mouseReleaseEvent(QMouseEvent* event) {
-    const QPointF at = event->position() * kTwipsPerPixel;
+    const QPointF at = BoxTwips(event);
     const int button = ButtonOf(event);
     const int shift = ShiftOf(event);
     form_.Raise([&] {

@@ -47,7 +47,7 @@ std::optional<std::vector<Tick>> WindowTicks(const std::string& list, bool high)
 // The same run replayed: nothing when its Start raises.
 std::optional<std::vector<Tick>> ReplayedTicks(const std::string& list, bool high) {
     try {
-        Replay replay(list, high ? kHighStep : kNormalStep);
+        Replay replay(list, high ? kHighStep : kNormalStep, FrameRadius(8640, 6480));
         std::vector<Tick> ticks{{0, replay.Now().at.left, replay.Now().at.top}};
         while (ticks.size() < kMostTicks && replay.Next()) {
             ticks.push_back({replay.Now().time, replay.Now().at.left, replay.Now().at.top});
