@@ -54,6 +54,11 @@ void KeepLeg(const Leg& leg, FormState& state) {
     state.ZoomTicks = leg.zoomTicks;
 }
 
+std::int32_t WaypointCountOf(const ListLines& lines) {
+    const std::int32_t count = lines.Count();
+    return lines.Line(count - 1).empty() ? count - 1 : count;
+}
+
 void BeginRun(FormState& state, Position& at, RunTimer& timer, const ListLines& lines, double frameRadius) {
     state.LegIndex = 0;
     state.WaypointCount = ToInteger(lines.Count());

@@ -33,6 +33,9 @@ class TextLines final : public ListLines {
     const TextBox& box_;
 };
 
+// How many waypoints a run of `lines` travels: every line but one trailing empty line.
+std::int32_t WaypointCountOf(const ListLines& lines);
+
 // The timer that ticks a run, as the run sets it. Its next tick comes `interval` ms after
 // the present one, or after the moment it was restarted.
 struct RunTimer {

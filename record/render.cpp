@@ -54,6 +54,7 @@ PathRender::PathRender(PicturePtr picture, const std::string& list, const Render
         scene_.source = source_.get();
     }
 
+    RequireUsableLines();
     std::unique_ptr<path::Replay> replay = StartReplay();
     while (replay->Next()) {
         if (replay->Now().time > kLongestRun) throw RenderError("the run would last more than ten hours");
@@ -62,6 +63,23 @@ PathRender::PathRender(PicturePtr picture, const std::string& list, const Render
 }
 
 PathRender::~PathRender() = default;
+
+// A line whose zoom a run cannot use would end the run there, on screen; a render refuses
+// the list instead, naming the line.
+void PathRender::RequireUsableLines() const {
+    TextBox box;
+    box.SetText(list_);
+    const path::TextLines lines(box);
+    const std::int32_t count = path::WaypointCountOf(lines);
+    for (std::int32_t index = 0; index < count; ++index) {
+        try {
+            const std::string problem = path::WaypointProblem(path::ReadWaypoint(lines.Line(index)));
+            if (!problem.empty()) throw RenderError("line " + std::to_string(index + 1) + ": " + problem);
+        } catch (const RuntimeError&) {
+            // A number beyond any type: the run's Start or its leg says so.
+        }
+    }
+}
 
 std::unique_ptr<path::Replay> PathRender::StartReplay() const {
     try {

@@ -72,6 +72,7 @@ class PathRender {
         path::Replay::Sample after;
         bool hasAfter = false;
     };
+    void RequireUsableLines() const;
     std::unique_ptr<path::Replay> StartReplay() const;
     void MoveCursorTo(std::int64_t time) const;
 

@@ -16,11 +16,12 @@ using namespace layers;
 
 namespace {
 
-constexpr int kWeightBits = 14;
-constexpr std::int32_t kWeightOne = 1 << kWeightBits;
-// The pass across keeps 8 bits more than a byte in 16: 14 bits of weight less these 6.
-constexpr int kAcrossShift = 6;
-constexpr int kDownShift = 2 * kWeightBits - kAcrossShift;
+// The pass across weighs in 1/256: its sums of at most 255 x 256 keep three channels apart
+// in the 16-bit lanes of one 64-bit number. The pass down weighs in 1/16384, over values
+// that have 8 bits more than a byte.
+constexpr int kAcrossBits = 8;
+constexpr int kDownBits = 14;
+constexpr int kDownShift = kDownBits + kAcrossBits;
 
 // How the pixels of one axis of the frame fall on the picture: pixel i covers the picture
 // from start + i x span to start + (i + 1) x span, in pixels of the level it is read from.
@@ -29,12 +30,13 @@ struct AxisMap {
     double span = 1;
 };
 
-// The source pixels each frame pixel of one axis blends, with their weights in 1/16384,
-// `count` a pixel. A tap past the picture has weight 0 (black) and a valid index, so that
-// reading it is safe. Pixels [first, last] touch the picture; sources low..high are read.
+// The source pixels each frame pixel of one axis blends: `count` consecutive ones from
+// `start` (counted from `low`, the first source read), with their weights in 1/2^bits. A
+// source past the picture weighs 0 (black). Pixels [first, last] touch the picture; sources
+// low..high are read.
 struct AxisTaps {
     int count = 0;
-    std::vector<int> index;
+    std::vector<int> start;
     std::vector<std::int32_t> weight;
     int first = INT_MAX;
     int last = -1;
@@ -42,16 +44,37 @@ struct AxisTaps {
     int high = -1;
 };
 
+// Moves each pixel's taps so that all of them fall within low..high, where only sources of
+// weight 0 are lost: every tap then reads memory that was read from the picture.
+void KeepTapsWithin(AxisTaps& taps, const std::vector<int>& firstSource) {
+    if (taps.high < taps.low) return;
+    const int n = std::min(taps.count, taps.high - taps.low + 1);
+    std::vector<std::int32_t> weight(firstSource.size() * n, 0);
+    for (std::size_t i = 0; i < firstSource.size(); ++i) {
+        const int start = std::clamp(firstSource[i], taps.low, taps.high - n + 1);
+        for (int t = 0; t < taps.count; ++t) {
+            const std::int32_t w = taps.weight[i * taps.count + t];
+            const int slot = firstSource[i] + t - start;
+            if (w != 0) weight[i * n + slot] = w;
+        }
+        taps.start[i] = start - taps.low;
+    }
+    taps.count = n;
+    taps.weight = std::move(weight);
+}
+
 // The taps of `pixels` frame pixels over a source of `size` pixels. A pixel that covers at
 // least one source pixel averages what it covers, each source weighed by the part of it
 // covered (a box filter: the area-correct average); a pixel smaller than a source pixel
 // blends the two sources around its centre (bilinear). At a span of exactly 1 the two agree.
-AxisTaps TapsOf(int pixels, const AxisMap& map, int size) {
+AxisTaps TapsOf(int pixels, const AxisMap& map, int size, int bits) {
+    const double one = std::ldexp(1.0, bits);
     AxisTaps taps;
     const bool area = map.span >= 1;
     taps.count = area ? static_cast<int>(std::ceil(map.span)) + 1 : 2;
-    taps.index.assign(static_cast<std::size_t>(pixels) * taps.count, 0);
+    taps.start.assign(static_cast<std::size_t>(pixels), 0);
     taps.weight.assign(static_cast<std::size_t>(pixels) * taps.count, 0);
+    std::vector<int> firstSource(static_cast<std::size_t>(pixels), 0);
     std::vector<double> share(static_cast<std::size_t>(taps.count));
     for (int i = 0; i < pixels; ++i) {
         const double a = map.start + i * map.span;
@@ -71,17 +94,17 @@ AxisTaps TapsOf(int pixels, const AxisMap& map, int size) {
             share[1] = centre - j0;
             share[0] = 1 - share[1];
         }
+        firstSource[static_cast<std::size_t>(i)] = j0;
         // Weights rounded so that they add up exactly: a flat picture stays flat.
         double cumulative = 0;
         std::int32_t given = 0;
         bool touches = false;
         for (int t = 0; t < taps.count; ++t) {
             cumulative += share[static_cast<std::size_t>(t)];
-            const auto upTo = static_cast<std::int32_t>(std::lround(cumulative * kWeightOne));
+            const auto upTo = static_cast<std::int32_t>(std::lround(cumulative * one));
             const int j = j0 + t;
             const std::size_t at = static_cast<std::size_t>(i) * taps.count + t;
             const bool inside = j >= 0 && j < size;
-            taps.index[at] = std::clamp(j, 0, size - 1);
             taps.weight[at] = inside ? upTo - given : 0;
             given = upTo;
             if (inside && taps.weight[at] > 0) {
@@ -95,9 +118,7 @@ AxisTaps TapsOf(int pixels, const AxisMap& map, int size) {
             taps.last = std::max(taps.last, i);
         }
     }
-    // Indices relative to the first source read, clamped into what is read.
-    for (int& index : taps.index)
-        index = std::clamp(index, taps.low, std::max(taps.low, taps.high)) - taps.low;
+    KeepTapsWithin(taps, firstSource);
     return taps;
 }
 
@@ -143,13 +164,50 @@ int LevelFor(double zoom, int levels) {
     return std::clamp(level, 0, levels - 1);
 }
 
-// The rows of the source blended across, kept while frame rows still need them.
+// One source row blended across: each frame pixel the weighed sum of its sources, the three
+// channels at once, a source pixel spread into three 16-bit lanes and one multiplication a
+// tap. `store(i, sum)` takes frame pixel columns.first + i, its lanes each 256 x the value.
+template <int N, typename Store>
+void BlendTapsAcross(const std::vector<std::uint64_t>& spread, const AxisTaps& columns, Store store) {
+    const int n = N > 0 ? N : columns.count;
+    const int* start = columns.start.data() + columns.first;
+    const std::int32_t* weight = columns.weight.data() + static_cast<std::size_t>(columns.first) * n;
+    const int pixels = columns.last - columns.first + 1;
+    for (int i = 0; i < pixels; ++i, weight += n) {
+        const std::uint64_t* first = spread.data() + start[i];
+        std::uint64_t sum = 0;
+        for (int t = 0; t < n; ++t) sum += static_cast<std::uint64_t>(weight[t]) * first[t];
+        store(i, sum);
+    }
+}
+
+template <typename Store>
+void BlendAcross(const std::uint8_t* source, int sourcePixels, const AxisTaps& columns,
+                 std::vector<std::uint64_t>& spread, Store store) {
+    for (int i = 0; i < sourcePixels; ++i) {
+        const std::uint8_t* pixel = source + 3 * i;
+        spread[static_cast<std::size_t>(i)] =
+            std::uint64_t{pixel[0]} | std::uint64_t{pixel[1]} << 16 | std::uint64_t{pixel[2]} << 32;
+    }
+    switch (columns.count) {
+        case 2:
+            return BlendTapsAcross<2>(spread, columns, store);
+        case 3:
+            return BlendTapsAcross<3>(spread, columns, store);
+        default:
+            return BlendTapsAcross<0>(spread, columns, store);
+    }
+}
+
+// Where the frame shows the picture larger, each source row is blended across once and
+// kept while frame rows still need it; a frame row blends those rows down.
 class RowsAcross {
   public:
     RowsAcross(const Plane& plane, const AxisTaps& columns, int rowCount)
         : plane_(plane), columns_(columns), width_(columns.last - columns.first + 1) {
         rows_.assign(static_cast<std::size_t>(rowCount), -1);
         values_.assign(static_cast<std::size_t>(rowCount) * width_ * 3, 0);
+        spread_.resize(static_cast<std::size_t>(plane.width));
     }
 
     // Source row `row` (relative to the plane) blended across, kept in slot row % rowCount.
@@ -158,55 +216,133 @@ class RowsAcross {
         std::uint16_t* out = values_.data() + slot * width_ * 3;
         if (rows_[slot] != row) {
             rows_[slot] = row;
-            Blend(plane_.Row(row), out);
+            BlendAcross(plane_.Row(row), plane_.width, columns_, spread_, [out](int i, std::uint64_t sum) {
+                out[3 * i] = static_cast<std::uint16_t>(sum);
+                out[3 * i + 1] = static_cast<std::uint16_t>(sum >> 16);
+                out[3 * i + 2] = static_cast<std::uint16_t>(sum >> 32);
+            });
         }
         return out;
     }
 
   private:
-    void Blend(const std::uint8_t* source, std::uint16_t* out) const {
-        const int n = columns_.count;
-        for (int i = 0; i < width_; ++i) {
-            const std::size_t at = static_cast<std::size_t>(columns_.first + i) * n;
-            const int* index = columns_.index.data() + at;
-            const std::int32_t* weight = columns_.weight.data() + at;
-            std::int32_t b = 0, g = 0, r = 0;
-            for (int t = 0; t < n; ++t) {
-                const std::uint8_t* pixel = source + 3 * index[t];
-                b += weight[t] * pixel[0];
-                g += weight[t] * pixel[1];
-                r += weight[t] * pixel[2];
-            }
-            constexpr std::int32_t kHalf = 1 << (kAcrossShift - 1);
-            out[3 * i] = static_cast<std::uint16_t>((b + kHalf) >> kAcrossShift);
-            out[3 * i + 1] = static_cast<std::uint16_t>((g + kHalf) >> kAcrossShift);
-            out[3 * i + 2] = static_cast<std::uint16_t>((r + kHalf) >> kAcrossShift);
-        }
-    }
-
     Plane plane_;
     const AxisTaps& columns_;
     int width_;
     std::vector<int> rows_;
     std::vector<std::uint16_t> values_;
+    std::vector<std::uint64_t> spread_;
 };
 
-// Blends rows blended across into bytes: `count` rows, each weighed.
-void BlendDown(const std::uint16_t* const* rows, const std::int32_t* weights, int count, int values,
-               std::uint8_t* out) {
-    constexpr std::int32_t kHalf = 1 << (kDownShift - 1);
-    if (count == 2) {
-        const std::uint16_t* a = rows[0];
-        const std::uint16_t* b = rows[1];
-        const std::int32_t wa = weights[0], wb = weights[1];
-        for (int i = 0; i < values; ++i)
-            out[i] = static_cast<std::uint8_t>((wa * a[i] + wb * b[i] + kHalf) >> kDownShift);
-        return;
+// Where the frame shows the picture smaller, a frame row covers more source rows than there
+// are frame rows: those it covers are blended down first, once a frame row, then across.
+class DownThenAcross {
+  public:
+    DownThenAcross(const Plane& plane, const AxisTaps& columns, const AxisTaps& rows)
+        : plane_(plane), columns_(columns), rows_(rows) {
+        down_.resize(static_cast<std::size_t>(plane.width) * 3);
+        spread_.resize(static_cast<std::size_t>(plane.width));
     }
+
+    void Draw(int y, std::uint8_t* out) {
+        const std::int32_t* weights = rows_.weight.data() + static_cast<std::size_t>(y) * rows_.count;
+        const std::uint8_t* first = plane_.Row(rows_.start[y]);
+        switch (rows_.count) {
+            case 2:
+                Down<2>(first, weights);
+                break;
+            case 3:
+                Down<3>(first, weights);
+                break;
+            default:
+                Down<0>(first, weights);
+                break;
+        }
+        BlendAcross(down_.data(), plane_.width, columns_, spread_, [out](int i, std::uint64_t sum) {
+            // A half added to each lane rounds it; no lane reaches the next.
+            constexpr std::uint64_t kHalves = 0x0080'0080'0080;
+            sum += kHalves;
+            out[3 * i] = static_cast<std::uint8_t>(sum >> kAcrossBits);
+            out[3 * i + 1] = static_cast<std::uint8_t>(sum >> (16 + kAcrossBits));
+            out[3 * i + 2] = static_cast<std::uint8_t>(sum >> (32 + kAcrossBits));
+        });
+    }
+
+  private:
+    // N source rows from `first` (rows_.count when N is 0) blended down into bytes.
+    // Weighs in 1/256, like the pass across: sums of at most 255 x 256 fit 16 bits.
+    template <int N>
+    void Down(const std::uint8_t* first, const std::int32_t* weights) {
+        constexpr std::uint16_t kHalf = 1 << (kAcrossBits - 1);
+        std::uint8_t* __restrict out = down_.data();
+        const int values = plane_.width * 3;
+        if constexpr (N > 0) {
+            const std::uint8_t* __restrict row[N];
+            std::uint16_t weight[N];
+            for (int t = 0; t < N; ++t) {
+                row[t] = first + plane_.stride * t;
+                weight[t] = static_cast<std::uint16_t>(weights[t]);
+            }
+            for (int i = 0; i < values; ++i) {
+                std::uint16_t sum = kHalf;
+                for (int t = 0; t < N; ++t) sum = static_cast<std::uint16_t>(sum + weight[t] * row[t][i]);
+                out[i] = static_cast<std::uint8_t>(sum >> kAcrossBits);
+            }
+        } else {
+            for (int i = 0; i < values; ++i) {
+                std::int32_t sum = kHalf;
+                for (int t = 0; t < rows_.count; ++t) sum += weights[t] * first[plane_.stride * t + i];
+                out[i] = static_cast<std::uint8_t>(sum >> kAcrossBits);
+            }
+        }
+    }
+
+    Plane plane_;
+    const AxisTaps& columns_;
+    const AxisTaps& rows_;
+    std::vector<std::uint8_t> down_;
+    std::vector<std::uint64_t> spread_;
+};
+
+// Blends N rows blended across into bytes, each weighed.
+template <int N>
+void BlendRows(const std::uint16_t* const* rows, const std::int32_t* weights, int values,
+               std::uint8_t* __restrict out) {
+    constexpr std::int32_t kHalf = 1 << (kDownShift - 1);
+    const std::uint16_t* __restrict row[N];
+    std::int32_t weight[N];
+    for (int t = 0; t < N; ++t) {
+        row[t] = rows[t];
+        weight[t] = weights[t];
+    }
+    for (int i = 0; i < values; ++i) {
+        std::int32_t sum = kHalf;
+        for (int t = 0; t < N; ++t) sum += weight[t] * row[t][i];
+        out[i] = static_cast<std::uint8_t>(sum >> kDownShift);
+    }
+}
+
+void BlendAnyRows(const std::uint16_t* const* rows, const std::int32_t* weights, int count, int values,
+                  std::uint8_t* out) {
+    constexpr std::int32_t kHalf = 1 << (kDownShift - 1);
     for (int i = 0; i < values; ++i) {
         std::int32_t sum = kHalf;
         for (int t = 0; t < count; ++t) sum += weights[t] * rows[t][i];
         out[i] = static_cast<std::uint8_t>(sum >> kDownShift);
+    }
+}
+
+void BlendDown(const std::uint16_t* const* rows, const std::int32_t* weights, int count, int values,
+               std::uint8_t* out) {
+    switch (count) {
+        case 1:
+            return BlendRows<1>(rows, weights, values, out);
+        case 2:
+            return BlendRows<2>(rows, weights, values, out);
+        case 3:
+            return BlendRows<3>(rows, weights, values, out);
+        default:
+            return BlendAnyRows(rows, weights, count, values, out);
     }
 }
 
@@ -248,8 +384,11 @@ void ComposeZoomed(const Scene& scene, const PixelSurface& surface, Backdrop bac
     const double scale = std::ldexp(1.0, -level);
     AxisTaps columns, rows;
     if (source) {
-        columns = TapsOf(width, {startX * scale, perPixel * scale}, LevelSize(source->Width(), level));
-        rows = TapsOf(height, {startY * scale, perPixel * scale}, LevelSize(source->Height(), level));
+        columns =
+            TapsOf(width, {startX * scale, perPixel * scale}, LevelSize(source->Width(), level), kAcrossBits);
+        // Where the picture shows smaller, rows are blended down first, as bytes: in 1/256.
+        rows = TapsOf(height, {startY * scale, perPixel * scale}, LevelSize(source->Height(), level),
+                      g.zoom < 1 ? kAcrossBits : kDownBits);
     }
     Plane plane;
     const bool shows = columns.last >= columns.first && rows.last >= rows.first;
@@ -260,7 +399,12 @@ void ComposeZoomed(const Scene& scene, const PixelSurface& surface, Backdrop bac
     const int shownLeft = shows ? columns.first : 0;
     const int shownRight = shows ? columns.last + 1 : 0;
     std::optional<RowsAcross> across;
-    if (shows && plane.data) across.emplace(plane, columns, rows.count);
+    std::optional<DownThenAcross> down;
+    if (shows && plane.data && g.zoom < 1) {
+        down.emplace(plane, columns, rows);
+    } else if (shows && plane.data) {
+        across.emplace(plane, columns, rows.count);
+    }
     std::vector<const std::uint16_t*> rowValues(static_cast<std::size_t>(rows.count));
 
     const ZoomedLayout layout = MeasureZoomed(scene);
@@ -291,11 +435,12 @@ void ComposeZoomed(const Scene& scene, const PixelSurface& surface, Backdrop bac
         DrawBackdrop(row, box1, width, y, scene.title, backdrop);
         if (pictureRow) {
             Fill(row, box0, shownLeft, kBlue);
-            if (across) {
-                const std::size_t at = static_cast<std::size_t>(y) * rows.count;
-                for (int t = 0; t < rows.count; ++t) rowValues[t] = across->Row(rows.index[at + t]);
-                BlendDown(rowValues.data(), rows.weight.data() + at, rows.count, (shownRight - shownLeft) * 3,
-                          row + 3 * shownLeft);
+            if (down) {
+                down->Draw(y, row + 3 * shownLeft);
+            } else if (across) {
+                for (int t = 0; t < rows.count; ++t) rowValues[t] = across->Row(rows.start[y] + t);
+                BlendDown(rowValues.data(), rows.weight.data() + static_cast<std::size_t>(y) * rows.count,
+                          rows.count, (shownRight - shownLeft) * 3, row + 3 * shownLeft);
             } else {
                 Fill(row, shownLeft, shownRight, kBlack);  // a picture that could not be read
             }

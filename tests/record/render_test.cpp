@@ -171,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Unstartable{"SpeedOverflows", "0,0,99999\n-900,0,3\n",
                                   "a number in the list is too large, or it has more than 32767 lines"},
                       Unstartable{"NoTickInterval", "0,0,-5\n-900,0,3\n",
-                                  "the first line's speed gives no tick interval from 1 to 65535 ms"}),
+                                  "the first line's speed gives no tick interval from 1 to 65535 ms"},
+                      Unstartable{"ALaterZoomOutOfRange", "0,0,3\n-300,0,3\n-600,0,3,0\n",
+                                  "line 3: the zoom 0 is outside 0.01 to 100"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RenderTest, ARunEndedByAnErrorInATickEndsTheRenderThere) {
