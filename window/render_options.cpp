@@ -13,9 +13,10 @@ constexpr const char* kDescription =
     "frame, as the window's Move runs it: the clip starts on the first waypoint, ends on the\n"
     "last, and lasts as long as the run. No window or display is needed.\n"
     "\n"
-    "LIST holds lines X,Y,S as the window's list does (X and Y the picture's offset in twips,\n"
-    "15 to a pixel; S the speed, 1 to 10, of the leg that leaves the line); - reads it from\n"
-    "standard input.\n"
+    "LIST holds lines X,Y,S or X,Y,S,Z as the window's list does (X and Y the picture's offset\n"
+    "in twips, 15 to a pixel; S the speed, 1 to 10, of the leg that leaves the line; Z the\n"
+    "zoom, 0.01 to 100, about the frame's centre, 1 when left out); - reads it from standard\n"
+    "input.\n"
     "\n"
     "Example:\n"
     "  dovavev render photo.jpg path.txt --size 1920x1080 --smooth -o clip.mp4";
