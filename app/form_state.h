@@ -29,6 +29,7 @@ struct FormState {
     double TargetZoom = 1;
     double ZoomSteps = 0;
     std::int32_t ZoomTicks = 0;
+    std::int64_t HoldLeft = 0;  // ms the picture is still to stay on its waypoint; 0 when it moves
 };
 
 }  // namespace dovavev

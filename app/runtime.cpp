@@ -147,6 +147,16 @@ double ReadNumber(std::string_view text) {
     return value;
 }
 
+bool StartsWithNumber(std::string_view text) {
+    BlankSkippingCursor cursor(text);
+    if (cursor.Peek() == '&') {
+        cursor.Advance();
+        const char prefix = cursor.Peek();
+        return prefix == 'h' || prefix == 'H' || prefix == 'o' || prefix == 'O';
+    }
+    return !GatherDecimal(cursor).empty();
+}
+
 double RoundHalfEven(double value) {
     // nearbyint rounds in the current rounding mode, which is to-nearest-even by default.
     return std::nearbyint(value);

@@ -34,6 +34,10 @@ class RuntimeError : public std::runtime_error {
 // Reading stops at the first character that cannot continue the number; no number reads 0.
 double ReadNumber(std::string_view text);
 
+// Whether the text starts with a number the reader reads (blanks aside); a text that does
+// not reads 0.
+bool StartsWithNumber(std::string_view text);
+
 // Rounds to the nearest whole number, a half to the even neighbour.
 double RoundHalfEven(double value);
 

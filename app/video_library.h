@@ -42,6 +42,7 @@ inline constexpr std::uint32_t kOptionValid = 0x8;      // CompressOptions.dwFla
 // of filming the live run, and with it glide between the ticks.
 inline constexpr std::uint32_t kOptionRenderPath = 0x10000;
 inline constexpr std::uint32_t kOptionSmoothMotion = 0x20000;
+inline constexpr std::uint32_t kOptionEase = 0x40000;  // each leg of the rendered path eased in and out
 inline constexpr std::uint32_t kFullFrames = FourCC("DIB ");  // uncompressed; a handler of 0 means the same
 
 inline constexpr std::int32_t kFileExists = -17;  // FileOpen: the name is taken; nothing was touched

@@ -85,11 +85,11 @@ void StartNextLeg(Form1& form) {
 
 void Timer1_Timer(Form1& form) {
     try {
-        const TickOutcome outcome =
+        const TickReport report =
             OnControls(form, [&](Position& at, RunTimer& timer, const ListLines& lines) {
                 return RunTick(form.state, at, timer, lines, RadiusOf(form));
             });
-        if (outcome == TickOutcome::kEnded) form.Command1.SetCaption(kMoveCaption);
+        if (report.ended) form.Command1.SetCaption(kMoveCaption);
     } catch (const std::exception&) {
         // A line that cannot be travelled (a speed of 0, an overflow) ends the run as Stop does.
         StopRun(form);

@@ -29,6 +29,12 @@ class Replay {
 
     const Sample& Now() const { return now_; }
     bool Running() const { return timer_.enabled; }
+    // The run's record as it stands, and what the last tick did.
+    const FormState& State() const { return state_; }
+    const TickReport& LastTick() const { return lastTick_; }
+    // At least how long from now until the leg under way arrives, or the hold ends: a run
+    // that cannot end in time is known at its first leg that takes too long.
+    std::int64_t LeastTimeToGo() const;
     // Runs the next tick: false when the run was over. A tick that cannot go on (a later line
     // that cannot be travelled) ends the run where it stands, as on screen.
     bool Next();
@@ -40,6 +46,7 @@ class Replay {
     RunTimer timer_;
     double frameRadius_;
     Sample now_;
+    TickReport lastTick_;
 };
 
 }  // namespace dovavev::path

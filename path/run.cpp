@@ -1,5 +1,7 @@
 #include "path/run.h"
 
+#include <algorithm>
+
 #include "app/runtime.h"
 
 namespace dovavev::path {
@@ -9,6 +11,37 @@ namespace {
 // The timer set to the interval of a leg of `speed`, not yet started.
 void SetTickInterval(RunTimer& timer, std::int16_t speed) {
     timer.interval = Timer::CheckedInterval(TickInterval(speed));
+}
+
+// Holds the picture where it stands for `milliseconds`: the timer ticks at the leg's interval,
+// the last tick shortened so that the hold ends exactly on time.
+void BeginHold(FormState& state, RunTimer& timer, std::int64_t milliseconds) {
+    state.HoldLeft = milliseconds;
+    timer.interval = static_cast<std::int32_t>(std::min<std::int64_t>(timer.interval, milliseconds));
+    timer.enabled = true;
+    timer.restarted = true;
+}
+
+// The waypoint the picture stands on leaves by its leg, or the run ends there.
+TickReport AfterHold(FormState& state, RunTimer& timer, const ListLines& lines, double frameRadius) {
+    if (state.LegIndex > 0 && state.LegIndex >= state.WaypointCount - 1) {
+        timer.enabled = false;
+        return {false, false, true};
+    }
+    SetTickInterval(timer, state.LegSpeed);
+    BeginNextLeg(state, timer, lines, frameRadius);
+    return {false, true, false};
+}
+
+TickReport HoldTick(FormState& state, RunTimer& timer, const ListLines& lines, double frameRadius) {
+    state.HoldLeft -= timer.interval;
+    if (state.HoldLeft > 0) {
+        const std::int32_t regular = Timer::CheckedInterval(TickInterval(state.LegSpeed));
+        timer.interval = static_cast<std::int32_t>(std::min<std::int64_t>(regular, state.HoldLeft));
+        return {};
+    }
+    state.HoldLeft = 0;
+    return AfterHold(state, timer, lines, frameRadius);
 }
 
 void Arrive(FormState& state, Position& at, RunTimer& timer) {
@@ -79,7 +112,13 @@ void BeginRun(FormState& state, Position& at, RunTimer& timer, const ListLines& 
     at.top = ToSingle(state.StartY);
     at.zoom = start.zoom;
     state.TargetZoom = start.zoom;  // where the first leg's zoom begins
-    BeginNextLeg(state, timer, lines, frameRadius);
+    state.HoldLeft = 0;
+    const std::int64_t hold = HoldMilliseconds(start);
+    if (hold > 0) {
+        BeginHold(state, timer, hold);
+    } else {
+        BeginNextLeg(state, timer, lines, frameRadius);
+    }
 }
 
 void BeginNextLeg(FormState& state, RunTimer& timer, const ListLines& lines, double frameRadius) {
@@ -95,8 +134,9 @@ void BeginNextLeg(FormState& state, RunTimer& timer, const ListLines& lines, dou
     timer.restarted = true;
 }
 
-TickOutcome RunTick(FormState& state, Position& at, RunTimer& timer, const ListLines& lines,
-                    double frameRadius) {
+TickReport RunTick(FormState& state, Position& at, RunTimer& timer, const ListLines& lines,
+                   double frameRadius) {
+    if (state.HoldLeft > 0) return HoldTick(state, timer, lines, frameRadius);
     Leg leg = LegOf(state);
     TickResult result;
     try {
@@ -106,17 +146,27 @@ TickOutcome RunTick(FormState& state, Position& at, RunTimer& timer, const ListL
         throw;
     }
     KeepLeg(leg, state);
-    if (result == TickResult::kStepped) return TickOutcome::kStepped;
+    if (result == TickResult::kStepped) return {};
 
     Arrive(state, at, timer);
-    if (state.LegIndex >= state.WaypointCount - 1) return TickOutcome::kEnded;
+    const Waypoint here = ReadWaypoint(state.CurrentLine);
+    const std::int64_t hold = HoldMilliseconds(here);
+    if (state.LegIndex >= state.WaypointCount - 1) {
+        if (hold == 0) return {true, false, true};
+        BeginHold(state, timer, hold);  // the last waypoint's hold, at the end
+        return {true, false, false};
+    }
     state.StartX = state.TargetX;
     state.StartY = state.TargetY;
     // Each line's speed governs the leg that leaves it; the last line's is never used.
-    state.LegSpeed = ToInteger(ReadWaypoint(state.CurrentLine).speed);
+    state.LegSpeed = ToInteger(here.speed);
     SetTickInterval(timer, state.LegSpeed);
+    if (hold > 0) {
+        BeginHold(state, timer, hold);
+        return {true, false, false};
+    }
     BeginNextLeg(state, timer, lines, frameRadius);
-    return TickOutcome::kNextLeg;
+    return {true, true, false};
 }
 
 }  // namespace dovavev::path

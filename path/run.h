@@ -48,24 +48,27 @@ struct RunTimer {
 double TickInterval(std::int16_t speed);
 
 // The Start of a run from line 0: the waypoint count, the picture on the first waypoint and
-// the first leg under way. Raises the error that stops it (a speed of 0, a field that
-// overflows, a zoom out of range, an interval a timer refuses), having done what it did
-// before it. `frameRadius` is half the frame's diagonal in twips, which paces the zoom.
+// the first leg under way, or the hold on the first waypoint. Raises the error that stops it (a speed of 0, a
+// field that overflows, a zoom out of range, an interval a timer refuses), having done what it did before it.
+// `frameRadius` is half the frame's diagonal in twips, which paces the zoom.
 void BeginRun(FormState& state, Position& at, RunTimer& timer, const ListLines& lines, double frameRadius);
 
 // The next leg: its line read as the target, its steps worked out, the timer started.
 void BeginNextLeg(FormState& state, RunTimer& timer, const ListLines& lines, double frameRadius);
 
-enum class TickOutcome {
-    kStepped,  // the picture moved toward the target
-    kNextLeg,  // it arrived, and the leg from there started
-    kEnded,    // it arrived on the last waypoint: the run is over and the timer off
+// What a tick did.
+struct TickReport {
+    bool arrived = false;   // the picture reached its leg's target
+    bool legBegan = false;  // the next leg started (after an arrival, or at the end of a hold)
+    bool ended = false;     // the run is over and the timer off
 };
 
-// One tick of the run. Raises when the next leg cannot start (the run then ends where it
-// stands), having done what it did before it.
-TickOutcome RunTick(FormState& state, Position& at, RunTimer& timer, const ListLines& lines,
-                    double frameRadius);
+// One tick of the run: a step, an arrival, or a tick of a hold, through which the timer keeps
+// ticking with the picture standing still; a hold ends exactly its length after it began.
+// Raises when the next leg cannot start (the run then ends where it stands), having done
+// what it did before it.
+TickReport RunTick(FormState& state, Position& at, RunTimer& timer, const ListLines& lines,
+                   double frameRadius);
 
 // The leg under way, as the state record holds it, and back.
 Leg LegOf(const FormState& state);

@@ -56,7 +56,14 @@ Waypoint ReadWaypoint(std::string_view line) {
     const std::string_view speedText = TextFrom(line, waypoint.firstComma + waypoint.secondComma + 1);
     waypoint.speed = ReadUnlessTooLarge(speedText);
     const int thirdComma = CommaPosition(speedText);
-    if (thirdComma > 0) waypoint.zoom = ReadUnlessTooLarge(TextFrom(speedText, thirdComma + 1));
+    if (thirdComma == 0) return waypoint;
+    const std::string_view zoomText = TextFrom(speedText, thirdComma + 1);
+    waypoint.zoom = ReadUnlessTooLarge(zoomText);
+    const int fourthComma = CommaPosition(zoomText);
+    if (fourthComma == 0) return waypoint;
+    const std::string_view holdText = TextFrom(zoomText, fourthComma + 1);
+    waypoint.hold = ReadUnlessTooLarge(holdText);
+    waypoint.holdGiven = StartsWithNumber(holdText);
     return waypoint;
 }
 
@@ -64,7 +71,15 @@ std::string WaypointProblem(const Waypoint& waypoint) {
     if (!(waypoint.zoom >= kSmallestZoom && waypoint.zoom <= kLargestZoom)) {
         return "the zoom " + DoubleText(waypoint.zoom) + " is outside 0.01 to 100";
     }
+    if (!waypoint.holdGiven) return "the fifth field, the hold, has no number";
+    if (!(waypoint.hold >= 0 && waypoint.hold <= kLongestHold)) {
+        return "the hold " + DoubleText(waypoint.hold) + " is outside 0 to 3600 seconds";
+    }
     return "";
+}
+
+std::int64_t HoldMilliseconds(const Waypoint& waypoint) {
+    return static_cast<std::int64_t>(RoundHalfEven(waypoint.hold * 1000));
 }
 
 void RequireUsable(const Waypoint& waypoint) {

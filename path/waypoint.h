@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
-// A waypoint of the path, as one line of the list reads: "X,Y,S" or "X,Y,S,Z".
+// A waypoint of the path, as one line of the list reads: "X,Y,S", "X,Y,S,Z" or "X,Y,S,Z,H".
 namespace dovavev::path {
 
 // The zooms a waypoint may have: its magnification about the frame's centre.
 inline constexpr double kSmallestZoom = 0.01;
 inline constexpr double kLargestZoom = 100;
+// The longest a waypoint may hold the picture, in seconds.
+inline constexpr double kLongestHold = 3600;
 
 struct Waypoint {
     double x = 0;  // the picture's offset, twips
@@ -21,6 +23,10 @@ struct Waypoint {
     // Z, the magnification about the frame's centre: 1 shows the picture pixel for pixel,
     // 2 half as much of it twice as large. 1 on a line of fewer than three commas.
     double zoom = 1;
+    // H, the seconds the picture stays on this waypoint before the leg that leaves it starts
+    // (on the last line, at the end). 0 on a line of fewer than four commas.
+    double hold = 0;
+    bool holdGiven = true;         // false where a fifth field holds no number
     std::int16_t firstComma = 0;   // position of the first ",", from 1; 0 if none
     std::int16_t secondComma = 0;  // position of the next ",", counted after firstComma; 0 if none
 };
@@ -28,15 +34,19 @@ struct Waypoint {
 // Reads a line's fields, field by field as the list's reading rules say: X from the line's
 // start, Y from the text after the first comma (the whole line if none), S from the text
 // after the second comma (Y's text if none). Odd text never fails: a field with no number
-// reads 0. Z is the number after the third comma (the first after the second). Raises
-// Overflow only where X or Y holds a number beyond any type.
+// reads 0. Z is the number after the third comma (the first after the second), H the number
+// after the fourth. Raises Overflow only where X or Y holds a number beyond any type.
 Waypoint ReadWaypoint(std::string_view line);
 
 // What a run cannot use in the waypoint (a zoom outside 0.01 to 100, which is also what an
-// empty fourth field reads), in words; "" when it can use it all.
+// empty fourth field reads; a hold below 0 or above 3600 seconds, or a fifth field with no
+// number), in words; "" when it can use it all.
 std::string WaypointProblem(const Waypoint& waypoint);
 
 // Raises InvalidPropertyValue, with the problem in words, when a run cannot use the waypoint.
 void RequireUsable(const Waypoint& waypoint);
+
+// The waypoint's hold in whole milliseconds, halves to even.
+std::int64_t HoldMilliseconds(const Waypoint& waypoint);
 
 }  // namespace dovavev::path

@@ -156,8 +156,12 @@ void Film(Form1& form, Recording& r, const FrameHeader& header, const FrameCaptu
 // shows the frames done, and its cancel ends the render with the frames written so far.
 void Render(Form1& form, Recording& r) {
     const FrameGeometry geometry = MeasureFrame(form);
-    const RenderSettings settings{geometry.width, geometry.height, form.state.StepSize == kHighStep,
-                                  (r.options.dwFlags & kOptionSmoothMotion) != 0};
+    RenderSettings settings;
+    settings.width = geometry.width;
+    settings.height = geometry.height;
+    settings.highSpeed = form.state.StepSize == kHighStep;
+    settings.smooth = (r.options.dwFlags & kOptionSmoothMotion) != 0;
+    settings.ease = (r.options.dwFlags & kOptionEase) != 0;
     std::optional<PathRender> render;
     try {
         render.emplace(form.Picture2.Picture(), form.Text1.Text(), settings);
@@ -187,12 +191,12 @@ void Finish(Form1& form, Recording& r) {
 
 }  // namespace
 
-StreamInfo VideoStreamInfo(const FrameGeometry& geometry) {
+StreamInfo VideoStreamInfo(const FrameGeometry& geometry, FrameRate rate) {
     StreamInfo info;
     info.fccType = FourCC("vids");
     info.fccHandler = 0;
-    info.dwScale = 1;
-    info.dwRate = 25;
+    info.dwScale = static_cast<std::uint32_t>(rate.seconds);
+    info.dwRate = static_cast<std::uint32_t>(rate.frames);
     info.dwSuggestedBufferSize = static_cast<std::uint32_t>(geometry.frameBytes);
     info.rcFrame = {0, 0, geometry.width, geometry.height};
     return info;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/video_library.h"
+#include "record/frame_clock.h"
 #include "record/frame_grabber.h"
 
 namespace dovavev {
@@ -35,8 +36,9 @@ enum ErrorStep : std::int16_t {
 // hold becomes "-", so the file always lands in the current directory.
 std::string VideoFileName(const std::string& date, const std::string& time);
 
-// The stream information of a recording: video at 25 frames a second, of the frame's size.
-StreamInfo VideoStreamInfo(const FrameGeometry& geometry);
+// The stream information of a video of the frame's size: 25 frames a second, as a recording
+// is, or the rate given.
+StreamInfo VideoStreamInfo(const FrameGeometry& geometry, FrameRate rate = {});
 
 using FrameCapture = std::function<std::optional<Frame>(const Form1&, const FrameHeader&)>;
 

@@ -1,6 +1,8 @@
 #include "record/render.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "app/form.h"
 #include "app/runtime.h"
@@ -39,10 +41,15 @@ std::string ListText(const std::string& lines) {
     return text;
 }
 
+std::int16_t RenderSettings::StepSize() const {
+    if (stepPixels > 0) return static_cast<std::int16_t>(stepPixels * kTwipsPerPixel);
+    return highSpeed ? kHighStep : kNormalStep;
+}
+
 // The frame the window would show for these choices: the picture loaded into the image box
 // with its cut, the frame size chosen, and the marker hidden, as a run hides it.
 PathRender::PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings)
-    : settings_(settings), picture_(std::move(picture)), list_(ListText(list)) {
+    : settings_(settings), picture_(std::move(picture)), list_(ListText(list)), clock_(settings.rate, 0) {
     const view::BoxSize box = view::LoadedBoxSize(picture_.get());
     scene_.frameWidth = static_cast<float>(settings_.width * kTwipsPerPixel);
     scene_.frameHeight = static_cast<float>(settings_.height * kTwipsPerPixel);
@@ -53,19 +60,15 @@ PathRender::PathRender(PicturePtr picture, const std::string& list, const Render
                                                         view::layers::PixelOf(box.height));
         scene_.source = source_.get();
     }
-
     RequireUsableLines();
-    std::unique_ptr<path::Replay> replay = StartReplay();
-    while (replay->Next()) {
-        if (replay->Now().time > kLongestRun) throw RenderError("the run would last more than ten hours");
-    }
-    runMilliseconds_ = replay->Now().time;
+    RunOnce();
+    clock_ = FrameClock(settings_.rate, runMilliseconds_, settings_.clipMilliseconds);
 }
 
 PathRender::~PathRender() = default;
 
-// A line whose zoom a run cannot use would end the run there, on screen; a render refuses
-// the list instead, naming the line.
+// A line whose zoom or hold a run cannot use would end the run there, on screen; a render
+// refuses the list instead, naming the line.
 void PathRender::RequireUsableLines() const {
     TextBox box;
     box.SetText(list_);
@@ -83,42 +86,85 @@ void PathRender::RequireUsableLines() const {
 
 std::unique_ptr<path::Replay> PathRender::StartReplay() const {
     try {
-        return std::make_unique<path::Replay>(list_, settings_.highSpeed ? kHighStep : kNormalStep,
+        return std::make_unique<path::Replay>(list_, settings_.StepSize(),
                                               path::FrameRadius(scene_.frameWidth, scene_.frameHeight));
     } catch (const RuntimeError& error) {
         throw RenderError(WhyNotStarted(error, list_));
     }
 }
 
-int PathRender::FrameCount() const {
-    return static_cast<int>((RunMilliseconds() + kFrameMilliseconds - 1) / kFrameMilliseconds) + 1;
+// The whole run, tick by tick, to know when it ends. A run that cannot end within ten hours
+// is refused as soon as a leg or a hold shows it, without ticking through it. When easing,
+// each leg's ends are kept.
+void PathRender::RunOnce() {
+    std::unique_ptr<path::Replay> replay = StartReplay();
+    auto tooLong = [&] { return replay->Now().time + replay->LeastTimeToGo() > kLongestRun; };
+    auto legBegins = [&] {
+        const FormState& state = replay->State();
+        if (settings_.ease) {
+            legs_.push_back({replay->Now().time,
+                             0,
+                             {float(state.StartX), float(state.StartY), state.StartZoom},
+                             {float(state.TargetX), float(state.TargetY), state.TargetZoom}});
+        }
+    };
+    if (tooLong()) throw RenderError("the run would last more than ten hours");
+    if (replay->State().HoldLeft == 0) legBegins();
+    while (replay->Next()) {
+        const path::TickReport& tick = replay->LastTick();
+        const bool goesOn = tick.legBegan || (tick.arrived && !tick.ended);  // a leg or a hold began
+        if (replay->Now().time > kLongestRun || (goesOn && tooLong())) {
+            throw RenderError("the run would last more than ten hours");
+        }
+        if (tick.arrived && !legs_.empty() && legs_.back().end == 0) legs_.back().end = replay->Now().time;
+        if (tick.legBegan) legBegins();
+    }
+    if (!legs_.empty() && legs_.back().end == 0) legs_.pop_back();  // a leg the run never finished
+    runMilliseconds_ = replay->Now().time;
 }
 
 FrameGeometry PathRender::Geometry() const { return GeometryOf(scene_.frameWidth, scene_.frameHeight); }
 
-// Brings the cursor to the last tick due by `time`, keeping the tick after it.
-void PathRender::MoveCursorTo(std::int64_t time) const {
+// Brings the cursor to the last tick due by frame `frame`, keeping the tick after it.
+void PathRender::MoveCursorTo(int frame) const {
     Cursor& c = cursor_;
-    if (!c.replay || time < c.before.time) {
+    if (!c.replay || !clock_.Due(c.before.time, frame)) {
         c.replay = StartReplay();
         c.before = c.replay->Now();
         c.hasAfter = c.replay->Next();
         c.after = c.replay->Now();
+        c.leg = 0;
     }
-    while (c.hasAfter && c.after.time <= time) {
+    while (c.hasAfter && clock_.Due(c.after.time, frame)) {
         c.before = c.after;
         c.hasAfter = c.replay->Next();
         c.after = c.replay->Now();
     }
 }
 
+// The leg that was under way at `time`, when easing; nullptr in a hold, past the run's end,
+// or where no leg was kept.
+const PathRender::LegSpan* PathRender::EasedLegAt(double time) const {
+    std::size_t& leg = cursor_.leg;
+    while (leg < legs_.size() && legs_[leg].end < time) ++leg;
+    if (leg < legs_.size() && legs_[leg].begin <= time) return &legs_[leg];
+    return nullptr;
+}
+
 PathRender::Offset PathRender::FrameOffset(int frame) const {
-    const std::int64_t time = std::int64_t{frame} * kFrameMilliseconds;
-    MoveCursorTo(time);
+    MoveCursorTo(frame);
+    const double time = clock_.RunTime(frame);
+    if (const LegSpan* leg = settings_.ease ? EasedLegAt(time) : nullptr) {
+        const double progress = (time - leg->begin) / double(leg->end - leg->begin);
+        const double share = (1 - std::cos(std::numbers::pi * progress)) / 2;
+        return {leg->from.left + (double{leg->to.left} - leg->from.left) * share,
+                leg->from.top + (double{leg->to.top} - leg->from.top) * share,
+                path::ZoomBetween(leg->from.zoom, leg->to.zoom, share)};
+    }
     const path::Replay::Sample& at = cursor_.before;
     if (!settings_.smooth || !cursor_.hasAfter) return {at.at.left, at.at.top, at.at.zoom};
     const path::Replay::Sample& after = cursor_.after;
-    const double share = double(time - at.time) / double(after.time - at.time);
+    const double share = (time - double(at.time)) / double(after.time - at.time);
     return {at.at.left + (double{after.at.left} - at.at.left) * share,
             at.at.top + (double{after.at.top} - at.at.top) * share,
             path::ZoomBetween(at.at.zoom, after.at.zoom, share)};

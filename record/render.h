@@ -10,15 +10,16 @@
 #include "app/picture.h"
 #include "app/video_library.h"
 #include "path/replay.h"
+#include "record/frame_clock.h"
 #include "record/frame_grabber.h"
 #include "view/viewport_picture.h"
 
 // The render engine: a path run replayed exactly as Move runs it, by the same path model in
-// virtual time, then filmed frame by frame at exact times, 25 frames a second of run time,
-// however long each frame takes to make.
+// virtual time, then filmed frame by frame at exact times of run time, however long each
+// frame takes to make.
 namespace dovavev::record {
 
-inline constexpr std::int64_t kFrameMilliseconds = 40;
+inline constexpr std::int64_t kFrameMilliseconds = 40;           // a frame at 25 frames a second
 inline constexpr std::int64_t kLongestRun = 10LL * 3600 * 1000;  // ms: ten hours
 
 struct RenderSettings {
@@ -26,6 +27,12 @@ struct RenderSettings {
     int height = 432;
     bool highSpeed = false;  // steps of 45 twips, as "高速"
     bool smooth = false;     // glide between the ticks instead of showing each tick's position
+    int stepPixels = 0;      // whole pixels a tick moves, when not 0 (instead of the speed mode)
+    bool ease = false;       // each leg starts and ends at rest: (1 - cos(pi p)) / 2 of the way
+    FrameRate rate;
+    std::int64_t clipMilliseconds = 0;  // the clip's length, the run's time stretched to it; 0: the run's
+
+    std::int16_t StepSize() const;
 };
 
 // Why a path cannot be rendered: a list that cannot start, or a run that does not end.
@@ -36,24 +43,27 @@ class RenderError : public std::runtime_error {
 
 class PathRender {
   public:
-    // Runs the whole path of `list` (lines X,Y,S ending in LF or CR LF) over `picture` (none:
-    // the empty image box, as before any load) once, to know where it ends. Raises
-    // RenderError when the list cannot start or the run lasts more than ten hours.
+    // Runs the whole path of `list` (lines ending in LF or CR LF) over `picture` (none: the
+    // empty image box, as before any load) once, to know where it ends, keeping nothing of
+    // its ticks but the legs' ends when easing. Raises RenderError when the list cannot start,
+    // a line's zoom or hold cannot be used, or the run lasts more than ten hours.
     PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings);
     ~PathRender();
     PathRender(const PathRender&) = delete;
     PathRender& operator=(const PathRender&) = delete;
 
-    // From the start to the first frame at or after the tick that ends the run.
-    int FrameCount() const;
+    // From the start to the first frame at or after the run's end (or the clip's length).
+    int FrameCount() const { return clock_.FrameCount(); }
     // When the tick that ended the run fell, in ms from the start.
     std::int64_t RunMilliseconds() const { return runMilliseconds_; }
     FrameGeometry Geometry() const;
+    const FrameClock& Clock() const { return clock_; }
 
     // The image offset (twips) and zoom frame `frame` shows: exactly, where the run stands
     // after every tick due by the frame's time; smoothly, interpolated in time between the
-    // ticks around it, the offset evenly and the zoom by even factors. Frames are asked for
-    // in order as a rule; an earlier one replays the run from its start.
+    // ticks around it, the offset evenly and the zoom by even factors; eased, each leg on
+    // its straight line at (1 - cos(pi p)) / 2 of the way, p its share of the leg's time.
+    // Frames are asked for in order as a rule; an earlier one replays the run from its start.
     struct Offset {
         double left = 0;
         double top = 0;
@@ -65,16 +75,26 @@ class PathRender {
     void ComposeFrame(int frame, std::uint8_t* bytes);
 
   private:
-    // The replay at the last tick due by a time, and the tick after it.
+    // A leg that arrived: when it began and ended, and from where to where.
+    struct LegSpan {
+        std::int64_t begin = 0;
+        std::int64_t end = 0;
+        path::Position from;
+        path::Position to;
+    };
+    // The replay at the last tick due by a frame, and the tick after it.
     struct Cursor {
         std::unique_ptr<path::Replay> replay;
         path::Replay::Sample before;
         path::Replay::Sample after;
         bool hasAfter = false;
+        std::size_t leg = 0;  // the first leg that may hold the frame's time
     };
     void RequireUsableLines() const;
     std::unique_ptr<path::Replay> StartReplay() const;
-    void MoveCursorTo(std::int64_t time) const;
+    void RunOnce();
+    void MoveCursorTo(int frame) const;
+    const LegSpan* EasedLegAt(double time) const;
 
     RenderSettings settings_;
     PicturePtr picture_;
@@ -82,6 +102,8 @@ class PathRender {
     std::string list_;
     view::Scene scene_;
     std::int64_t runMilliseconds_ = 0;
+    FrameClock clock_;
+    std::vector<LegSpan> legs_;  // kept only when easing
     mutable Cursor cursor_;
 };
 

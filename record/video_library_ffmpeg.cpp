@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "record/video_library_ffmpeg_output.h"
+#include "record/video_library_ffmpeg_sound.h"
 #include "record/video_library_ffmpeg_writer.h"
 
 extern "C" {
@@ -102,6 +103,7 @@ struct FfmpegVideoLibrary::File {
     std::unique_ptr<ReservedOutput> output;
     FormatContextPtr context;  // made after the output and gone before it
     bool headerWritten = false;
+    std::unique_ptr<SoundTrack> sound;  // until the video stream's writer takes it
 };
 
 struct FfmpegVideoLibrary::Stream {
@@ -260,6 +262,7 @@ int FfmpegVideoLibrary::SetFrameFormat(File& file, Stream& s, const void* format
     s.target.width = s.width;
     s.target.height = s.height;
     s.target.topDown = file.container != kAvi;
+    s.target.sound = std::move(file.sound);
     s.target.convertOnWrite = (s.options.dwFlags & kOptionRenderPath) != 0;
     if (s.compressor->encoder) return 0;
     AVCodecParameters& parameters = *stream->codecpar;
@@ -349,6 +352,20 @@ std::int32_t FfmpegVideoLibrary::StreamWaitFor(Handle handle, WriterPoint point,
         return s->failure;
     }
     return code;
+}
+
+std::int32_t FfmpegVideoLibrary::AddSound(Handle handle, const SoundRequest& request) {
+    File* f = FindFile(handle);
+    if (!f || f->headerWritten || f->sound) return Fail("add the sound", AVERROR(EINVAL));
+    const char* codec = f->container == kAvi ? "pcm_s16le" : f->container == kMatroska ? "flac" : "aac";
+    std::string why;
+    const int code = SoundTrack::Open(request, f->context.get(), codec, f->sound, why);
+    if (code < 0) {
+        lastError_ = "cannot use the sound " + request.path + ": " + why;
+        if (reportOnStderr_) std::fprintf(stderr, "dovavev: %s\n", lastError_.c_str());
+        return code;
+    }
+    return 0;
 }
 
 std::int64_t FfmpegVideoLibrary::FramesWritten(Handle handle) {

@@ -14,6 +14,13 @@
 // source files.
 namespace dovavev::record {
 
+// What a render asks of its sound track.
+struct SoundRequest {
+    std::string path;
+    double fadeSeconds = 2;  // the fade-out before the clip's end; 0 for none
+    double clipSeconds = 0;  // the clip's planned length: where the fade ends
+};
+
 class FfmpegVideoLibrary : public VideoLibrary {
   public:
     explicit FfmpegVideoLibrary(CompressionDialog& dialog);
@@ -41,6 +48,10 @@ class FfmpegVideoLibrary : public VideoLibrary {
 
     // The frames a compressed stream has put in its file so far (0 for any other handle).
     std::int64_t FramesWritten(Handle stream);
+    // Adds a sound track to a file opened but not yet given its video format: the sound is
+    // written with the frames, in the container's codec, and ends with the last frame. 0, or
+    // an error whose reason LastError says.
+    std::int32_t AddSound(Handle file, const SoundRequest& request);
     // Whether each failure is also written on stderr as it happens (the default).
     void ReportFailuresOnStderr(bool report) { reportOnStderr_ = report; }
     // The step and FFmpeg's own words for the last failure, for a report on stderr.

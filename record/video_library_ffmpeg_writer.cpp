@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "record/video_library_ffmpeg_sound.h"
+
 namespace dovavev::record {
 
 namespace {
@@ -31,6 +33,10 @@ StreamWriter::StreamWriter(WriterTarget target)
 }
 
 StreamWriter::~StreamWriter() { Finish(); }
+
+double StreamWriter::SecondsOf(std::int64_t frames) const {
+    return double(frames) * av_q2d(target_.frameTime);
+}
 
 FramePtr StreamWriter::NewPicture() const {
     FramePtr picture(av_frame_alloc());
@@ -162,15 +168,32 @@ void StreamWriter::Run() {
         changed_.notify_all();
     }
     std::unique_lock lock(mutex_);
-    if (error_ != 0 || !target_.encoder) return;
+    if (error_ != 0) return;
     lock.unlock();
-    const int code = Flush();
+    int code = target_.encoder ? Flush() : 0;
+    const char* step = "write the frames the encoder held back";
+    if (code >= 0 && target_.sound) {
+        // The sound ends with the last frame: the clip keeps the video's length.
+        code = target_.sound->Finish(SecondsOf(framesEncoded_),
+                                     [this](AVPacket& packet) { return WriteMuxed(packet); });
+        step = "finish the sound";
+    }
     lock.lock();
-    if (code < 0) Fail(code, "write the frames the encoder held back");
+    if (code < 0) Fail(code, step);
     changed_.notify_all();
 }
 
 int StreamWriter::Encode(Job& job) {
+    framesEncoded_ = std::max(framesEncoded_, job.index + 1);
+    int code = EncodeFrame(job);
+    if (code >= 0 && target_.sound) {
+        code = target_.sound->WriteUntil(SecondsOf(framesEncoded_),
+                                         [this](AVPacket& packet) { return WriteMuxed(packet); });
+    }
+    return code;
+}
+
+int StreamWriter::EncodeFrame(Job& job) {
     const int rowBytes = target_.width * 3;
     const std::uint8_t* bottomRow = job.frame.data();
     const std::uint8_t* topRow = bottomRow + static_cast<std::ptrdiff_t>(rowBytes) * (target_.height - 1);
@@ -224,20 +247,28 @@ int StreamWriter::Drain() {
     }
 }
 
-// Writes one packet and pushes it to the file at once, so that a killed program loses at
-// most the frame in flight, once room for it and for finishing the file is secured.
+// Writes one frame's packet; it counts once it is in the file's hands.
 int StreamWriter::WritePacket(AVPacket& packet) {
     av_packet_rescale_ts(&packet, target_.frameTime, target_.stream->time_base);
     packet.stream_index = target_.stream->index;
+    const int code = WriteMuxed(packet);
+    if (code >= 0) ++packetsWritten_;
+    return code;
+}
+
+// Writes a packet of any stream and pushes it to the file at once, so that a killed program
+// loses at most the frame in flight, once room for it and for finishing the file is secured.
+// With a sound track the file interleaves the two streams by time.
+int StreamWriter::WriteMuxed(AVPacket& packet) {
     int code =
         target_.output->Reserve(packet.size + kFinishBytes + kFinishBytesPerFrame * (packetsWritten_ + 1));
     if (code < 0) return code;
-    code = av_write_frame(target_.file, &packet);
+    code = target_.sound ? av_interleaved_write_frame(target_.file, &packet)
+                         : av_write_frame(target_.file, &packet);
     if (code >= 0) {
         avio_flush(target_.file->pb);
         code = target_.file->pb->error;
     }
-    if (code >= 0) ++packetsWritten_;
     return code;
 }
 

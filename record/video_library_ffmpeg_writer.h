@@ -12,6 +12,7 @@
 
 #include "app/video_library.h"
 #include "record/video_library_ffmpeg_output.h"
+#include "record/video_library_ffmpeg_sound.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -63,6 +64,9 @@ struct WriterTarget {
     bool convertOnWrite = false;
     CodecContextPtr encoder;
     ScalePtr scale;
+    // A sound track to interleave with the frames, written up to each frame's end as the frames
+    // go, and up to the last one's end when the writer finishes.
+    std::unique_ptr<SoundTrack> sound;
 };
 
 class StreamWriter {
@@ -99,17 +103,21 @@ class StreamWriter {
 
     void Run();
     int Encode(Job& job);
+    int EncodeFrame(Job& job);
     // Turns a bottom-up frame into the encoder's pixels in `picture`.
     int Convert(const std::uint8_t* frame, AVFrame& picture, std::vector<std::uint8_t>& topRow) const;
     FramePtr NewPicture() const;
     int Flush();
     int Drain();
     int WritePacket(AVPacket& packet);
+    int WriteMuxed(AVPacket& packet);
+    double SecondsOf(std::int64_t frames) const;
     void Fail(int code, const std::string& step);
 
     WriterTarget target_;
     std::size_t frameBytes_;
     std::atomic<std::int64_t> packetsWritten_ = 0;  // read by the caller's thread too
+    std::int64_t framesEncoded_ = 0;                // the frames handed to the encoder, by index
     FramePtr picture_;                              // the writer's own conversions land here
     std::vector<std::uint8_t> writerTopRow_;        // for the writer's conversions
     std::vector<std::uint8_t> callerTopRow_;        // for the caller's

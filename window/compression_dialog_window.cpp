@@ -75,13 +75,18 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
     smoothMotion->setEnabled(renderPath->isChecked());
     smoothMotion->setToolTip(QStringLiteral("在两步之间按时间插值，画面匀速滑动"));
     connect(renderPath, &QCheckBox::toggled, smoothMotion, &QWidget::setEnabled);
+    easeInOut = new QCheckBox(QStringLiteral("缓入缓出"));
+    easeInOut->setChecked(options.dwFlags & kOptionEase);
+    easeInOut->setEnabled(renderPath->isChecked());
+    easeInOut->setToolTip(QStringLiteral("每一段路程都从静止开始、到静止结束，时长不变"));
+    connect(renderPath, &QCheckBox::toggled, easeInOut, &QWidget::setEnabled);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("压缩程序："), Row(compressors, fullFrameRate));
     form->addRow(qualityTitle, Row(quality, qualityValue));
     form->addRow(Row(keyFrames, keyFrameEvery, new QLabel(QStringLiteral("帧"))));
     form->addRow(Row(dataRate, kilobytesPerSecond, new QLabel(QStringLiteral("KB/s"))));
-    form->addRow(Row(renderPath, smoothMotion));
+    form->addRow(Row(renderPath, smoothMotion, easeInOut));
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setObjectName("ok");
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
@@ -138,6 +143,7 @@ CompressOptions CompressionDialogWindow::Options() const {
     if (renderPath->isChecked()) {
         options.dwFlags |= kOptionRenderPath;
         if (smoothMotion->isChecked()) options.dwFlags |= kOptionSmoothMotion;
+        if (easeInOut->isChecked()) options.dwFlags |= kOptionEase;
     }
     return options;
 }

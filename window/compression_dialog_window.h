@@ -14,8 +14,8 @@ class QSpinBox;
 namespace dovavev::qt {
 
 // "视频压缩": the compressor, its quality, key frames and data rate, what full frames cost,
-// and whether to render the whole path frame by frame (and then glide) instead of filming
-// the live run.
+// and whether to render the whole path frame by frame (and then glide, and ease each leg in
+// and out) instead of filming the live run.
 class CompressionDialogWindow : public QDialog {
   public:
     CompressionDialogWindow(const record::DialogRequest& request, const CompressOptions& options,
@@ -35,6 +35,7 @@ class CompressionDialogWindow : public QDialog {
     QSpinBox* kilobytesPerSecond = nullptr;
     QCheckBox* renderPath = nullptr;
     QCheckBox* smoothMotion = nullptr;
+    QCheckBox* easeInOut = nullptr;
 
   private:
     void ShowSettingsOf(int index);

@@ -71,7 +71,8 @@ std::optional<std::string> ReadList(const std::string& name) {
 // the time left.
 class ProgressLine {
   public:
-    ProgressLine(int total, bool shown) : total_(total), shown_(shown), start_(Clock::now()) {}
+    ProgressLine(int total, double frameSeconds, bool shown)
+        : total_(total), frameSeconds_(frameSeconds), shown_(shown), start_(Clock::now()) {}
 
     void Show(int done) {
         if (!shown_) return;
@@ -82,7 +83,7 @@ class ProgressLine {
         const double rate = seconds > 0 ? done / seconds : 0;
         const double left = rate > 0 ? (total_ - done) / rate : 0;
         std::fprintf(stderr, "\r%d/%d frames  %.1f s of video  %.0f frames a second  %.0f s left   ", done,
-                     total_, done / 25.0, rate, left);
+                     total_, done * frameSeconds_, rate, left);
         std::fflush(stderr);
     }
     void Finish() {
@@ -92,6 +93,7 @@ class ProgressLine {
   private:
     using Clock = std::chrono::steady_clock;
     int total_;
+    double frameSeconds_;
     bool shown_;
     Clock::time_point start_;
     Clock::time_point drawn_;
@@ -124,8 +126,20 @@ int WriteVideo(const RenderJob& job, record::PathRender& render) {
     };
     const record::FormatBlock format = record::HeaderBytes(record::HeaderOf(geometry));
     if (video.FileOpen(&file, partial.string(), kWriteCreate) != 0 ||
-        video.FileCreateStream(file, &stream, record::VideoStreamInfo(geometry)) != 0 ||
-        video.MakeCompressedStream(&compressed, stream, job.options) != 0 ||
+        video.FileCreateStream(file, &stream, record::VideoStreamInfo(geometry, job.settings.rate)) != 0) {
+        const std::string reason = video.LastError();
+        release();
+        return Fail("cannot write " + job.output + ": " + reason);
+    }
+    // The sound is opened and tried before any frame: a sound that cannot be used leaves nothing.
+    const record::SoundRequest sound{job.audio, job.audioFade,
+                                     render.FrameCount() * render.Clock().FrameSeconds()};
+    if (!job.audio.empty() && video.AddSound(file, sound) != 0) {
+        const std::string reason = video.LastError();
+        release();
+        return Fail(reason);
+    }
+    if (video.MakeCompressedStream(&compressed, stream, job.options) != 0 ||
         video.StreamSetFormat(compressed, 0, format.data(), static_cast<std::int32_t>(format.size())) != 0) {
         const std::string reason = video.LastError();
         release();
@@ -133,7 +147,8 @@ int WriteVideo(const RenderJob& job, record::PathRender& render) {
     }
 
     for (int signal : {SIGINT, SIGTERM}) std::signal(signal, NoteStop);
-    ProgressLine progress(render.FrameCount(), !job.quiet && isatty(STDERR_FILENO));
+    ProgressLine progress(render.FrameCount(), render.Clock().FrameSeconds(),
+                          !job.quiet && isatty(STDERR_FILENO));
     int written = 0;
     std::int32_t result = record::WriteFrames(render, video, compressed, [&](int frame) {
         progress.Show(frame);

@@ -3,26 +3,81 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cmath>
+#include <optional>
 
 namespace dovavev::qt {
 
 namespace {
 
 constexpr const char* kDescription =
-    "Renders the path of LIST over PICTURE into a video file of 25 frames a second, frame by\n"
-    "frame, as the window's Move runs it: the clip starts on the first waypoint, ends on the\n"
-    "last, and lasts as long as the run. No window or display is needed.\n"
+    "Renders the path of LIST over PICTURE into a video file, frame by frame, as the window's\n"
+    "Move runs it: the clip starts on the first waypoint, ends on the last, and lasts as long\n"
+    "as the run (or as --duration says). No window or display is needed.\n"
     "\n"
-    "LIST holds lines X,Y,S or X,Y,S,Z as the window's list does (X and Y the picture's offset\n"
-    "in twips, 15 to a pixel; S the speed, 1 to 10, of the leg that leaves the line; Z the\n"
-    "zoom, 0.01 to 100, about the frame's centre, 1 when left out); - reads it from standard\n"
-    "input.\n"
+    "LIST holds lines X,Y,S, X,Y,S,Z or X,Y,S,Z,H as the window's list does: X and Y the\n"
+    "picture's offset in twips, 15 to a pixel; S the speed, 1 to 10, of the leg that leaves the\n"
+    "line; Z the zoom, 0.01 to 100, about the frame's centre (1 when left out); H the seconds to\n"
+    "stay on the waypoint before leaving it, 0 to 3600 (on the last line, at the end). - reads\n"
+    "LIST from standard input.\n"
     "\n"
     "Example:\n"
-    "  dovavev render photo.jpg path.txt --size 1920x1080 --smooth -o clip.mp4";
+    "  dovavev render photo.jpg path.txt --size 1920x1080 --smooth --ease -o clip.mp4";
 
 constexpr int kSmallestSide = 16;
 constexpr int kLargestSide = 4096;
+constexpr int kLargestStep = 20;        // pixels a tick
+constexpr double kShortestClip = 0.1;   // seconds
+constexpr double kLongestClip = 36000;  // seconds: ten hours
+constexpr double kLongestFade = 36000;  // seconds
+
+// Every option of the command, made once.
+struct Options {
+    QCommandLineOption help{{"h", "help"}, "Shows these options."};
+    QCommandLineOption output{{"o", "output"},
+                              "The video file: .mp4, .mkv, .mov or .avi. An existing file is replaced. "
+                              "Default: the picture's name with .mp4, in the current folder.",
+                              "FILE"};
+    QCommandLineOption size{"size",
+                            "The frame: 320x240, 352x288, 576x320, 576x432 (default) or any WxH from 16 "
+                            "to 4096 whose width is a multiple of 4, such as 1280x720 or 1920x1080.",
+                            "WxH", "576x432"};
+    QCommandLineOption fps{"fps",
+                           "Frames a second: a whole number from 1 to 120, or 24000/1001, 30000/1001 or "
+                           "60000/1001 (default 25). Frame k shows the run at k / RATE seconds.",
+                           "RATE", "25"};
+    QCommandLineOption high{"high",
+                            "Steps of 45 twips (3 pixels) a tick, as the window's 高速 (default: 15, "
+                            "常速)."};
+    QCommandLineOption step{"step", "The whole pixels a tick moves, 1 to 20 (default 1; --high is 3).",
+                            "PIXELS"};
+    QCommandLineOption duration{"duration",
+                                "The clip lasts exactly SECONDS (0.1 to 36000): the run's time, holds "
+                                "included, is stretched or compressed evenly to fit.",
+                                "SECONDS"};
+    QCommandLineOption smooth{"smooth", "Glides between the ticks instead of showing each tick's position."};
+    QCommandLineOption ease{"ease",
+                            "Each leg starts and ends at rest, its duration unchanged: it goes "
+                            "(1 - cos(pi p)) / 2 of the way, p its share of the leg's time."};
+    QCommandLineOption fit{"fit",
+                           "Makes the picture smaller first, keeping its proportions, until it fits "
+                           "3000 x 2400 pixels; LIST's offsets refer to the smaller picture. Without it "
+                           "only the top-left 2849 x 2257 pixels of a larger picture can be reached, as in "
+                           "the window."};
+    QCommandLineOption codec{"codec", "", "NAME", "h264"};
+    QCommandLineOption quality{"quality", "Quality from 0 to 100 (default 75), for mjpeg, mpeg4 and h264.",
+                               "N", QString::number(record::kDefaultQuality)};
+    QCommandLineOption keyint{"keyint", "A key frame every N frames (default 25), for mpeg4 and h264.", "N"};
+    QCommandLineOption bitrate{"bitrate", "A data rate in KB a second instead of a quality.", "KB/s"};
+    QCommandLineOption audio{"audio",
+                             "A sound track from FILE (any sound FFmpeg decodes), resampled to 48 kHz "
+                             "stereo and cut to the clip's length: AAC in .mp4 and .mov, FLAC in .mkv, "
+                             "PCM in .avi. A shorter sound ends early; the clip keeps its length.",
+                             "FILE"};
+    QCommandLineOption audioFade{
+        "audio-fade", "The sound fades out over its last SECONDS (default 2; 0: none).", "SECONDS", "2"};
+    QCommandLineOption quiet{{"q", "quiet"}, "No progress line."};
+};
 
 std::string Names() {
     std::string names;
@@ -51,47 +106,145 @@ bool ReadNumber(const QString& text, int low, int high, int& value) {
     return ok && value >= low && value <= high;
 }
 
+// A decimal number of seconds within [low, high]; nothing otherwise.
+std::optional<double> ReadSeconds(const QString& text, double low, double high) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+std::string Text(const QString& text) { return text.toStdString(); }
+
 RenderOptions UsageError(const std::string& text) { return {RenderOptions::Outcome::kUsageError, {}, text}; }
+
+// Each reader below fills its part of the job and answers what is wrong, or "".
+
+std::string ReadFrameSize(const QCommandLineParser& parser, const Options& o, RenderJob& job) {
+    const QString given = parser.value(o.size);
+    const QRegularExpressionMatch frame = QRegularExpression("^(\\d+)[xX](\\d+)$").match(given);
+    if (!frame.hasMatch() ||
+        !ReadNumber(frame.captured(1), kSmallestSide, kLargestSide, job.settings.width) ||
+        !ReadNumber(frame.captured(2), kSmallestSide, kLargestSide, job.settings.height)) {
+        return "--size " + Text(given) + ": give WxH, each from 16 to 4096";
+    }
+    if (job.settings.width % 4 != 0) {  // rows of W x 3 bytes, a multiple of 4
+        return "--size " + Text(given) +
+               ": the width must be a multiple of 4, so that a frame's rows need no filler";
+    }
+    return "";
+}
+
+std::string ReadFrameRate(const QCommandLineParser& parser, const Options& o, RenderJob& job) {
+    const QString given = parser.value(o.fps);
+    for (const std::int64_t frames : {24000, 30000, 60000}) {
+        if (given == QString::number(frames) + "/1001") {
+            job.settings.rate = {frames, 1001};
+            return "";
+        }
+    }
+    int frames = 0;
+    if (!ReadNumber(given, 1, 120, frames)) {
+        return "--fps " + Text(given) +
+               ": give a whole number from 1 to 120, or 24000/1001, 30000/1001 or 60000/1001";
+    }
+    job.settings.rate = {frames, 1};
+    return "";
+}
+
+// The pace, the clip's length and how frames show the run.
+std::string ReadMotion(const QCommandLineParser& parser, const Options& o, RenderJob& job) {
+    job.settings.highSpeed = parser.isSet(o.high);
+    job.settings.smooth = parser.isSet(o.smooth);
+    job.settings.ease = parser.isSet(o.ease);
+    if (parser.isSet(o.step)) {
+        if (job.settings.highSpeed) return "--step and --high both set the pace: give one";
+        if (!ReadNumber(parser.value(o.step), 1, kLargestStep, job.settings.stepPixels)) {
+            return "--step " + Text(parser.value(o.step)) + ": give whole pixels from 1 to 20";
+        }
+    }
+    if (parser.isSet(o.duration)) {
+        const std::optional<double> seconds =
+            ReadSeconds(parser.value(o.duration), kShortestClip, kLongestClip);
+        if (!seconds)
+            return "--duration " + Text(parser.value(o.duration)) + ": give seconds from 0.1 to 36000";
+        job.settings.clipMilliseconds = std::llround(*seconds * 1000);
+    }
+    return ReadFrameRate(parser, o, job);
+}
+
+std::string ReadCompressor(const QCommandLineParser& parser, const Options& o, RenderJob& job) {
+    job.compressor = record::FindCompressorNamed(Text(parser.value(o.codec)));
+    if (!job.compressor) return "--codec " + Text(parser.value(o.codec)) + ": use " + Names();
+    if (job.compressor->evenSize && job.settings.height % 2 != 0) {
+        return std::string(job.compressor->name) + " needs an even height: --size " +
+               Text(parser.value(o.size));
+    }
+    return "";
+}
+
+std::string ReadOutput(const QCommandLineParser& parser, const Options& o, const QString& picture,
+                       RenderJob& job) {
+    job.output = parser.isSet(o.output) ? Text(parser.value(o.output))
+                                        : Text(QFileInfo(picture).completeBaseName()) + ".mp4";
+    const unsigned container = record::ContainerOf(job.output);
+    if (!container) return job.output + ": the video file must end in .mp4, .mkv, .mov or .avi";
+    if (!(job.compressor->containers & container)) {
+        const std::string extension = record::ExtensionOf(container);
+        return std::string(job.compressor->name) + " cannot go into a " + extension + " file; for " +
+               extension + " use " + SuitedTo(container);
+    }
+    return "";
+}
+
+std::string ReadSound(const QCommandLineParser& parser, const Options& o, RenderJob& job) {
+    if (parser.isSet(o.audio)) job.audio = Text(parser.value(o.audio));
+    const std::optional<double> fade = ReadSeconds(parser.value(o.audioFade), 0, kLongestFade);
+    if (!fade) return "--audio-fade " + Text(parser.value(o.audioFade)) + ": give seconds from 0 to 36000";
+    job.audioFade = *fade;
+    return "";
+}
+
+// The options the compression dialog would give for the same choices.
+std::string ReadCompressOptions(const QCommandLineParser& parser, const Options& o, RenderJob& job) {
+    CompressOptions& options = job.options;
+    options.fccType = FourCC("vids");
+    options.fccHandler = job.compressor->handler;
+    options.dwFlags = kOptionValid | kOptionRenderPath;
+    if (job.settings.smooth) options.dwFlags |= kOptionSmoothMotion;
+    if (job.settings.ease) options.dwFlags |= kOptionEase;
+    int number = 0;
+    if (!ReadNumber(parser.value(o.quality), 0, 100, number)) return "--quality: give 0 to 100";
+    options.dwQuality = static_cast<std::uint32_t>(number) * 100;
+    if (parser.isSet(o.keyint)) {
+        if (!ReadNumber(parser.value(o.keyint), 1, 10000, number)) return "--keyint: give 1 to 10000";
+        options.dwFlags |= kOptionKeyFrames;
+        options.dwKeyFrameEvery = static_cast<std::uint32_t>(number);
+    }
+    if (parser.isSet(o.bitrate)) {
+        if (!ReadNumber(parser.value(o.bitrate), 1, 1000000, number)) return "--bitrate: give 1 to 1000000";
+        options.dwFlags |= kOptionDataRate;
+        options.dwBytesPerSecond = static_cast<std::uint32_t>(number) * 1024;
+    }
+    return "";
+}
 
 }  // namespace
 
 RenderOptions ReadRenderOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
-    const QCommandLineOption help({"h", "help"}, "Shows these options.");
-    const QCommandLineOption output({"o", "output"},
-                                    "The video file: .mp4, .mkv, .mov or .avi. An existing file is replaced. "
-                                    "Default: the picture's name with .mp4, in the current folder.",
-                                    "FILE");
-    const QCommandLineOption size("size",
-                                  "The frame: 320x240, 352x288, 576x320, 576x432 (default) or any WxH from "
-                                  "16 to 4096 whose width is a multiple of 4, such as 1280x720 or 1920x1080.",
-                                  "WxH", "576x432");
-    const QCommandLineOption high("high", "Steps of 45 twips, as the window's 高速 (default: 15, 常速).");
-    const QCommandLineOption smooth("smooth",
-                                    "Glides between the ticks instead of showing each tick's position.");
-    const QCommandLineOption fit(
-        "fit",
-        "Makes the picture smaller first, keeping its proportions, until it fits "
-        "3000 x 2400 pixels; LIST's offsets refer to the smaller picture. Without it "
-        "only the top-left 3000 x 2400 pixels can be reached, as in the window.");
-    const QCommandLineOption codec(
-        "codec", QString::fromStdString("The compressor: " + Names() + " (default h264)."), "NAME", "h264");
-    const QCommandLineOption quality("quality",
-                                     "Quality from 0 to 100 (default 75), for mjpeg, mpeg4 and h264.", "N",
-                                     QString::number(record::kDefaultQuality));
-    const QCommandLineOption keyint("keyint", "A key frame every N frames (default 25), for mpeg4 and h264.",
-                                    "N");
-    const QCommandLineOption bitrate("bitrate", "A data rate in KB a second instead of a quality.", "KB/s");
-    const QCommandLineOption quiet({"q", "quiet"}, "No progress line.");
-    parser.addOptions({help, output, size, high, smooth, fit, codec, quality, keyint, bitrate, quiet});
+    Options o;
+    o.codec.setDescription(QString::fromStdString("The compressor: " + Names() + " (default h264)."));
+    parser.addOptions({o.help, o.output, o.size, o.fps, o.high, o.step, o.duration, o.smooth, o.ease, o.fit,
+                       o.codec, o.quality, o.keyint, o.bitrate, o.audio, o.audioFade, o.quiet});
     parser.addPositionalArgument("PICTURE", "A picture: JPEG, PNG, BMP or GIF.");
-    parser.addPositionalArgument("LIST", "The path: a text file of lines X,Y,S, or - for standard input.");
+    parser.addPositionalArgument("LIST", "The path: a text file of lines as above, or - for standard input.");
 
     QStringList rest = arguments;
     if (rest.size() > 1) rest.removeAt(1);  // "render"
     if (!parser.parse(rest)) return UsageError(parser.errorText().toStdString());
-    if (parser.isSet(help)) {
+    if (parser.isSet(o.help)) {
         QString text = parser.helpText();
         text.replace(0, text.indexOf('\n'), QStringLiteral("Usage: dovavev render [options] PICTURE LIST"));
         return {RenderOptions::Outcome::kHelp, {}, text.toStdString()};
@@ -100,62 +253,17 @@ RenderOptions ReadRenderOptions(const QStringList& arguments) {
     if (files.size() != 2) return UsageError("give a PICTURE and a LIST");
 
     RenderJob job;
-    job.picture = files[0].toStdString();
-    job.list = files[1].toStdString();
-    job.fit = parser.isSet(fit);
-    job.quiet = parser.isSet(quiet);
-    job.settings.highSpeed = parser.isSet(high);
-    job.settings.smooth = parser.isSet(smooth);
-
-    const QRegularExpressionMatch frame = QRegularExpression("^(\\d+)[xX](\\d+)$").match(parser.value(size));
-    if (!frame.hasMatch() ||
-        !ReadNumber(frame.captured(1), kSmallestSide, kLargestSide, job.settings.width) ||
-        !ReadNumber(frame.captured(2), kSmallestSide, kLargestSide, job.settings.height)) {
-        return UsageError("--size " + parser.value(size).toStdString() + ": give WxH, each from 16 to 4096");
+    job.picture = Text(files[0]);
+    job.list = Text(files[1]);
+    job.fit = parser.isSet(o.fit);
+    job.quiet = parser.isSet(o.quiet);
+    for (const std::string& wrong :
+         {ReadFrameSize(parser, o, job), ReadMotion(parser, o, job), ReadCompressor(parser, o, job)}) {
+        if (!wrong.empty()) return UsageError(wrong);
     }
-    if (job.settings.width % 4 != 0) {  // rows of W x 3 bytes, a multiple of 4
-        return UsageError("--size " + parser.value(size).toStdString() +
-                          ": the width must be a multiple of 4, so that a frame's rows need no filler");
-    }
-
-    job.compressor = record::FindCompressorNamed(parser.value(codec).toStdString());
-    if (!job.compressor)
-        return UsageError("--codec " + parser.value(codec).toStdString() + ": use " + Names());
-    if (job.compressor->evenSize && job.settings.height % 2 != 0) {
-        return UsageError(std::string(job.compressor->name) + " needs an even height: --size " +
-                          parser.value(size).toStdString());
-    }
-
-    job.output = parser.isSet(output) ? parser.value(output).toStdString()
-                                      : QFileInfo(files[0]).completeBaseName().toStdString() + ".mp4";
-    const unsigned container = record::ContainerOf(job.output);
-    if (!container) return UsageError(job.output + ": the video file must end in .mp4, .mkv, .mov or .avi");
-    if (!(job.compressor->containers & container)) {
-        const std::string extension = record::ExtensionOf(container);
-        return UsageError(std::string(job.compressor->name) + " cannot go into a " + extension +
-                          " file; for " + extension + " use " + SuitedTo(container));
-    }
-
-    // The options the compression dialog would give for the same choices.
-    CompressOptions& options = job.options;
-    options.fccType = FourCC("vids");
-    options.fccHandler = job.compressor->handler;
-    options.dwFlags = kOptionValid | kOptionRenderPath;
-    if (job.settings.smooth) options.dwFlags |= kOptionSmoothMotion;
-    int number = 0;
-    if (!ReadNumber(parser.value(quality), 0, 100, number)) return UsageError("--quality: give 0 to 100");
-    options.dwQuality = static_cast<std::uint32_t>(number) * 100;
-    if (parser.isSet(keyint)) {
-        if (!ReadNumber(parser.value(keyint), 1, 10000, number))
-            return UsageError("--keyint: give 1 to 10000");
-        options.dwFlags |= kOptionKeyFrames;
-        options.dwKeyFrameEvery = static_cast<std::uint32_t>(number);
-    }
-    if (parser.isSet(bitrate)) {
-        if (!ReadNumber(parser.value(bitrate), 1, 1000000, number))
-            return UsageError("--bitrate: give 1 to 1000000");
-        options.dwFlags |= kOptionDataRate;
-        options.dwBytesPerSecond = static_cast<std::uint32_t>(number) * 1024;
+    for (const std::string& wrong : {ReadOutput(parser, o, files[0], job), ReadSound(parser, o, job),
+                                     ReadCompressOptions(parser, o, job)}) {
+        if (!wrong.empty()) return UsageError(wrong);
     }
     return {RenderOptions::Outcome::kJob, job, {}};
 }

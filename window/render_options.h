@@ -16,8 +16,10 @@ struct RenderJob {
     std::string list;  // "-" reads standard input
     std::string output;
     record::RenderSettings settings;
-    bool fit = false;    // the picture made smaller to fit 3000 x 2400 first
-    bool quiet = false;  // no progress line
+    bool fit = false;      // the picture made smaller to fit 3000 x 2400 first
+    bool quiet = false;    // no progress line
+    std::string audio;     // the sound track's file, or "" for none
+    double audioFade = 2;  // seconds the sound fades out over at the clip's end
     const record::Compressor* compressor = nullptr;
     CompressOptions options;  // as the compression dialog would fill them
 };

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <tuple>
 
 #include "tests/record/avi_reader.h"
 
@@ -178,8 +179,108 @@ INSTANTIATE_TEST_SUITE_P(
                  {"scene.png", "path.txt", "-o", "/nonexistent-folder/x.mp4"},
                  1,
                  "cannot write /nonexistent-folder/x.mp4"},
-        BadInput{"OnePathOnly", {"scene.png"}, 2, "give a PICTURE and a LIST"}),
+        BadInput{"OnePathOnly", {"scene.png"}, 2, "give a PICTURE and a LIST"},
+        BadInput{"FrameRateZero", {"scene.png", "path.txt", "--fps", "0"}, 2, "--fps 0: give a whole number"},
+        BadInput{"FrameRateTooHigh", {"scene.png", "path.txt", "--fps", "121"}, 2, "--fps 121"},
+        BadInput{"FrameRateNotOffered", {"scene.png", "path.txt", "--fps", "25000/1001"}, 2, "30000/1001"},
+        BadInput{"StepZero",
+                 {"scene.png", "path.txt", "--step", "0"},
+                 2,
+                 "--step 0: give whole pixels from 1 to 20"},
+        BadInput{"StepTooLong", {"scene.png", "path.txt", "--step", "21"}, 2, "--step 21"},
+        BadInput{"StepAndHigh", {"scene.png", "path.txt", "--step", "2", "--high"}, 2, "give one"},
+        BadInput{"DurationTooShort", {"scene.png", "path.txt", "--duration", "0.05"}, 2, "from 0.1 to 36000"},
+        BadInput{"DurationNotANumber", {"scene.png", "path.txt", "--duration", "soon"}, 2, "--duration soon"},
+        BadInput{"FadeNegative", {"scene.png", "path.txt", "--audio-fade", "-1"}, 2, "--audio-fade -1"},
+        BadInput{"SoundMissing",
+                 {"scene.png", "path.txt", "--audio", "none.wav"},
+                 1,
+                 "cannot use the sound none.wav: No such file or directory"},
+        BadInput{"SoundThatIsNot",
+                 {"scene.png", "path.txt", "--audio", "empty.txt"},
+                 1,
+                 "cannot use the sound empty.txt: not a sound file FFmpeg reads"},
+        BadInput{"SoundIsAFolder",
+                 {"scene.png", "path.txt", "--audio", "."},
+                 1,
+                 "cannot use the sound .: it is a folder"},
+        BadInput{"SoundFromAPicture",
+                 {"scene.png", "path.txt", "--audio", "scene.png"},
+                 1,
+                 "cannot use the sound scene.png: it has no sound"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A sound of `seconds` written with ffmpeg: a tone, as a .wav file.
+void WriteTone(const QString& path, double seconds) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                            QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds), path});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+}
+
+struct SoundCase {
+    const char* output;
+    const char* codec;
+    const char* soundCodec;
+};
+
+class SoundTest : public RenderCommandTest, public ::testing::WithParamInterface<SoundCase> {};
+
+TEST_P(SoundTest, TheSoundLastsAsLongAsTheVideoAndFadesOut) {
+    WriteTone(Path("tone.wav"), 30);
+    Write("slow.txt", "0,0,3\n-1800,0,3,1,1\n");  // 121 ticks of 41 ms and a second's hold: 5.961 s
+    const Run run = Render({"scene.png", "slow.txt", "--size", "320x240", "--codec", GetParam().codec,
+                            "--audio", "tone.wav", "--audio-fade", "1", "-o", GetParam().output});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const DecodedVideo video = DecodeVideo(Path(GetParam().output).toStdString());
+    const DecodedSound sound = DecodeSound(Path(GetParam().output).toStdString());
+    ASSERT_TRUE(sound.found);
+    EXPECT_EQ(sound.codec, GetParam().soundCodec);
+    EXPECT_EQ(sound.sampleRate, 48000);
+    EXPECT_EQ(sound.channels, 2);
+    ASSERT_EQ(video.frames.size(), 151u);  // ceil(5961 / 40) + 1
+    const double videoSeconds = video.frames.size() / 25.0;
+    EXPECT_NEAR(sound.samples / 48000.0, videoSeconds, std::max(sound.frameSize, 1024) / 48000.0);
+    const float level = sound.levels.front();  // the tone at its level
+    EXPECT_GT(level, 0.05f);
+    EXPECT_NEAR(sound.levels[sound.levels.size() / 2], level, level / 20);
+    EXPECT_LT(sound.levels.back(), level / 5);  // faded out at the end
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, SoundTest,
+                         ::testing::Values(SoundCase{"sound.mp4", "h264", "aac"},
+                                           SoundCase{"sound.mkv", "ffv1", "flac"},
+                                           SoundCase{"sound.avi", "raw", "pcm_s16le"}),
+                         [](const auto& test) {
+                             std::string name = test.param.output;
+                             name[name.find('.')] = '_';
+                             return name;
+                         });
+
+TEST_F(RenderCommandTest, AShortSoundEndsEarlyAndTheClipKeepsItsLength) {
+    WriteTone(Path("short.wav"), 0.3);
+    const Run run = Render({"scene.png", "path.txt", "--size", "320x240", "--audio", "short.wav", "-o",
+                            "c.mkv", "--codec", "ffv1"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(DecodeVideo(Path("c.mkv").toStdString()).frames.size(), static_cast<std::size_t>(kFrames));
+    EXPECT_NEAR(DecodeSound(Path("c.mkv").toStdString()).samples / 48000.0, 0.3, 0.03);
+}
+
+TEST_F(RenderCommandTest, AFrameRateSetsTheStreamsRateAndTheFrameCount) {
+    for (const auto& [rate, numerator, denominator, frames] :
+         {std::tuple{"60", 60, 1, 51}, std::tuple{"30000/1001", 30000, 1001, 26}}) {
+        // 820 ms of run: ceil(49.2) + 1 frames at 60, ceil(24.58) + 1 at 29.97.
+        const Run run = Render(
+            {"scene.png", "path.txt", "--size", "320x240", "--fps", rate, "-o", "r.mkv", "--codec", "ffv1"});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const DecodedVideo video = DecodeVideo(Path("r.mkv").toStdString());
+        EXPECT_EQ(video.frameRateNumerator, numerator) << rate;
+        EXPECT_EQ(video.frameRateDenominator, denominator) << rate;
+        EXPECT_EQ(video.frames.size(), static_cast<std::size_t>(frames)) << rate;
+        QFile::remove(Path("r.mkv"));
+    }
+}
 
 TEST_F(RenderCommandTest, ReadsTheListFromStandardInputAndReplacesAnExistingFile) {
     Write("scene.mp4", "an older clip");

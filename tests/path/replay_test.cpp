@@ -90,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HighMode", "0,0,3\r\n-1000,-333.3,5\r\n-1010,-333.3,5\r\n", true},
         Case{"Diagonals", "0,0,3\r\n-900,-900,3\r\n0,-450,6\r\n-7.5,0,3\r\n"},
         Case{"ZeroLegs", "-300,-300,3\r\n-300,-300,5\r\n-600,-300,3\r\n-600,-300,3"},
+        Case{"HoldsAndZooms", "0,0,3,1,0.5\r\n-300,-150,5,2,1\r\n-310,-150,3,1,0.25\r\n-310,-150,3,1,0.1"},
         Case{"OddText", "0,0,3\r\n -1 5 0,-20,4\r\n-300,-200\r\n-100\r\n&H20,&O7,&HA\r\n"},
         // Only the first 255 bytes of a line count: past them, "99999" would make the speed 399999.
         Case{"OverlongLines", "0,0,3\r\n-450,-300,3" + std::string(250, ' ') + "99999\r\n-45,-30\r\n"},

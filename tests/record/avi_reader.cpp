@@ -1,5 +1,7 @@
 #include "tests/record/avi_reader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -66,6 +68,67 @@ DecodedVideo DecodeVideo(const std::string& path) {
     avcodec_free_context(&decoder);
     avformat_close_input(&format);
     return video;
+}
+
+DecodedSound DecodeSound(const std::string& path) {
+    DecodedSound sound;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return sound;
+    avformat_find_stream_info(format, nullptr);
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (index < 0) {
+        avformat_close_input(&format);
+        return sound;
+    }
+    const AVCodecParameters& parameters = *format->streams[index]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, &parameters);
+    avcodec_open2(decoder, codec, nullptr);
+    sound.found = true;
+    sound.codec = codec->name;
+    sound.sampleRate = parameters.sample_rate;
+    sound.channels = parameters.ch_layout.nb_channels;
+    sound.frameSize = parameters.frame_size;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const int tenth = std::max(parameters.sample_rate / 10, 1);
+    auto sample = [&](int i) -> float {
+        switch (frame->format) {
+            case AV_SAMPLE_FMT_FLTP:
+                return reinterpret_cast<const float*>(frame->data[0])[i];
+            case AV_SAMPLE_FMT_S16:
+                return reinterpret_cast<const std::int16_t*>(frame->data[0])[i * sound.channels] / 32768.0f;
+            case AV_SAMPLE_FMT_S32:
+                return float(reinterpret_cast<const std::int32_t*>(frame->data[0])[i * sound.channels] /
+                             2147483648.0);
+            default:
+                return 0;
+        }
+    };
+    auto take = [&] {
+        while (avcodec_receive_frame(decoder, frame) == 0) {
+            for (int i = 0; i < frame->nb_samples; ++i, ++sound.samples) {
+                const std::size_t at = static_cast<std::size_t>(sound.samples / tenth);
+                if (sound.levels.size() <= at) sound.levels.resize(at + 1, 0);
+                sound.levels[at] = std::max(sound.levels[at], std::fabs(sample(i)));
+            }
+        }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index) {
+            avcodec_send_packet(decoder, packet);
+            take();
+        }
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(decoder, nullptr);
+    take();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    return sound;
 }
 
 std::vector<std::uint8_t> RiffChunk(const std::string& path, const char* id) {

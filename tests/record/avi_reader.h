@@ -21,6 +21,19 @@ struct DecodedVideo {
 
 DecodedVideo DecodeVideo(const std::string& path);
 
+// A video's sound track, decoded: what a player would hear.
+struct DecodedSound {
+    bool found = false;
+    std::string codec;
+    int sampleRate = 0;
+    int channels = 0;
+    std::int64_t samples = 0;   // per channel, decoded
+    int frameSize = 0;          // samples of one coded frame, 0 where they vary
+    std::vector<float> levels;  // the loudest sample of each tenth of a second, 0 to 1
+};
+
+DecodedSound DecodeSound(const std::string& path);
+
 // The bytes of the first chunk with this four-character id in a RIFF file ("strf").
 std::vector<std::uint8_t> RiffChunk(const std::string& path, const char* id);
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+// When each frame of a rendered clip falls in the run's time.
+namespace dovavev::record {
+
+// Frames a second as an exact fraction: 25/1, 30000/1001.
+struct FrameRate {
+    std::int64_t frames = 25;
+    std::int64_t seconds = 1;
+};
+
+// Frame k is k / rate seconds into the clip. Without a length of its own, the clip shows the
+// run as it went: frame k shows run time k / rate, and the last frame is the first at or
+// after the run's end. With one, the run's time is stretched (or compressed) evenly over it.
+class FrameClock {
+  public:
+    // A run of `runMilliseconds`; a clip of `clipMilliseconds` (0: the run's own length).
+    FrameClock(FrameRate rate, std::int64_t runMilliseconds, std::int64_t clipMilliseconds = 0);
+
+    int FrameCount() const { return frameCount_; }
+    // Whether a tick at `tick` ms of run time is due by frame `frame`.
+    bool Due(std::int64_t tick, int frame) const;
+    // The run time frame `frame` shows, in ms.
+    double RunTime(int frame) const;
+    // Seconds of clip per frame.
+    double FrameSeconds() const { return double(rate_.seconds) / double(rate_.frames); }
+
+  private:
+    FrameRate rate_;
+    std::int64_t run_;
+    std::int64_t clip_;  // 0: the run's own length
+    int frameCount_;
+};
+
+}  // namespace dovavev::record

@@ -1,0 +1,342 @@
+#include "record/video_library_ffmpeg_sound.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <vector>
+
+#include "record/video_library_ffmpeg_writer.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+namespace dovavev::record {
+
+namespace {
+
+constexpr int kInputBuffer = 1 << 16;
+constexpr int kVariableFrame = 1024;            // samples a frame for an encoder that takes any count
+constexpr std::int64_t kSoundBitRate = 192000;  // AAC: clear for music and voice alike
+
+struct FormatInputFree {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct SwrFree {
+    void operator()(SwrContext* swr) const { swr_free(&swr); }
+};
+struct FifoFree {
+    void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
+};
+struct IoFree {
+    void operator()(AVIOContext* io) const {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+
+// The sound file read through a descriptor of our own: a FIFO with nobody writing into it
+// reads as empty instead of holding the open, and a folder is refused.
+struct SoundFile {
+    int descriptor = -1;
+    bool seekable = false;
+    ~SoundFile() {
+        if (descriptor >= 0) close(descriptor);
+    }
+
+    static int Read(void* opaque, std::uint8_t* bytes, int size) {
+        auto& self = *static_cast<SoundFile*>(opaque);
+        for (;;) {
+            const ssize_t got = read(self.descriptor, bytes, static_cast<std::size_t>(size));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return AVERROR(errno);
+            return got == 0 ? AVERROR_EOF : static_cast<int>(got);
+        }
+    }
+    static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
+        auto& self = *static_cast<SoundFile*>(opaque);
+        if (!self.seekable) return AVERROR(ESPIPE);
+        if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE) {
+            struct stat status = {};
+            return fstat(self.descriptor, &status) == 0 ? status.st_size : AVERROR(errno);
+        }
+        const off_t at = lseek(self.descriptor, offset, whence & ~AVSEEK_FORCE);
+        return at < 0 ? AVERROR(errno) : at;
+    }
+};
+
+AVChannelLayout Stereo() {
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, 2);
+    return layout;
+}
+
+// The first sample format the encoder takes that the track writes: planar or packed 16-bit
+// (FLAC, PCM), or planar float (AAC).
+AVSampleFormat FormatFor(const AVCodec& codec) {
+    for (const AVSampleFormat* format = codec.sample_fmts; format && *format != AV_SAMPLE_FMT_NONE;
+         ++format) {
+        if (*format == AV_SAMPLE_FMT_FLTP || *format == AV_SAMPLE_FMT_S16) return *format;
+    }
+    return AV_SAMPLE_FMT_NONE;
+}
+
+}  // namespace
+
+struct SoundTrack::Parts {
+    SoundFile file;
+    std::unique_ptr<AVIOContext, IoFree> io;
+    std::unique_ptr<AVFormatContext, FormatInputFree> input;
+    int streamIndex = -1;
+    CodecContextPtr decoder;
+    std::unique_ptr<SwrContext, SwrFree> resampler;
+    std::unique_ptr<AVAudioFifo, FifoFree> fifo;  // planar float, 48 kHz stereo
+    CodecContextPtr encoder;
+    AVStream* stream = nullptr;
+    FramePtr decoded{av_frame_alloc()};
+    FramePtr resampled{av_frame_alloc()};
+    FramePtr toEncode{av_frame_alloc()};
+    PacketPtr packet{av_packet_alloc()};
+    bool inputEnded = false;
+    std::int64_t written = 0;  // samples handed to the encoder
+    double fadeEnd = 0;        // sample where the fade reaches silence: the clip's planned end
+    double fadeLength = 0;     // samples the fade lasts
+    std::vector<float> left, right;
+};
+
+SoundTrack::SoundTrack(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+SoundTrack::~SoundTrack() = default;
+
+int SoundTrack::Open(const SoundRequest& request, AVFormatContext* file, const char* codecName,
+                     std::unique_ptr<SoundTrack>& track, std::string& why) {
+    auto parts = std::make_unique<Parts>();
+    Parts& p = *parts;
+    if (!p.decoded || !p.resampled || !p.toEncode || !p.packet) return AVERROR(ENOMEM);
+    p.file.descriptor = open(request.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (p.file.descriptor < 0) {
+        why = ErrorText(AVERROR(errno));
+        return AVERROR(errno);
+    }
+    struct stat status = {};
+    fstat(p.file.descriptor, &status);
+    if (S_ISDIR(status.st_mode)) {
+        why = "it is a folder";
+        return AVERROR(EISDIR);
+    }
+    fcntl(p.file.descriptor, F_SETFL, fcntl(p.file.descriptor, F_GETFL) & ~O_NONBLOCK);
+    p.file.seekable = S_ISREG(status.st_mode);
+
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kInputBuffer));
+    p.io.reset(buffer ? avio_alloc_context(buffer, kInputBuffer, 0, &p.file, SoundFile::Read, nullptr,
+                                           SoundFile::Seek)
+                      : nullptr);
+    if (!p.io) {
+        av_free(buffer);
+        return AVERROR(ENOMEM);
+    }
+    AVFormatContext* input = avformat_alloc_context();
+    if (!input) return AVERROR(ENOMEM);
+    input->pb = p.io.get();
+    input->flags |= AVFMT_FLAG_CUSTOM_IO;
+    int code = avformat_open_input(&input, request.path.c_str(), nullptr, nullptr);
+    if (code < 0) {
+        why = "not a sound file FFmpeg reads (" + ErrorText(code) + ")";
+        return code;
+    }
+    p.input.reset(input);
+    code = avformat_find_stream_info(input, nullptr);
+    const AVCodec* decoder = nullptr;
+    p.streamIndex = code < 0 ? code : av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (p.streamIndex < 0) {
+        why = "it has no sound";
+        return p.streamIndex < 0 ? p.streamIndex : AVERROR_STREAM_NOT_FOUND;
+    }
+    p.decoder.reset(avcodec_alloc_context3(decoder));
+    if (!p.decoder) return AVERROR(ENOMEM);
+    avcodec_parameters_to_context(p.decoder.get(), input->streams[p.streamIndex]->codecpar);
+    code = avcodec_open2(p.decoder.get(), decoder, nullptr);
+    if (code < 0) {
+        why = "its sound cannot be decoded (" + ErrorText(code) + ")";
+        return code;
+    }
+
+    // The resampler takes its input's form from the first decoded frame, and again where the
+    // sound changes it.
+    p.resampler.reset(swr_alloc());
+    p.fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, kSampleRate));
+    if (!p.resampler || !p.fifo) return AVERROR(ENOMEM);
+
+    const AVCodec* encoder = avcodec_find_encoder_by_name(codecName);
+    const AVSampleFormat format = encoder ? FormatFor(*encoder) : AV_SAMPLE_FMT_NONE;
+    p.encoder.reset(encoder ? avcodec_alloc_context3(encoder) : nullptr);
+    if (!p.encoder || format == AV_SAMPLE_FMT_NONE) {
+        why = std::string("no ") + codecName + " encoder";
+        return AVERROR_ENCODER_NOT_FOUND;
+    }
+    AVCodecContext& e = *p.encoder;
+    e.sample_rate = kSampleRate;
+    e.sample_fmt = format;
+    const AVChannelLayout stereo = Stereo();
+    av_channel_layout_copy(&e.ch_layout, &stereo);
+    e.time_base = {1, kSampleRate};
+    e.bit_rate = kSoundBitRate;
+    if (file->oformat->flags & AVFMT_GLOBALHEADER) e.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    code = avcodec_open2(&e, encoder, nullptr);
+    p.stream = code < 0 ? nullptr : avformat_new_stream(file, nullptr);
+    if (p.stream) code = avcodec_parameters_from_context(p.stream->codecpar, &e);
+    if (code < 0 || !p.stream) {
+        why = std::string("the ") + codecName + " encoder cannot start (" + ErrorText(code) + ")";
+        return code < 0 ? code : AVERROR(ENOMEM);
+    }
+    p.stream->time_base = {1, kSampleRate};
+    p.fadeEnd = request.clipSeconds * kSampleRate;
+    p.fadeLength = request.fadeSeconds * kSampleRate;
+
+    track.reset(new SoundTrack(std::move(parts)));
+    code = track->Fill(1);  // a first piece decodes: the sound is there and readable
+    if (code < 0 || av_audio_fifo_size(track->parts_->fifo.get()) == 0) {
+        why = code < 0 ? "its sound cannot be decoded (" + ErrorText(code) + ")" : "its sound is empty";
+        track.reset();
+        return code < 0 ? code : AVERROR_INVALIDDATA;
+    }
+    return 0;
+}
+
+// Decodes and resamples until the FIFO holds `samples` or the sound has ended.
+int SoundTrack::Fill(std::int64_t samples) {
+    Parts& p = *parts_;
+    while (av_audio_fifo_size(p.fifo.get()) < samples && !p.inputEnded) {
+        int code = avcodec_receive_frame(p.decoder.get(), p.decoded.get());
+        if (code == AVERROR(EAGAIN)) {
+            code = av_read_frame(p.input.get(), p.packet.get());
+            if (code == AVERROR_EOF) {
+                code = avcodec_send_packet(p.decoder.get(), nullptr);
+            } else if (code >= 0) {
+                if (p.packet->stream_index == p.streamIndex)
+                    code = avcodec_send_packet(p.decoder.get(), p.packet.get());
+                av_packet_unref(p.packet.get());
+                // A damaged packet is skipped, as players do; what decodes is kept.
+                if (code == AVERROR_INVALIDDATA) code = 0;
+            }
+            if (code < 0) return code;
+            continue;
+        }
+        AVFrame* in = code == AVERROR_EOF ? nullptr : p.decoded.get();
+        if (code < 0 && code != AVERROR_EOF) return code;
+        AVFrame& out = *p.resampled;
+        av_frame_unref(&out);
+        const AVChannelLayout stereo = Stereo();
+        av_channel_layout_copy(&out.ch_layout, &stereo);
+        out.sample_rate = kSampleRate;
+        out.format = AV_SAMPLE_FMT_FLTP;
+        code = swr_convert_frame(p.resampler.get(), &out, in);  // no input: what the resampler holds
+        if (code == AVERROR_INPUT_CHANGED) {
+            swr_close(p.resampler.get());
+            code = swr_convert_frame(p.resampler.get(), &out, in);
+        }
+        if (in) av_frame_unref(in);
+        if (code < 0) return code;
+        if (out.nb_samples > 0 && av_audio_fifo_write(p.fifo.get(), reinterpret_cast<void**>(out.data),
+                                                      out.nb_samples) < out.nb_samples) {
+            return AVERROR(ENOMEM);
+        }
+        if (!in) p.inputEnded = true;
+    }
+    return 0;
+}
+
+// Encodes `samples` from the FIFO, faded where the clip's end is near.
+int SoundTrack::EncodeFrame(int samples, const PacketSink& sink) {
+    Parts& p = *parts_;
+    p.left.resize(static_cast<std::size_t>(samples));
+    p.right.resize(static_cast<std::size_t>(samples));
+    void* planes[2] = {p.left.data(), p.right.data()};
+    if (av_audio_fifo_read(p.fifo.get(), planes, samples) < samples) return AVERROR_BUG;
+    if (p.fadeLength > 0) {
+        for (int i = 0; i < samples; ++i) {
+            const float gain =
+                static_cast<float>(std::clamp((p.fadeEnd - double(p.written + i)) / p.fadeLength, 0.0, 1.0));
+            p.left[static_cast<std::size_t>(i)] *= gain;
+            p.right[static_cast<std::size_t>(i)] *= gain;
+        }
+    }
+    AVFrame& frame = *p.toEncode;
+    av_frame_unref(&frame);
+    frame.nb_samples = samples;
+    frame.format = p.encoder->sample_fmt;
+    frame.sample_rate = kSampleRate;
+    av_channel_layout_copy(&frame.ch_layout, &p.encoder->ch_layout);
+    int code = av_frame_get_buffer(&frame, 0);
+    if (code < 0) return code;
+    if (frame.format == AV_SAMPLE_FMT_FLTP) {
+        std::copy(p.left.begin(), p.left.end(), reinterpret_cast<float*>(frame.data[0]));
+        std::copy(p.right.begin(), p.right.end(), reinterpret_cast<float*>(frame.data[1]));
+    } else {  // packed 16-bit
+        auto* out = reinterpret_cast<std::int16_t*>(frame.data[0]);
+        auto toShort = [](float value) {
+            return static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+        };
+        for (int i = 0; i < samples; ++i) {
+            out[2 * i] = toShort(p.left[static_cast<std::size_t>(i)]);
+            out[2 * i + 1] = toShort(p.right[static_cast<std::size_t>(i)]);
+        }
+    }
+    frame.pts = p.written;
+    p.written += samples;
+    code = avcodec_send_frame(p.encoder.get(), &frame);
+    return code < 0 ? code : Drain(sink);
+}
+
+int SoundTrack::Drain(const PacketSink& sink) {
+    Parts& p = *parts_;
+    for (;;) {
+        int code = avcodec_receive_packet(p.encoder.get(), p.packet.get());
+        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return 0;
+        if (code < 0) return code;
+        av_packet_rescale_ts(p.packet.get(), p.encoder->time_base, p.stream->time_base);
+        p.packet->stream_index = p.stream->index;
+        code = sink(*p.packet);
+        av_packet_unref(p.packet.get());
+        if (code < 0) return code;
+    }
+}
+
+// Encodes frames up to sample `upTo`: whole encoder frames, and at the `last` the part of one
+// that is left. Where the sound has ended, it stops there.
+int SoundTrack::Encode(std::int64_t upTo, bool last, const PacketSink& sink) {
+    Parts& p = *parts_;
+    const int frameSize = p.encoder->frame_size > 0 ? p.encoder->frame_size : kVariableFrame;
+    for (;;) {
+        const std::int64_t wanted = std::min<std::int64_t>(frameSize, upTo - p.written);
+        if (wanted <= 0 || (wanted < frameSize && !last)) return 0;
+        int code = Fill(wanted);
+        if (code < 0) return code;
+        const int samples =
+            static_cast<int>(std::min<std::int64_t>(wanted, av_audio_fifo_size(p.fifo.get())));
+        if (samples == 0 || (samples < frameSize && !last)) return 0;  // the sound has ended
+        code = EncodeFrame(samples, sink);
+        if (code < 0) return code;
+    }
+}
+
+int SoundTrack::WriteUntil(double seconds, const PacketSink& sink) {
+    const int code = Encode(std::llround(seconds * kSampleRate), false, sink);
+    if (code < 0) error_ = "write the sound: " + ErrorText(code);
+    return code;
+}
+
+int SoundTrack::Finish(double seconds, const PacketSink& sink) {
+    int code = Encode(std::llround(seconds * kSampleRate), true, sink);
+    if (code >= 0) code = avcodec_send_frame(parts_->encoder.get(), nullptr);
+    if (code >= 0) code = Drain(sink);
+    if (code < 0) error_ = "finish the sound: " + ErrorText(code);
+    return code;
+}
+
+}  // namespace dovavev::record
