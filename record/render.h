@@ -29,7 +29,7 @@ struct RenderSettings {
     bool smooth = false;     // glide between the ticks instead of showing each tick's position
     int stepPixels = 0;      // whole pixels a tick moves, when not 0 (instead of the speed mode)
     bool ease = false;       // each leg starts and ends at rest: (1 - cos(pi p)) / 2 of the way
-    FrameRate rate;
+    FrameRate rate{};
     std::int64_t clipMilliseconds = 0;  // the clip's length, the run's time stretched to it; 0: the run's
 
     std::int16_t StepSize() const;
