@@ -165,17 +165,33 @@ std::int32_t FfmpegVideoLibrary::FileOpen(Handle* file, const std::string& name,
     if (!file || mode != kWriteCreate || !container) {
         return Fail("open " + name + ": the name must end in .avi, .mp4, .mkv or .mov", AVERROR(EINVAL));
     }
-    auto opened = std::make_unique<File>();
-    opened->name = name;
-    opened->container = container;
-    int code = ReservedOutput::Create(name, opened->output);
+    std::unique_ptr<ReservedOutput> output;
+    const int code = ReservedOutput::Create(name, output);
     if (code == kFileExists) {
         lastError_ = "open " + name + ": the name is taken";
         return kFileExists;
     }
     if (code < 0) return Fail("open " + name, code);
+    return OpenOn(file, name, container, std::move(output));
+}
+
+std::int32_t FfmpegVideoLibrary::FileOpenOn(Handle* file, int descriptor, const std::string& name,
+                                            unsigned container, bool seekable) {
+    if (!file || !MuxerOf(container)) return Fail("open " + name + ": no such container", AVERROR(EINVAL));
+    std::unique_ptr<ReservedOutput> output;
+    const int code = ReservedOutput::Adopt(descriptor, name, seekable, output);
+    if (code < 0) return Fail("open " + name, code);
+    return OpenOn(file, name, container, std::move(output));
+}
+
+std::int32_t FfmpegVideoLibrary::OpenOn(Handle* file, const std::string& name, unsigned container,
+                                        std::unique_ptr<ReservedOutput> output) {
+    auto opened = std::make_unique<File>();
+    opened->name = name;
+    opened->container = container;
+    opened->output = std::move(output);
     AVFormatContext* raw = nullptr;
-    code = avformat_alloc_output_context2(&raw, nullptr, MuxerOf(container), name.c_str());
+    const int code = avformat_alloc_output_context2(&raw, nullptr, MuxerOf(container), nullptr);
     if (code < 0) {
         opened->output->Discard();
         return Fail("open " + name, code);
@@ -185,6 +201,10 @@ std::int32_t FfmpegVideoLibrary::FileOpen(Handle* file, const std::string& name,
     raw->flags |= AVFMT_FLAG_CUSTOM_IO;
     // AVI full frames keep their rows bottom-up, and the stream format its positive height.
     if (container == kAvi) av_opt_set_int(raw->priv_data, "flipped_raw_rgb", 1, 0);
+    // An MP4 or QuickTime file written into a stream goes in fragments: nothing is sought back.
+    if (!raw->pb->seekable && (container == kMp4 || container == kQuickTime)) {
+        av_opt_set(raw->priv_data, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+    }
     *file = nextHandle_++;
     files_[*file] = std::move(opened);
     return 0;
@@ -396,10 +416,12 @@ std::uint32_t FfmpegVideoLibrary::FileRelease(Handle handle) {
     for (Handle stream : open) StreamRelease(stream);
 
     File& f = *it->second;
+    lastFileFinished_ = false;
     if (f.headerWritten) {
         // The header's sizes and the index, written once, into the room kept for them.
         const int code = av_write_trailer(f.context.get());
         if (code < 0) Fail("finish the file", code);
+        lastFileFinished_ = code >= 0 && f.context->pb->error >= 0;
         f.context.reset();
         f.output->Finish();
     } else {

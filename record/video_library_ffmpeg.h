@@ -14,6 +14,8 @@
 // source files.
 namespace dovavev::record {
 
+class ReservedOutput;
+
 // What a render asks of its sound track.
 struct SoundRequest {
     std::string path;
@@ -46,6 +48,11 @@ class FfmpegVideoLibrary : public VideoLibrary {
     std::uint32_t FileRelease(Handle file) override;
     void FileExit() override;
 
+    // Like FileOpen, but writing into a file or stream the caller opened (through a duplicate
+    // of `descriptor`, in `container`); `name` is for messages. A stream that cannot seek is
+    // written without seeking back.
+    std::int32_t FileOpenOn(Handle* file, int descriptor, const std::string& name, unsigned container,
+                            bool seekable);
     // The frames a compressed stream has put in its file so far (0 for any other handle).
     std::int64_t FramesWritten(Handle stream);
     // Adds a sound track to a file opened but not yet given its video format: the sound is
@@ -56,12 +63,17 @@ class FfmpegVideoLibrary : public VideoLibrary {
     void ReportFailuresOnStderr(bool report) { reportOnStderr_ = report; }
     // The step and FFmpeg's own words for the last failure, for a report on stderr.
     const std::string& LastError() const { return lastError_; }
+    // Whether the file released last was finished whole: its header's sizes and its index
+    // written, so that it plays.
+    bool LastFileFinished() const { return lastFileFinished_; }
 
     struct File;
     struct Stream;
 
   private:
     std::int32_t Fail(const std::string& step, int code);
+    std::int32_t OpenOn(Handle* file, const std::string& name, unsigned container,
+                        std::unique_ptr<ReservedOutput> output);
     std::int32_t WriterFailed(Stream& stream, int code);
     int SetFrameFormat(File& file, Stream& stream, const void* format, std::int32_t size);
     int OpenEncoder(Stream& stream);
@@ -74,6 +86,7 @@ class FfmpegVideoLibrary : public VideoLibrary {
     std::map<Handle, std::unique_ptr<Stream>> streams_;
     std::string lastError_;
     bool reportOnStderr_ = true;
+    bool lastFileFinished_ = false;
 };
 
 }  // namespace dovavev::record

@@ -21,22 +21,39 @@ constexpr int kBufferSize = 1 << 16;
 int ReservedOutput::Create(const std::string& name, std::unique_ptr<ReservedOutput>& output) {
     const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) return AVERROR(errno);
-    std::unique_ptr<ReservedOutput> made(new ReservedOutput(descriptor, name));
+    std::unique_ptr<ReservedOutput> made(new ReservedOutput(descriptor, name, true, true));
+    const int code = MakeContext(made);
+    if (code == 0) output = std::move(made);
+    return code;
+}
+
+int ReservedOutput::Adopt(int descriptor, const std::string& name, bool seekable,
+                          std::unique_ptr<ReservedOutput>& output) {
+    const int own = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    if (own < 0) return AVERROR(errno);
+    std::unique_ptr<ReservedOutput> made(new ReservedOutput(own, name, false, seekable));
+    const int code = MakeContext(made);
+    if (code == 0) output = std::move(made);
+    return code;
+}
+
+int ReservedOutput::MakeContext(std::unique_ptr<ReservedOutput>& made) {
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
     if (buffer) {
-        made->context_ = avio_alloc_context(buffer, kBufferSize, 1, made.get(), nullptr, WritePacket, Seek);
+        made->context_ = avio_alloc_context(buffer, kBufferSize, 1, made.get(), nullptr, WritePacket,
+                                            made->seekable_ ? Seek : nullptr);
     }
     if (!made->context_) {
         av_free(buffer);
         made->Discard();
         return AVERROR(ENOMEM);
     }
-    output = std::move(made);
+    made->context_->seekable = made->seekable_ ? AVIO_SEEKABLE_NORMAL : 0;
     return 0;
 }
 
-ReservedOutput::ReservedOutput(int descriptor, std::string name)
-    : descriptor_(descriptor), name_(std::move(name)) {}
+ReservedOutput::ReservedOutput(int descriptor, std::string name, bool owned, bool seekable)
+    : descriptor_(descriptor), name_(std::move(name)), owned_(owned), seekable_(seekable) {}
 
 ReservedOutput::~ReservedOutput() { Close(); }
 
@@ -44,7 +61,9 @@ int ReservedOutput::WritePacket(void* opaque, std::uint8_t* bytes, int size) {
     auto& self = *static_cast<ReservedOutput*>(opaque);
     for (int done = 0; done < size;) {
         const ssize_t written =
-            pwrite(self.descriptor_, bytes + done, static_cast<std::size_t>(size - done), self.position_);
+            self.seekable_ ? pwrite(self.descriptor_, bytes + done, static_cast<std::size_t>(size - done),
+                                    self.position_)
+                           : write(self.descriptor_, bytes + done, static_cast<std::size_t>(size - done));
         if (written < 0) {
             if (errno == EINTR) continue;
             return AVERROR(errno);
@@ -78,6 +97,7 @@ std::int64_t ReservedOutput::Seek(void* opaque, std::int64_t offset, int whence)
 }
 
 int ReservedOutput::Reserve(std::int64_t bytes) {
+    if (!seekable_) return 0;  // a stream keeps no room: what it has written is gone from here
     const std::int64_t needed = std::max(end_, position_) + bytes;
     if (needed <= reserved_) return 0;
     const int error = posix_fallocate(descriptor_, reserved_, needed - reserved_);
@@ -87,20 +107,21 @@ int ReservedOutput::Reserve(std::int64_t bytes) {
 }
 
 bool ReservedOutput::Linked() const {
+    if (!owned_) return true;
     struct stat status = {};
     return descriptor_ >= 0 && fstat(descriptor_, &status) == 0 && status.st_nlink > 0;
 }
 
 void ReservedOutput::Finish() {
     if (context_) avio_flush(context_);
-    if (descriptor_ >= 0 && reserved_ > end_) {
+    if (descriptor_ >= 0 && seekable_ && reserved_ > end_) {
         [[maybe_unused]] const int trimmed = ftruncate(descriptor_, end_);
     }
     Close();
 }
 
 void ReservedOutput::Discard() {
-    if (descriptor_ >= 0) unlink(name_.c_str());
+    if (descriptor_ >= 0 && owned_) unlink(name_.c_str());
     Close();
 }
 

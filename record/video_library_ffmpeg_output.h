@@ -20,6 +20,11 @@ class ReservedOutput {
     // Creates `name` as a new file: 0, or a negative error code (AVERROR(EEXIST) when the
     // name is taken, in which case nothing was touched).
     static int Create(const std::string& name, std::unique_ptr<ReservedOutput>& output);
+    // Writes into a file or stream opened by the caller, through a duplicate of `descriptor`:
+    // the caller's own stays open. A stream that cannot seek keeps no room ahead, and its
+    // muxer is told it cannot seek. 0, or a negative error code.
+    static int Adopt(int descriptor, const std::string& name, bool seekable,
+                     std::unique_ptr<ReservedOutput>& output);
     ~ReservedOutput();
     ReservedOutput(const ReservedOutput&) = delete;
     ReservedOutput& operator=(const ReservedOutput&) = delete;
@@ -30,7 +35,8 @@ class ReservedOutput {
     // of a disk or a size limit that does not allow it.
     int Reserve(std::int64_t bytes);
 
-    // Whether the file still has a name in a folder.
+    // Whether the file still has a name in a folder (always, for a file the caller opened: it
+    // may be given its name only once it is whole).
     bool Linked() const;
 
     // Drops what was kept in reserve past the end of what was written and closes the file.
@@ -39,13 +45,16 @@ class ReservedOutput {
     void Discard();
 
   private:
-    ReservedOutput(int descriptor, std::string name);
+    ReservedOutput(int descriptor, std::string name, bool owned, bool seekable);
+    static int MakeContext(std::unique_ptr<ReservedOutput>& made);
     static int WritePacket(void* opaque, std::uint8_t* bytes, int size);
     static std::int64_t Seek(void* opaque, std::int64_t offset, int whence);
     void Close();
 
     int descriptor_;
     std::string name_;
+    bool owned_;  // made here, by its name: removed by Discard
+    bool seekable_;
     std::int64_t position_ = 0;  // where the next write lands
     std::int64_t end_ = 0;       // the end of what was written
     std::int64_t reserved_ = 0;  // the file's allocated size

@@ -1,31 +1,31 @@
 #include "window/render_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+#include <optional>
 
+#include "path/list_check.h"
 #include "record/recorder.h"
 #include "record/render.h"
 #include "record/video_library_ffmpeg.h"
 #include "window/qt_platform.h"
 #include "window/render_options.h"
+#include "window/render_output.h"
+#include "window/render_progress.h"
 
 namespace dovavev::qt {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
@@ -53,69 +53,69 @@ int Fail(const std::string& text) {
     return kFailed;
 }
 
-std::optional<std::string> ReadList(const std::string& name) {
-    if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
-    std::error_code unknown;
-    if (fs::is_directory(name, unknown)) {  // a folder opens as a stream with nothing in it
-        errno = EISDIR;
-        return std::nullopt;
-    }
-    std::ifstream file(name, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return file.bad() ? std::nullopt : std::optional<std::string>(text.str());
+int UsageError(const std::string& text) {
+    std::fprintf(stderr, "dovavev render: %s\nTry 'dovavev render --help' for more.\n", text.c_str());
+    return kUsage;
 }
 
-// One line on stderr, redrawn in place: frames done, seconds of video, frames a second and
-// the time left.
-class ProgressLine {
-  public:
-    ProgressLine(int total, double frameSeconds, bool shown)
-        : total_(total), frameSeconds_(frameSeconds), shown_(shown), start_(Clock::now()) {}
-
-    void Show(int done) {
-        if (!shown_) return;
-        const auto now = Clock::now();
-        if (done < total_ && now - drawn_ < std::chrono::milliseconds(100)) return;
-        drawn_ = now;
-        const double seconds = std::chrono::duration<double>(now - start_).count();
-        const double rate = seconds > 0 ? done / seconds : 0;
-        const double left = rate > 0 ? (total_ - done) / rate : 0;
-        std::fprintf(stderr, "\r%d/%d frames  %.1f s of video  %.0f frames a second  %.0f s left   ", done,
-                     total_, done * frameSeconds_, rate, left);
-        std::fflush(stderr);
+// The list's text, read within its bounds: what a list can hold and no more, so that a device
+// that never ends (/dev/zero) is refused at once. Nothing, with why, when it cannot be read.
+std::optional<std::string> ReadList(const std::string& name, std::string& why) {
+    const int descriptor = name == "-" ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        why = "cannot read " + name + ": " + std::strerror(errno);
+        return std::nullopt;
     }
-    void Finish() {
-        if (shown_) std::fputc('\n', stderr);
+    struct stat status = {};
+    if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+        close(descriptor);
+        why = "cannot read " + name + ": " + std::strerror(EISDIR);
+        return std::nullopt;
     }
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) why = "cannot read " + name + ": " + std::strerror(errno);
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > path::kMostBytes) {
+            why = "the list " + name + " is larger than 8 MB, more than a list can hold";
+            break;
+        }
+    }
+    if (descriptor != STDIN_FILENO) close(descriptor);
+    if (!why.empty()) return std::nullopt;
+    if (std::count(text.begin(), text.end(), '\n') > path::kMostLines) {
+        why = "the list " + name + " has more than 32767 lines";
+        return std::nullopt;
+    }
+    return text;
+}
 
-  private:
-    using Clock = std::chrono::steady_clock;
-    int total_;
-    double frameSeconds_;
-    bool shown_;
-    Clock::time_point start_;
-    Clock::time_point drawn_;
-};
-
-// The file written until the render is done: in the output's folder, hidden, ending in the
-// output's container, so that the output is replaced only by a file that has frames.
-fs::path PartialFile(const fs::path& output) {
-    const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
-    return folder / ("." + output.filename().string() + "-partial-" + std::to_string(getpid()) +
-                     record::ExtensionOf(record::ContainerOf(output.string())));
+// The list checked line by line: refused at its first line that is not X,Y,S[,Z[,H]], or read
+// as the window reads it with a warning a line when `lenient`.
+bool ListPasses(const std::string& list, bool lenient) {
+    const std::vector<path::LineProblem> problems = path::CheckList(list);
+    for (const path::LineProblem& problem : problems) {
+        if (!lenient) {
+            Fail("the list cannot be rendered: " + problem.Describe() + " (--lenient reads it so)");
+            return false;
+        }
+        std::fprintf(stderr, "dovavev render: warning: %s\n", problem.Describe().c_str());
+    }
+    return true;
 }
 
 // The video: the library's calls in their order, the frames written as the render makes
-// them, and the output put in place once it holds a frame.
-int WriteVideo(const RenderJob& job, record::PathRender& render) {
+// them, and the output put in place as RenderOutput allows.
+int WriteVideo(const RenderJob& job, record::PathRender& render, RenderOutput& output) {
     NoDialog noDialog;
     record::FfmpegVideoLibrary video(noDialog);
     video.ReportFailuresOnStderr(false);  // the command says what failed, once, in its own words
     const record::FrameGeometry geometry = render.Geometry();
-    const fs::path output = job.output;
-    const fs::path partial = PartialFile(output);
+    const std::string& name = output.UserPath();
     Handle file = 0, stream = 0, compressed = 0;
     video.FileInit();
     auto release = [&] {
@@ -124,12 +124,13 @@ int WriteVideo(const RenderJob& job, record::PathRender& render) {
         if (file) video.FileRelease(file);
         video.FileExit();
     };
-    const record::FormatBlock format = record::HeaderBytes(record::HeaderOf(geometry));
-    if (video.FileOpen(&file, partial.string(), kWriteCreate) != 0 ||
+    std::string why;
+    if (!output.Open(why)) return Fail(why);
+    if (video.FileOpenOn(&file, output.Descriptor(), name, output.Container(), output.Seekable()) != 0 ||
         video.FileCreateStream(file, &stream, record::VideoStreamInfo(geometry, job.settings.rate)) != 0) {
         const std::string reason = video.LastError();
         release();
-        return Fail("cannot write " + job.output + ": " + reason);
+        return Fail("cannot write " + name + ": " + reason);
     }
     // The sound is opened and tried before any frame: a sound that cannot be used leaves nothing.
     const record::SoundRequest sound{job.audio, job.audioFade,
@@ -139,16 +140,16 @@ int WriteVideo(const RenderJob& job, record::PathRender& render) {
         release();
         return Fail(reason);
     }
+    const record::FormatBlock format = record::HeaderBytes(record::HeaderOf(geometry));
     if (video.MakeCompressedStream(&compressed, stream, job.options) != 0 ||
         video.StreamSetFormat(compressed, 0, format.data(), static_cast<std::int32_t>(format.size())) != 0) {
         const std::string reason = video.LastError();
         release();
-        return Fail("cannot write " + job.output + ": " + reason);
+        return Fail("cannot write " + name + ": " + reason);
     }
 
-    for (int signal : {SIGINT, SIGTERM}) std::signal(signal, NoteStop);
-    ProgressLine progress(render.FrameCount(), render.Clock().FrameSeconds(),
-                          !job.quiet && isatty(STDERR_FILENO));
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, NoteStop);
+    RenderProgress progress(render.FrameCount(), render.Clock().FrameSeconds(), job.quiet);
     int written = 0;
     std::int32_t result = record::WriteFrames(render, video, compressed, [&](int frame) {
         progress.Show(frame);
@@ -166,17 +167,25 @@ int WriteVideo(const RenderJob& job, record::PathRender& render) {
     progress.Finish();
     const std::string reason = video.LastError();
     release();
+    const bool plays = written > 0 && video.LastFileFinished();
 
-    std::error_code error;
-    if (written == 0) {
-        fs::remove(partial, error);  // a failure before the first frame leaves no file
-    } else {
-        fs::rename(partial, output, error);
-        if (error) return Fail("cannot put the video in place as " + job.output + ": " + error.message());
+    if (result != 0) {
+        // A failed render replaces nothing; a new file stays only if what it holds plays.
+        std::string outcome = "nothing was written";
+        if (output.What() == RenderOutput::Kind::kReplacement) {
+            outcome = name + " is as it was";
+        } else if (output.What() == RenderOutput::Kind::kStream) {
+            outcome = "the first " + std::to_string(written) + " frames went into it";
+        } else if (plays && output.Commit(why)) {
+            outcome = name + " holds the first " + std::to_string(written) + " frames, which play";
+        }
+        return Fail("cannot write " + name + ": " + reason + "; " + outcome);
     }
-    if (result != 0) return Fail("cannot write " + job.output + ": " + reason);
+    if (written == 0 || !output.Commit(why)) {
+        return Fail(written == 0 ? "cannot write " + name + ": no frame was written" : why);
+    }
     if (stopSignal) {
-        std::fprintf(stderr, "dovavev render: stopped: %s holds the first %d frames\n", job.output.c_str(),
+        std::fprintf(stderr, "dovavev render: stopped: %s holds the first %d frames\n", name.c_str(),
                      written);
         return 128 + stopSignal;
     }
@@ -192,30 +201,36 @@ int RunRenderCommand(int argc, char** argv) {
         std::fputs(options.text.c_str(), stdout);
         return kDone;
     }
-    if (options.outcome == RenderOptions::Outcome::kUsageError) {
-        std::fprintf(stderr, "dovavev render: %s\nTry 'dovavev render --help' for more.\n",
-                     options.text.c_str());
-        return kUsage;
-    }
+    if (options.outcome == RenderOptions::Outcome::kUsageError) return UsageError(options.text);
     const RenderJob& job = options.job;
 
-    std::error_code error;
-    if (!fs::exists(job.picture, error)) return Fail("cannot read " + job.picture + ": no such file");
+    RenderOutput::Refusal refusal;
+    std::optional<RenderOutput> output = RenderOutput::Plan(job.output, {job.picture, job.list}, refusal);
+    if (!output) return refusal.usage ? UsageError(refusal.why) : Fail(refusal.why);
+    if (!(job.compressor->containers & output->Container())) {
+        const std::string extension = record::ExtensionOf(output->Container());
+        return UsageError(std::string(job.compressor->name) + " cannot go into a " + extension +
+                          " file; for " + extension + " use " + SuitedTo(output->Container()));
+    }
+    std::string why;
+
+    struct stat status = {};
+    if (stat(job.picture.c_str(), &status) != 0) return Fail("cannot read " + job.picture + ": no such file");
     QtPictureDecoder decoder(kRenderDecodeTimeLimit);
     std::optional<Picture> picture =
         job.fit ? decoder.DecodeFitted(job.picture) : decoder.Decode(job.picture);
-    if (!picture) {
-        return Fail("cannot decode " + job.picture +
-                    ": not a JPEG, PNG, BMP or GIF picture this program can read");
-    }
-    const std::optional<std::string> list = ReadList(job.list);
-    if (!list) return Fail("cannot read " + job.list + ": " + std::strerror(errno));
+    if (!picture)
+        return Fail("cannot decode " + job.picture + ": not a picture of a type this program reads");
+    const std::optional<std::string> list = ReadList(job.list, why);
+    if (!list) return Fail(why);
+    if (list->find_first_not_of(" \t\r\n") != std::string::npos && !ListPasses(*list, job.lenient))
+        return kFailed;
 
     try {
         record::PathRender render(std::make_shared<const Picture>(std::move(*picture)), *list, job.settings);
-        return WriteVideo(job, render);
-    } catch (const record::RenderError& why) {
-        return Fail("the list cannot be rendered: " + std::string(why.what()));
+        return WriteVideo(job, render, *output);
+    } catch (const record::RenderError& error) {
+        return Fail("the list cannot be rendered: " + std::string(error.what()));
     }
 }
 

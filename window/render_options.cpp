@@ -55,7 +55,14 @@ struct Options {
                                 "The clip lasts exactly SECONDS (0.1 to 36000): the run's time, holds "
                                 "included, is stretched or compressed evenly to fit.",
                                 "SECONDS"};
-    QCommandLineOption smooth{"smooth", "Glides between the ticks instead of showing each tick's position."};
+    QCommandLineOption smooth{"smooth", "Glides between the ticks: the default."};
+    QCommandLineOption stepped{"stepped",
+                               "Shows each tick's position, a frame showing where the run stands after the "
+                               "ticks due by its time, as the window's Move shows it."};
+    QCommandLineOption lenient{
+        "lenient",
+        "Reads LIST exactly as the window does, with a warning for each line that is "
+        "not X,Y,S[,Z[,H]] or whose speed is outside 1 to 10, instead of refusing it."};
     QCommandLineOption ease{"ease",
                             "Each leg starts and ends at rest, its duration unchanged: it goes "
                             "(1 - cos(pi p)) / 2 of the way, p its share of the leg's time."};
@@ -87,7 +94,8 @@ std::string Names() {
     return names;
 }
 
-// The compressors that may go into a container, as "a, b or c".
+}  // namespace
+
 std::string SuitedTo(unsigned container) {
     std::vector<std::string> names;
     for (const record::Compressor& compressor : record::AllCompressors()) {
@@ -99,6 +107,8 @@ std::string SuitedTo(unsigned container) {
     }
     return text;
 }
+
+namespace {
 
 bool ReadNumber(const QString& text, int low, int high, int& value) {
     bool ok = false;
@@ -155,7 +165,9 @@ std::string ReadFrameRate(const QCommandLineParser& parser, const Options& o, Re
 // The pace, the clip's length and how frames show the run.
 std::string ReadMotion(const QCommandLineParser& parser, const Options& o, RenderJob& job) {
     job.settings.highSpeed = parser.isSet(o.high);
-    job.settings.smooth = parser.isSet(o.smooth);
+    if (parser.isSet(o.smooth) && parser.isSet(o.stepped))
+        return "--smooth and --stepped contradict each other";
+    job.settings.smooth = !parser.isSet(o.stepped);
     job.settings.ease = parser.isSet(o.ease);
     if (parser.isSet(o.step)) {
         if (job.settings.highSpeed) return "--step and --high both set the pace: give one";
@@ -183,18 +195,10 @@ std::string ReadCompressor(const QCommandLineParser& parser, const Options& o, R
     return "";
 }
 
-std::string ReadOutput(const QCommandLineParser& parser, const Options& o, const QString& picture,
-                       RenderJob& job) {
+// Where the video goes; whether that can be is known only once the output is looked at.
+void ReadOutput(const QCommandLineParser& parser, const Options& o, const QString& picture, RenderJob& job) {
     job.output = parser.isSet(o.output) ? Text(parser.value(o.output))
                                         : Text(QFileInfo(picture).completeBaseName()) + ".mp4";
-    const unsigned container = record::ContainerOf(job.output);
-    if (!container) return job.output + ": the video file must end in .mp4, .mkv, .mov or .avi";
-    if (!(job.compressor->containers & container)) {
-        const std::string extension = record::ExtensionOf(container);
-        return std::string(job.compressor->name) + " cannot go into a " + extension + " file; for " +
-               extension + " use " + SuitedTo(container);
-    }
-    return "";
 }
 
 std::string ReadSound(const QCommandLineParser& parser, const Options& o, RenderJob& job) {
@@ -236,8 +240,9 @@ RenderOptions ReadRenderOptions(const QStringList& arguments) {
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
     Options o;
     o.codec.setDescription(QString::fromStdString("The compressor: " + Names() + " (default h264)."));
-    parser.addOptions({o.help, o.output, o.size, o.fps, o.high, o.step, o.duration, o.smooth, o.ease, o.fit,
-                       o.codec, o.quality, o.keyint, o.bitrate, o.audio, o.audioFade, o.quiet});
+    parser.addOptions({o.help, o.output, o.size, o.fps, o.high, o.step, o.duration, o.smooth, o.stepped,
+                       o.ease, o.fit, o.codec, o.quality, o.keyint, o.bitrate, o.audio, o.audioFade,
+                       o.lenient, o.quiet});
     parser.addPositionalArgument("PICTURE", "A picture: JPEG, PNG, BMP or GIF.");
     parser.addPositionalArgument("LIST", "The path: a text file of lines as above, or - for standard input.");
 
@@ -257,12 +262,13 @@ RenderOptions ReadRenderOptions(const QStringList& arguments) {
     job.list = Text(files[1]);
     job.fit = parser.isSet(o.fit);
     job.quiet = parser.isSet(o.quiet);
+    job.lenient = parser.isSet(o.lenient);
+    ReadOutput(parser, o, files[0], job);
     for (const std::string& wrong :
          {ReadFrameSize(parser, o, job), ReadMotion(parser, o, job), ReadCompressor(parser, o, job)}) {
         if (!wrong.empty()) return UsageError(wrong);
     }
-    for (const std::string& wrong : {ReadOutput(parser, o, files[0], job), ReadSound(parser, o, job),
-                                     ReadCompressOptions(parser, o, job)}) {
+    for (const std::string& wrong : {ReadSound(parser, o, job), ReadCompressOptions(parser, o, job)}) {
         if (!wrong.empty()) return UsageError(wrong);
     }
     return {RenderOptions::Outcome::kJob, job, {}};

@@ -18,6 +18,7 @@ struct RenderJob {
     record::RenderSettings settings;
     bool fit = false;      // the picture made smaller to fit 3000 x 2400 first
     bool quiet = false;    // no progress line
+    bool lenient = false;  // the list read as the window reads it, with warnings
     std::string audio;     // the sound track's file, or "" for none
     double audioFade = 2;  // seconds the sound fades out over at the clip's end
     const record::Compressor* compressor = nullptr;
@@ -33,5 +34,8 @@ struct RenderOptions {
 
 // Reads the command line (its first argument is the program, the second "render").
 RenderOptions ReadRenderOptions(const QStringList& arguments);
+
+// The compressors that may go into a container, as "a, b or c".
+std::string SuitedTo(unsigned container);
 
 }  // namespace dovavev::qt

@@ -64,10 +64,10 @@ struct Container {
 class ContainerTest : public RenderCommandTest, public ::testing::WithParamInterface<Container> {};
 
 TEST_P(ContainerTest, DecodesAt25FramesASecondFromTheFirstWaypointToTheLast) {
-    const Run run = Render(
-        {"scene.png", "path.txt", "--size", "320x240", "--codec", GetParam().codec, "-o", GetParam().output});
+    const Run run = Render({"scene.png", "path.txt", "--size", "320x240", "--stepped", "--codec",
+                            GetParam().codec, "-q", "-o", GetParam().output});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(run.errors, "");  // stderr is no terminal: no progress line
+    EXPECT_EQ(run.errors, "");  // quiet: no progress
     const DecodedVideo video = DecodeVideo(Path(GetParam().output).toStdString());
     ASSERT_TRUE(video.opened);
     EXPECT_EQ(video.width, 320);
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"UnwritableFolder",
                  {"scene.png", "path.txt", "-o", "/nonexistent-folder/x.mp4"},
                  1,
-                 "cannot write /nonexistent-folder/x.mp4"},
+                 "the folder /nonexistent-folder does not exist"},
         BadInput{"OnePathOnly", {"scene.png"}, 2, "give a PICTURE and a LIST"},
         BadInput{"FrameRateZero", {"scene.png", "path.txt", "--fps", "0"}, 2, "--fps 0: give a whole number"},
         BadInput{"FrameRateTooHigh", {"scene.png", "path.txt", "--fps", "121"}, 2, "--fps 121"},
@@ -316,19 +316,16 @@ TEST_F(RenderCommandTest, AnInterruptedRenderLeavesAFileThatPlaysWithTheFramesWr
     Write("long.txt", "0,0,1\n-15000,-9000,1\n");  // minutes long
     QProcess program;
     program.setWorkingDirectory(folder.path());
+    program.setReadChannel(QProcess::StandardError);
     program.start(DOVAVEV_PROGRAM, {"render", "scene.png", "long.txt", "--size", "320x240", "--codec", "raw",
                                     "-o", "long.avi"});
     ASSERT_TRUE(program.waitForStarted());
-    // Wait for some frames in the file being written, then Ctrl+C.
-    for (int waited = 0; waited < 600; ++waited) {
-        const QStringList partial =
-            QDir(folder.path()).entryList({".long.avi-partial-*"}, QDir::Files | QDir::Hidden);
-        if (!partial.isEmpty() && QFileInfo(Path(partial.front())).size() > 10 * 320 * 240 * 3) break;
-        QThread::msleep(50);
-    }
+    // Wait for the first tenth of the frames, then Ctrl+C.
+    QByteArray said;
+    while (!said.contains("10%") && program.waitForReadyRead(60000)) said += program.readAllStandardError();
     ::kill(static_cast<pid_t>(program.processId()), SIGINT);
     ASSERT_TRUE(program.waitForFinished(60000));
-    EXPECT_EQ(program.exitCode(), 128 + SIGINT) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 128 + SIGINT) << (said + program.readAllStandardError()).toStdString();
     const DecodedVideo video = DecodeVideo(Path("long.avi").toStdString());
     ASSERT_TRUE(video.opened);
     EXPECT_GE(video.frames.size(), 10u);

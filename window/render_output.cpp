@@ -1,0 +1,211 @@
+#include "window/render_output.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "record/compressors.h"
+
+namespace dovavev::qt {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::atomic<int> hiddenNames = 0;
+
+std::string FolderOf(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    return folder.empty() ? "." : folder.string();
+}
+
+// A short name for a file in `folder` that nobody else would take: short, so that an output
+// whose own name is as long as names may be still has room for it.
+std::string HiddenName(const std::string& folder) {
+    return folder + "/.dovavev-" + std::to_string(getpid()) + "-" + std::to_string(hiddenNames++);
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// The file a path stands for: its symlinks followed, also to a file not there yet.
+std::string Followed(const std::string& path) {
+    std::error_code error;
+    fs::path at = path;
+    for (int links = 0; links < 40 && fs::is_symlink(at, error); ++links) {
+        const fs::path to = fs::read_symlink(at, error);
+        if (error) break;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return at.string();
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+std::optional<RenderOutput> RenderOutput::Plan(const std::string& path,
+                                               const std::vector<std::string>& inputs, Refusal& refusal) {
+    std::string& why = refusal.why;
+    refusal.usage = true;
+    RenderOutput output;
+    output.userPath_ = path;
+    if (path == "-") {
+        output.kind_ = Kind::kStream;
+        output.container_ = record::kMatroska;  // standard output takes Matroska, which needs no seeking
+        return output;
+    }
+    output.target_ = Followed(path);
+    output.folder_ = FolderOf(output.target_);
+    output.container_ = record::ContainerOf(path);
+    struct stat status = {};
+    if (stat(output.target_.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            why = path + " is a folder";
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            struct stat input = {};
+            if (inputs[i] != "-" && stat(inputs[i].c_str(), &input) == 0 && SameFile(input, status)) {
+                why = "the video cannot be written into " + path + ": it is the " +
+                      (i == 0 ? "picture" : "list") + " " + inputs[i] + "; choose another name";
+                return std::nullopt;
+            }
+        }
+        if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) {
+            output.kind_ = Kind::kStream;
+            if (!output.container_) output.container_ = record::kMatroska;
+        } else if (S_ISREG(status.st_mode)) {
+            output.kind_ = Kind::kReplacement;
+            output.mode_ = status.st_mode & 07777;
+            output.owner_ = status.st_uid;
+            output.group_ = status.st_gid;
+        } else {
+            refusal.usage = false;
+            why = path + " is not a file a video can be written into";
+            return std::nullopt;
+        }
+    } else {
+        struct stat folder = {};
+        if (stat(output.folder_.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+            refusal.usage = false;
+            why = "the folder " + FolderOf(path) + " does not exist";
+            return std::nullopt;
+        }
+        output.mode_ = NewFileMode();
+    }
+    if (!output.container_) {
+        why = path + ": the video file must end in .mp4, .mkv, .mov or .avi";
+        return std::nullopt;
+    }
+    if (output.kind_ == Kind::kStream && output.container_ == record::kAvi) {
+        why = path + " cannot be written straight into: an AVI file needs seeking; use .mkv, .mp4 or .mov";
+        return std::nullopt;
+    }
+    return output;
+}
+
+RenderOutput::RenderOutput(RenderOutput&& other) noexcept
+    : kind_(other.kind_),
+      container_(other.container_),
+      userPath_(std::move(other.userPath_)),
+      target_(std::move(other.target_)),
+      folder_(std::move(other.folder_)),
+      mode_(other.mode_),
+      owner_(other.owner_),
+      group_(other.group_),
+      descriptor_(std::exchange(other.descriptor_, -1)),
+      hiddenName_(std::move(other.hiddenName_)),
+      committed_(std::exchange(other.committed_, true)) {}
+
+RenderOutput::~RenderOutput() {
+    if (!committed_) Abandon();
+    Close();
+}
+
+bool RenderOutput::Open(std::string& why) {
+    if (kind_ == Kind::kStream) {
+        descriptor_ = userPath_ == "-" ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3)
+                                       : open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (descriptor_ < 0) why = "cannot write into " + userPath_ + ": " + std::strerror(errno);
+        return descriptor_ >= 0;
+    }
+    // An unnamed file: a kill leaves nothing, and it takes a name only when it is whole.
+    descriptor_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (descriptor_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        hiddenName_ = HiddenName(folder_);  // a file system without unnamed files
+        descriptor_ = open(hiddenName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (descriptor_ < 0) hiddenName_.clear();
+    }
+    if (descriptor_ < 0)
+        why = "cannot write into the folder " + FolderOf(userPath_) + ": " + std::strerror(errno);
+    return descriptor_ >= 0;
+}
+
+bool RenderOutput::Commit(std::string& why) {
+    if (kind_ == Kind::kStream) {
+        committed_ = true;
+        Close();
+        return true;
+    }
+    fchmod(descriptor_, mode_);
+    if (kind_ == Kind::kReplacement && fchown(descriptor_, owner_, group_) != 0) {
+        fchown(descriptor_, static_cast<uid_t>(-1),
+               group_);  // the group alone, where the owner may not change
+    }
+    std::string named = hiddenName_;
+    if (named.empty()) {
+        // The unnamed file takes a name: the output's own when nothing is there, else a short
+        // hidden one that then replaces the output at once.
+        named = kind_ == Kind::kNewFile ? target_ : HiddenName(folder_);
+        const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+            linkat(descriptor_, "", AT_FDCWD, named.c_str(), AT_EMPTY_PATH) != 0) {
+            why = errno == EEXIST
+                      ? userPath_ + " appeared while the video was written; it was left as it is"
+                      : "cannot put the video in place as " + userPath_ + ": " + std::strerror(errno);
+            return false;
+        }
+        if (kind_ == Kind::kNewFile) {
+            committed_ = true;
+            Close();
+            return true;
+        }
+        hiddenName_ = named;
+    }
+    const unsigned flags = kind_ == Kind::kNewFile ? RENAME_NOREPLACE : 0;
+    if (renameat2(AT_FDCWD, named.c_str(), AT_FDCWD, target_.c_str(), flags) != 0) {
+        why = "cannot put the video in place as " + userPath_ + ": " + std::strerror(errno);
+        return false;
+    }
+    hiddenName_.clear();
+    committed_ = true;
+    Close();
+    return true;
+}
+
+void RenderOutput::Abandon() {
+    Close();
+    if (!hiddenName_.empty()) unlink(hiddenName_.c_str());
+    hiddenName_.clear();
+}
+
+void RenderOutput::Close() {
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = -1;
+}
+
+}  // namespace dovavev::qt

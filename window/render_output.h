@@ -1,0 +1,74 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Where a render's video goes, so that nothing is lost on the way: never into the picture or
+// the list, never over an existing file unless the new one is whole, and nothing left behind.
+namespace dovavev::qt {
+
+class RenderOutput {
+  public:
+    enum class Kind {
+        kNewFile,      // nothing there yet
+        kReplacement,  // a file there, replaced only by a finished video
+        kStream,       // a FIFO, a character device or standard output, written straight into
+    };
+
+    // Why an output cannot be: a usage error (the picture or the list itself, a folder, no
+    // known container, one that needs seeking written into a stream), or a failure (a folder
+    // that does not exist, something a video cannot be written into).
+    struct Refusal {
+        bool usage = false;
+        std::string why;
+    };
+
+    // The output for `path` as the user spelled it ("-" is standard output), `inputs` the
+    // picture and the list. Nothing when it cannot be, with why. A symlink stands for the file
+    // it points at.
+    static std::optional<RenderOutput> Plan(const std::string& path, const std::vector<std::string>& inputs,
+                                            Refusal& refusal);
+    ~RenderOutput();
+    RenderOutput(RenderOutput&& other) noexcept;
+    RenderOutput& operator=(RenderOutput&&) = delete;
+    RenderOutput(const RenderOutput&) = delete;
+    RenderOutput& operator=(const RenderOutput&) = delete;
+
+    Kind What() const { return kind_; }
+    // The container the video is written in (record::Container bits).
+    unsigned Container() const { return container_; }
+    const std::string& UserPath() const { return userPath_; }
+
+    // Opens what the video is written into: an unnamed file in the output's folder (or, where
+    // the file system has none, a short hidden one), or the stream. False with why.
+    bool Open(std::string& why);
+    int Descriptor() const { return descriptor_; }
+    bool Seekable() const { return kind_ != Kind::kStream; }
+
+    // Puts the finished video at the output's name, replacing an older file at once and
+    // keeping its mode and, where allowed, its owner. False with why; the older file stays.
+    bool Commit(std::string& why);
+    // Leaves everything as it was: nothing of the video remains.
+    void Abandon();
+
+  private:
+    RenderOutput() = default;
+    void Close();
+
+    Kind kind_ = Kind::kNewFile;
+    unsigned container_ = 0;
+    std::string userPath_;  // as the user gave it, for every message
+    std::string target_;    // the file to write: the output, its symlinks followed
+    std::string folder_;
+    mode_t mode_ = 0666;  // the mode, owner and group the video takes
+    uid_t owner_ = -1;
+    gid_t group_ = -1;
+    int descriptor_ = -1;
+    std::string hiddenName_;  // the temporary file's name where it has one, removed on every way out
+    bool committed_ = false;
+};
+
+}  // namespace dovavev::qt
