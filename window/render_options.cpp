@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <cmath>
 #include <optional>
@@ -92,6 +93,17 @@ std::string Names() {
         names += (names.empty() ? "" : "|") + std::string(compressor.name);
     }
     return names;
+}
+
+// The types of picture read: JPEG and PNG by their own readers, the rest by Qt's image
+// readers, as many as the installed plugins offer.
+std::string PictureTypes() {
+    QStringList types{"JPEG", "PNG"};
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        const QString type = QString::fromLatin1(format).toUpper();
+        if (type != "JPG" && type != "TIF" && !types.contains(type)) types << type;  // names of JPEG and TIFF
+    }
+    return types.join(", ").toStdString();
 }
 
 }  // namespace
@@ -243,7 +255,7 @@ RenderOptions ReadRenderOptions(const QStringList& arguments) {
     parser.addOptions({o.help, o.output, o.size, o.fps, o.high, o.step, o.duration, o.smooth, o.stepped,
                        o.ease, o.fit, o.codec, o.quality, o.keyint, o.bitrate, o.audio, o.audioFade,
                        o.lenient, o.quiet});
-    parser.addPositionalArgument("PICTURE", "A picture: JPEG, PNG, BMP or GIF.");
+    parser.addPositionalArgument("PICTURE", QString::fromStdString("A picture: " + PictureTypes() + "."));
     parser.addPositionalArgument("LIST", "The path: a text file of lines as above, or - for standard input.");
 
     QStringList rest = arguments;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <string>
+
+// `dovavev render` run as a user runs it, in a folder of its own.
+namespace dovavev::testing {
+
+constexpr int kFrames = 22;  // 40 steps and the arrival at 20 ms: 820 ms of run, frames at 0 to 840 ms
+
+class RenderCommandTest : public ::testing::Test {
+  protected:
+    RenderCommandTest() {
+        // Every pixel tells where it stands: blue = x, green = y (both below 256 here).
+        QImage picture(1200, 900, QImage::Format_RGB32);
+        for (int y = 0; y < 900; ++y) {
+            for (int x = 0; x < 1200; ++x) picture.setPixel(x, y, qRgb(40, y % 256, x % 256));
+        }
+        picture.save(Path("scene.png"));
+        Write("path.txt", "0,0,10\n-600,0,10\n");
+    }
+
+    QString Path(const QString& name) const { return QDir(folder.path()).filePath(name); }
+    void Write(const QString& name, const QByteArray& text) const {
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QStringList Files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    struct Run {
+        int exitCode;
+        std::string errors;
+    };
+    Run Render(const QStringList& arguments, const QByteArray& input = {}) {
+        QProcess program;
+        program.setWorkingDirectory(folder.path());
+        program.start(DOVAVEV_PROGRAM, QStringList{"render"} + arguments);
+        program.write(input);
+        program.closeWriteChannel();
+        EXPECT_TRUE(program.waitForFinished(120000));
+        return {program.exitCode(), program.readAllStandardError().toStdString()};
+    }
+
+    QTemporaryDir folder;
+};
+
+}  // namespace dovavev::testing

@@ -1,0 +1,251 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstring>
+#include <thread>
+
+#include "tests/e2e/render_fixture.h"
+#include "tests/record/avi_reader.h"
+
+// What `dovavev render` does with its output and its inputs: it never loses a file.
+namespace dovavev::testing {
+namespace {
+
+class RenderOutputTest : public RenderCommandTest {
+  protected:
+    QByteArray Bytes(const QString& name) const {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    std::size_t FramesIn(const QString& name) const {
+        return DecodeVideo(Path(name).toStdString()).frames.size();
+    }
+
+    // Starts a render with a limit set in the child; returns the finished program.
+    void RenderLimited(QProcess& program, const QStringList& arguments, int resource, rlim_t limit) {
+        program.setWorkingDirectory(folder.path());
+        program.setChildProcessModifier([resource, limit] {
+            const rlimit bound{limit, limit};
+            setrlimit(resource, &bound);
+        });
+        program.start(DOVAVEV_PROGRAM, QStringList{"render"} + arguments);
+        ASSERT_TRUE(program.waitForFinished(120000));
+    }
+};
+
+struct SameFile {
+    const char* name;
+    const char* picture;
+    const char* list;
+    std::vector<const char*> output;  // -o and its value, or nothing for the default name
+};
+
+class SameFileTest : public RenderOutputTest, public ::testing::WithParamInterface<SameFile> {};
+
+// The picture or the list given as the output, however spelled, is refused before anything
+// is read or written.
+TEST_P(SameFileTest, TheOutputIsNeverAnInput) {
+    QFile::copy(Path("scene.png"), Path("photo.mp4"));
+    QFile::copy(Path("path.txt"), Path("list.mkv"));
+    QDir(folder.path()).mkdir("sub");
+    const QByteArray picture = Bytes("photo.mp4"), list = Bytes("list.mkv");
+    QStringList arguments{GetParam().picture, GetParam().list};
+    for (const char* argument : GetParam().output) {
+        arguments << (QString(argument) == "PHOTO_ABSOLUTE" ? Path("photo.mp4") : QString(argument));
+    }
+    const Run run = Render(arguments);
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    EXPECT_NE(run.errors.find("choose another name"), std::string::npos) << run.errors;
+    EXPECT_EQ(Bytes("photo.mp4"), picture);
+    EXPECT_EQ(Bytes("list.mkv"), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, SameFileTest,
+    ::testing::Values(SameFile{"PictureByDefault", "photo.mp4", "path.txt", {}},
+                      SameFile{"PictureAsGiven", "photo.mp4", "path.txt", {"-o", "photo.mp4"}},
+                      SameFile{"PictureByAnotherPath", "photo.mp4", "path.txt", {"-o", "sub/../photo.mp4"}},
+                      SameFile{"PictureAbsolute", "./photo.mp4", "path.txt", {"-o", "PHOTO_ABSOLUTE"}},
+                      SameFile{"List", "scene.png", "list.mkv", {"-o", "list.mkv"}},
+                      SameFile{"ListByAnotherPath", "scene.png", "./list.mkv", {"-o", "sub/../list.mkv"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(RenderOutputTest, APictureReachedThroughAHardLinkIsStillThePicture) {
+    QFile::copy(Path("scene.png"), Path("photo.png"));
+    ASSERT_EQ(link(Path("photo.png").toLocal8Bit(), Path("other.mp4").toLocal8Bit()), 0);
+    const Run run = Render({"photo.png", "path.txt", "-o", "other.mp4"});
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    EXPECT_EQ(Bytes("other.mp4"), Bytes("photo.png"));
+}
+
+// A full disk part way: the clip that was there stays byte for byte.
+TEST_F(RenderOutputTest, AFailedRenderLeavesTheOlderClipAsItWas) {
+    Write("clip.avi", "an older clip");
+    QProcess program;
+    // Room for the header and a few full frames of 230400 bytes, not for all 22.
+    RenderLimited(program, {"scene.png", "path.txt", "--size", "320x240", "--codec", "raw", "-o", "clip.avi"},
+                  RLIMIT_FSIZE, 1 << 20);
+    const std::string errors = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 1) << errors;
+    EXPECT_NE(errors.find("clip.avi is as it was"), std::string::npos) << errors;
+    EXPECT_EQ(Bytes("clip.avi"), QByteArray("an older clip"));
+    EXPECT_EQ(Files(), (QStringList{"clip.avi", "path.txt", "scene.png"}));
+}
+
+TEST_F(RenderOutputTest, AFailedRenderWithNoOlderClipKeepsTheFramesThatPlay) {
+    QProcess program;
+    RenderLimited(program, {"scene.png", "path.txt", "--size", "320x240", "--codec", "raw", "-o", "clip.avi"},
+                  RLIMIT_FSIZE, 1 << 20);
+    const std::string errors = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 1) << errors;
+    EXPECT_NE(errors.find("frames, which play"), std::string::npos) << errors;
+    const std::size_t frames = FramesIn("clip.avi");
+    EXPECT_GE(frames, 1u);
+    EXPECT_LT(frames, static_cast<std::size_t>(kFrames));
+}
+
+TEST_F(RenderOutputTest, AKilledRenderLeavesNothing) {
+    Write("long.txt", "0,0,1\n-15000,-9000,1\n");
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    program.setReadChannel(QProcess::StandardError);
+    program.start(DOVAVEV_PROGRAM,
+                  {"render", "scene.png", "long.txt", "--size", "320x240", "-o", "long.mp4"});
+    QByteArray said;
+    while (!said.contains("10%") && program.waitForReadyRead(60000)) said += program.readAllStandardError();
+    ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        (QStringList{"long.txt", "path.txt", "scene.png"}));
+}
+
+TEST_F(RenderOutputTest, AClosedTerminalEndsTheRenderWithAClipThatPlays) {
+    Write("long.txt", "0,0,1\n-15000,-9000,1\n");
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    program.setReadChannel(QProcess::StandardError);
+    program.start(DOVAVEV_PROGRAM, {"render", "scene.png", "long.txt", "--size", "320x240", "-o", "long.mkv",
+                                    "--codec", "ffv1"});
+    QByteArray said;
+    while (!said.contains("10%") && program.waitForReadyRead(60000)) said += program.readAllStandardError();
+    ::kill(static_cast<pid_t>(program.processId()), SIGHUP);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 128 + SIGHUP);
+    EXPECT_GE(FramesIn("long.mkv"), 10u);
+    EXPECT_EQ(Files(), (QStringList{"long.mkv", "long.txt", "path.txt", "scene.png"}));
+}
+
+TEST_F(RenderOutputTest, ANameAsLongAsNamesMayBeIsWritten) {
+    const QString name = QString(251, 'n') + ".mp4";  // 255 bytes
+    const Run run = Render({"scene.png", "path.txt", "--size", "320x240", "-q", "-o", name});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(FramesIn(name), static_cast<std::size_t>(kFrames));
+}
+
+TEST_F(RenderOutputTest, AReplacedFileKeepsItsMode) {
+    Write("clip.mp4", "an older clip");
+    ASSERT_EQ(chmod(Path("clip.mp4").toLocal8Bit(), 0600), 0);
+    const Run run = Render({"scene.png", "path.txt", "--size", "320x240", "-q", "-o", "clip.mp4"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    struct stat status = {};
+    ASSERT_EQ(stat(Path("clip.mp4").toLocal8Bit(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(FramesIn("clip.mp4"), static_cast<std::size_t>(kFrames));
+}
+
+TEST_F(RenderOutputTest, ASymlinkIsFollowedAndStays) {
+    QDir(folder.path()).mkdir("clips");
+    Write("clips/real.mp4", "an older clip");
+    ASSERT_EQ(symlink("clips/real.mp4", Path("clip.mp4").toLocal8Bit()), 0);
+    const Run run = Render({"scene.png", "path.txt", "--size", "320x240", "-q", "-o", "clip.mp4"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(QFileInfo(Path("clip.mp4")).isSymLink());
+    EXPECT_EQ(FramesIn("clips/real.mp4"), static_cast<std::size_t>(kFrames));
+}
+
+TEST_F(RenderOutputTest, AFifoIsWrittenStraightInto) {
+    ASSERT_EQ(mkfifo(Path("pipe.mkv").toLocal8Bit(), 0600), 0);
+    QByteArray received;
+    std::thread reader([&] {
+        QFile pipe(Path("pipe.mkv"));
+        if (pipe.open(QIODevice::ReadOnly)) received = pipe.readAll();
+    });
+    const Run run =
+        Render({"scene.png", "path.txt", "--size", "320x240", "--codec", "ffv1", "-q", "-o", "pipe.mkv"});
+    reader.join();
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    Write("received.mkv", received);
+    EXPECT_EQ(FramesIn("received.mkv"), static_cast<std::size_t>(kFrames));
+}
+
+TEST_F(RenderOutputTest, AnAviFileIsNotWrittenIntoAPipe) {
+    ASSERT_EQ(mkfifo(Path("pipe.avi").toLocal8Bit(), 0600), 0);
+    const Run run = Render({"scene.png", "path.txt", "--codec", "raw", "-o", "pipe.avi"});
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    EXPECT_NE(run.errors.find("needs seeking"), std::string::npos) << run.errors;
+}
+
+TEST_F(RenderOutputTest, StandardOutputTakesMatroska) {
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    program.start(DOVAVEV_PROGRAM, {"render", "scene.png", "path.txt", "--size", "320x240", "-q", "-o", "-"});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    Write("out.mkv", program.readAllStandardOutput());
+    EXPECT_EQ(FramesIn("out.mkv"), static_cast<std::size_t>(kFrames));
+}
+
+TEST_F(RenderOutputTest, AListThatNeverEndsIsRefusedAtOnce) {
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = Render({"scene.png", "/dev/zero", "-o", "x.mp4"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("larger than 8 MB"), std::string::npos) << run.errors;
+    EXPECT_LT(clock.elapsed(), 20000);  // a guard against a hang, not a measure of speed
+}
+
+// A run of more than ten hours at 1 ms a tick is refused without ticking through it, within
+// a tenth of the memory a run's every tick once took.
+TEST_F(RenderOutputTest, ARunLongerThanTenHoursIsRefusedInBoundedMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any bound";
+#endif
+    Write("long.txt", "0,0,-9\n-300000000,0,-9\n");  // 11 + 90 / -9 = 1 ms a tick
+    QProcess program;
+    // The program and its libraries take some 230 MB of address space before it reads a thing.
+    RenderLimited(program, {"scene.png", "long.txt", "--lenient", "-o", "x.mp4"}, RLIMIT_AS,
+                  rlim_t{350} << 20);
+    const std::string errors = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 1) << errors;
+    EXPECT_NE(errors.find("more than ten hours"), std::string::npos) << errors;
+}
+
+TEST_F(RenderOutputTest, AStrictListIsRefusedAndALenientOneRenderedWithAWarning) {
+    Write("typo.txt", "0,0,10\n-600;0,10\n");
+    Run run = Render({"scene.png", "typo.txt", "-q", "-o", "x.mp4"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("line 2 (\"-600;0,10\")"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("the window reads it as X -600, Y 10, speed 10"), std::string::npos)
+        << run.errors;
+    EXPECT_FALSE(QFile::exists(Path("x.mp4")));
+    run = Render({"scene.png", "typo.txt", "-q", "--lenient", "-o", "x.mp4"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.errors.find("warning: line 2"), std::string::npos) << run.errors;
+    EXPECT_TRUE(QFile::exists(Path("x.mp4")));
+}
+
+TEST_F(RenderOutputTest, ALogGetsALineForEveryTenthOfTheFrames) {
+    const Run run = Render({"scene.png", "path.txt", "--size", "320x240", "-o", "x.mp4"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    for (int tenth = 10; tenth <= 100; tenth += 10) {
+        EXPECT_NE(run.errors.find("render: " + std::to_string(tenth) + "%"), std::string::npos) << run.errors;
+    }
+}
+
+}  // namespace
+}  // namespace dovavev::testing

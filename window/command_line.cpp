@@ -1,0 +1,57 @@
+#include "window/command_line.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "window/application.h"
+#include "window/render_command.h"
+
+#ifndef DOVAVEV_VERSION
+#define DOVAVEV_VERSION "unknown"
+#endif
+
+namespace dovavev::qt {
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: dovavev [PICTURE [LIST]]\n"
+    "       dovavev render [options] PICTURE LIST\n"
+    "       dovavev help [render] | --help | --version\n"
+    "\n"
+    "Dovavev turns one still picture into a video clip by gliding a frame across it.\n"
+    "\n"
+    "Without a command it opens its window; with PICTURE (and LIST, a file of waypoint lines)\n"
+    "the window opens with the picture loaded and the list in place.\n"
+    "\n"
+    "  render      renders a path into a video file, without a window: dovavev help render\n"
+    "  help        shows this help, or a command's\n"
+    "  --version   shows the program's version\n";
+
+bool Is(const char* argument, std::string_view word) { return argument && word == argument; }
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+    const char* first = argc > 1 ? argv[1] : nullptr;
+    if (Is(first, "render")) return RunRenderCommand(argc, argv);
+    if (Is(first, "--version")) {
+        std::printf("dovavev %s\n", DOVAVEV_VERSION);
+        return 0;
+    }
+    if (Is(first, "--help") || Is(first, "-h") || (Is(first, "help") && argc == 2)) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (Is(first, "help") && Is(argv[2], "render") && argc == 3) {
+        char* render[] = {argv[0], argv[2], const_cast<char*>("--help"), nullptr};
+        return RunRenderCommand(3, render);
+    }
+    if (Is(first, "help")) {
+        std::fprintf(stderr, "dovavev: no help on %s\nTry 'dovavev --help'.\n", argv[2]);
+        return 2;
+    }
+    return RunApplication(argc, argv);
+}
+
+}  // namespace dovavev::qt
