@@ -16,6 +16,7 @@ struct Picture {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;  // width * height * 3 bytes
+    int missingFrom = -1;              // the first row of the file that holds no data (shown grey), or -1
 
     const std::uint8_t* Row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width * 3; }
     std::uint8_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width * 3; }

@@ -38,30 +38,42 @@ std::string CodeText(std::uint32_t code) {
     return text;
 }
 
+// What a render's encoder may hold, so that its memory stays near a dozen frames: two
+// threads, and x264 looking ahead a few frames (not forty).
+constexpr int kRenderThreads = 2;
+constexpr const char* kRenderLookAhead = "5";
+
 // The dialog's choices on each encoder's own scale: quality 0 to 10000, or a data rate
 // where one is set; key frames as asked. A recording is written while it is filmed, so its
 // encoder holds no frame back: threads share the slices of one frame, and an encoder with
 // a latency tuning gets it. A rendered path takes the encoder's best settings, made the
-// same on every run.
-void ApplyOptions(AVCodecContext& encoder, const Compressor& compressor, const CompressOptions& options) {
+// same on every run, with B-frames where the container keeps frames out of order (not
+// AVI), and the encoder's own quality where none was chosen.
+void ApplyOptions(AVCodecContext& encoder, const Compressor& compressor, const CompressOptions& options,
+                  bool framesInOrder) {
     const bool chosen = options.dwFlags & kOptionValid;
     const double quality =
         std::min<std::uint32_t>(chosen ? options.dwQuality : kDefaultQuality * 100, 10000) / 10000.0;
     const bool dataRate = (options.dwFlags & kOptionDataRate) && options.dwBytesPerSecond > 0;
     const bool keyFrames = (options.dwFlags & kOptionKeyFrames) && options.dwKeyFrameEvery > 0;
     const bool rendered = options.dwFlags & kOptionRenderPath;
+    const bool encoderQuality = options.dwFlags & kOptionEncoderQuality;
 
     encoder.gop_size = compressor.intraOnly ? 1
                        : keyFrames          ? static_cast<int>(options.dwKeyFrameEvery)
                                             : kDefaultKeyFrameEvery;
-    encoder.max_b_frames = 0;  // frames leave the encoder in order, so AVI timestamps stay exact
+    // Frames leave the encoder in order where the file's timestamps are frame counts (AVI).
+    if (!rendered || framesInOrder) encoder.max_b_frames = 0;
     encoder.thread_count = 0;  // as many as the machine has
     if (rendered) {
         encoder.flags |= AV_CODEC_FLAG_BITEXACT;
+        encoder.thread_count = kRenderThreads;
+        av_opt_set(encoder.priv_data, "rc-lookahead", kRenderLookAhead, 0);
     } else {
         encoder.thread_type = FF_THREAD_SLICE;
         av_opt_set(encoder.priv_data, "tune", "zerolatency", 0);
     }
+    if (encoderQuality && !dataRate) return;
     switch (compressor.rateControl) {
         case RateControl::kNone:
             return;
@@ -313,7 +325,7 @@ int FfmpegVideoLibrary::OpenEncoder(Stream& s) {
     encoder.framerate = av_inv_q(s.target.frameTime);
     encoder.pix_fmt = pixels;
     if (s.target.file->oformat->flags & AVFMT_GLOBALHEADER) encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    ApplyOptions(encoder, compressor, s.options);
+    ApplyOptions(encoder, compressor, s.options, FindFile(s.file)->container == kAvi);
     int code = avcodec_open2(&encoder, codec, nullptr);
     if (code < 0) return Fail(std::string("open the encoder ") + codec->name, code);
     AVCodecParameters& parameters = *s.target.stream->codecpar;

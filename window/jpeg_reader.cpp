@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -9,6 +10,7 @@
 // where the read began. Between that point and the jump only libjpeg's frames and this
 // file's plain locals stand, so nothing is skipped that needs destroying.
 extern "C" {
+#include <jerror.h>
 #include <jpeglib.h>
 }
 
@@ -19,6 +21,7 @@ namespace {
 struct ErrorEscape {
     jpeg_error_mgr manager;
     std::jmp_buf escape;
+    Damage* damage = nullptr;  // where the file's early end is noted
 };
 
 struct Watch {
@@ -30,7 +33,17 @@ struct Watch {
     std::longjmp(reinterpret_cast<ErrorEscape*>(info->err)->escape, 1);
 }
 
-void Quiet(j_common_ptr) {}
+// Messages are not shown; the one that says the file ends early notes the row it ends in.
+void Note(j_common_ptr common, int level) {
+    auto& error = *reinterpret_cast<ErrorEscape*>(common->err);
+    if (level != -1 || error.manager.msg_code != JWRN_JPEG_EOF || !error.damage ||
+        error.damage->missingFrom >= 0) {
+        return;
+    }
+    const auto& info = *reinterpret_cast<j_decompress_ptr>(common);
+    const double fileRows = double(info.image_height) / std::max<JDIMENSION>(info.output_height, 1);
+    error.damage->missingFrom = static_cast<int>(info.output_scanline * fileRows);
+}
 
 void CheckDeadline(j_common_ptr info) {
     if (reinterpret_cast<Watch*>(info->progress)->deadline->Passed()) Escape(info);
@@ -107,7 +120,7 @@ void FromCmyk(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width) {
 
 }  // namespace
 
-bool ReadJpeg(std::FILE* file, RowSink& sink, const Deadline& deadline) {
+bool ReadJpeg(std::FILE* file, RowSink& sink, const Deadline& deadline, Damage* damage) {
     jpeg_decompress_struct info{};
     ErrorEscape error{};
     Watch watch{{}, &deadline};
@@ -115,7 +128,9 @@ bool ReadJpeg(std::FILE* file, RowSink& sink, const Deadline& deadline) {
     std::vector<std::uint8_t> converted;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = Escape;
-    error.manager.output_message = Quiet;
+    error.manager.output_message = [](j_common_ptr) {};
+    error.manager.emit_message = Note;
+    error.damage = damage;
     if (setjmp(error.escape)) {
         jpeg_destroy_decompress(&info);
         return false;

@@ -1,5 +1,6 @@
 #include <png.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "window/picture_readers.h"
@@ -13,12 +14,16 @@ namespace {
 struct Source {
     std::FILE* file;
     const Deadline* deadline;
+    bool endedEarly = false;
 };
 
 void ReadBytes(png_structp png, png_bytep bytes, png_size_t length) {
-    const auto* source = static_cast<const Source*>(png_get_io_ptr(png));
+    auto* source = static_cast<Source*>(png_get_io_ptr(png));
     if (source->deadline->Passed()) png_error(png, "out of time");
-    if (std::fread(bytes, 1, length, source->file) != length) png_error(png, "the file ends early");
+    if (std::fread(bytes, 1, length, source->file) != length) {
+        source->endedEarly = true;
+        png_error(png, "the file ends early");
+    }
 }
 
 [[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -32,7 +37,7 @@ struct ReadFree {
 
 }  // namespace
 
-bool ReadPng(std::FILE* file, RowSink& sink, const Deadline& deadline) {
+bool ReadPng(std::FILE* file, RowSink& sink, const Deadline& deadline, Damage* damage) {
     Source source{file, &deadline};
     ReadFree made;
     std::vector<png_byte> row;       // one full row, blue-green-red (and alpha)
@@ -44,7 +49,19 @@ bool ReadPng(std::FILE* file, RowSink& sink, const Deadline& deadline) {
     if (!made.info) return false;
     png_structp png = made.png;
     png_infop info = made.info;
-    if (setjmp(png_jmpbuf(png))) return false;
+    // Where a row cannot be read: the row, once the sink has begun taking rows.
+    volatile int failedRow = -1;
+    volatile int firstRow = 0;
+    volatile int lastRow = -1;
+    volatile int shownWidth = 0;
+    if (setjmp(png_jmpbuf(png))) {
+        if (!damage || failedRow < 0 || !source.endedEarly) return false;
+        // The file ends early: what it holds stays, and the rows it does not hold show grey.
+        damage->missingFrom = failedRow;
+        const std::vector<std::uint8_t> grey(std::size_t(shownWidth) * 3, 128);
+        for (int y = std::max(int(failedRow), int(firstRow)); y < lastRow; ++y) sink.Row(grey.data());
+        return true;
+    }
 
     png_set_read_fn(png, &source, ReadBytes);
     png_read_info(png, info);
@@ -77,7 +94,11 @@ bool ReadPng(std::FILE* file, RowSink& sink, const Deadline& deadline) {
     part.resize(std::size_t(plan.width) * 3);
     if (passes == 1) {
         row.resize(rowBytes);
+        firstRow = plan.y;
+        lastRow = static_cast<int>(rows);
+        shownWidth = plan.width;
         for (png_uint_32 y = 0; y < rows; ++y) {
+            failedRow = static_cast<int>(y);
             png_read_row(png, row.data(), nullptr);
             if (y >= png_uint_32(plan.y)) deliver(row.data());
         }

@@ -79,14 +79,18 @@ class QtLauncher : public Launcher {
 // can show.
 class QtPictureDecoder : public PictureDecoder {
   public:
-    // A decode that takes longer than `timeLimit` is abandoned as undecodable.
-    explicit QtPictureDecoder(std::chrono::milliseconds timeLimit = kDecodeTimeLimit) : timeLimit_(timeLimit) {}
+    // A decode that takes longer than `timeLimit` is abandoned as undecodable. A `partial`
+    // decoder keeps a picture whose file ends early, its missing rows grey, and says where
+    // they begin (Picture::missingFrom); the window's refuses a PNG that ends early.
+    explicit QtPictureDecoder(std::chrono::milliseconds timeLimit = kDecodeTimeLimit, bool partial = false)
+        : timeLimit_(timeLimit), partial_(partial) {}
     std::optional<Picture> Decode(const std::string& path) override;
     // The whole picture, made smaller where it must be to fit what an image box can show.
     std::optional<Picture> DecodeFitted(const std::string& path);
 
   private:
     std::chrono::milliseconds timeLimit_;
+    bool partial_;
 };
 
 class QtFileSystem : public FileSystem {

@@ -216,11 +216,16 @@ int RunRenderCommand(int argc, char** argv) {
 
     struct stat status = {};
     if (stat(job.picture.c_str(), &status) != 0) return Fail("cannot read " + job.picture + ": no such file");
-    QtPictureDecoder decoder(kRenderDecodeTimeLimit);
+    QtPictureDecoder decoder(kRenderDecodeTimeLimit, true);
     std::optional<Picture> picture =
         job.fit ? decoder.DecodeFitted(job.picture) : decoder.Decode(job.picture);
     if (!picture)
         return Fail("cannot decode " + job.picture + ": not a picture of a type this program reads");
+    if (picture->missingFrom >= 0) {
+        std::fprintf(
+            stderr, "dovavev render: warning: %s ends early: its rows from %d on are missing and show grey\n",
+            job.picture.c_str(), picture->missingFrom);
+    }
     const std::optional<std::string> list = ReadList(job.list, why);
     if (!list) return Fail(why);
     if (list->find_first_not_of(" \t\r\n") != std::string::npos && !ListPasses(*list, job.lenient))

@@ -232,6 +232,10 @@ std::string ReadCompressOptions(const QCommandLineParser& parser, const Options&
     int number = 0;
     if (!ReadNumber(parser.value(o.quality), 0, 100, number)) return "--quality: give 0 to 100";
     options.dwQuality = static_cast<std::uint32_t>(number) * 100;
+    // H.264 left to its own default quality, as ffmpeg leaves it, unless one is asked for.
+    if (!parser.isSet(o.quality) && job.compressor->rateControl == record::RateControl::kConstantRate) {
+        options.dwFlags |= kOptionEncoderQuality;
+    }
     if (parser.isSet(o.keyint)) {
         if (!ReadNumber(parser.value(o.keyint), 1, 10000, number)) return "--keyint: give 1 to 10000";
         options.dwFlags |= kOptionKeyFrames;

@@ -239,6 +239,26 @@ TEST_F(RenderOutputTest, AStrictListIsRefusedAndALenientOneRenderedWithAWarning)
     EXPECT_TRUE(QFile::exists(Path("x.mp4")));
 }
 
+TEST_F(RenderOutputTest, APictureThatEndsEarlyRendersWithAWarningNamingItsFirstMissingRow) {
+    QImage picture(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x)
+            picture.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, x % 256));
+    }
+    for (const char* type : {"PNG", "JPG"}) {
+        const QString name = QString("whole.") + type;
+        ASSERT_TRUE(picture.save(Path(name), type));
+        Write(QString("cut.") + type, Bytes(name).left(Bytes(name).size() / 2));
+        const Run run =
+            Render({QString("cut.") + type, "path.txt", "--size", "320x240", "-q", "-o", "x.mp4"});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_NE(run.errors.find("warning: cut." + std::string(type) + " ends early: its rows from "),
+                  std::string::npos)
+            << run.errors;
+        QFile::remove(Path("x.mp4"));
+    }
+}
+
 TEST_F(RenderOutputTest, ALogGetsALineForEveryTenthOfTheFrames) {
     const Run run = Render({"scene.png", "path.txt", "--size", "320x240", "-o", "x.mp4"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
