@@ -51,15 +51,25 @@ std::int16_t RenderSettings::StepSize() const {
 PathRender::PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings)
     : settings_(settings), picture_(std::move(picture)), list_(ListText(list)), clock_(settings.rate, 0) {
     const view::BoxSize box = view::LoadedBoxSize(picture_.get());
+    if (picture_) {
+        source_ = std::make_shared<view::PictureLevels>(picture_, view::layers::PixelOf(box.width),
+                                                        view::layers::PixelOf(box.height));
+    }
+    Prepare(box.width, box.height);
+}
+
+PathRender::PathRender(std::shared_ptr<view::PictureSource> source, const std::string& list,
+                       const RenderSettings& settings)
+    : settings_(settings), source_(std::move(source)), list_(ListText(list)), clock_(settings.rate, 0) {
+    Prepare(source_->Width() * kTwipsPerPixel, source_->Height() * kTwipsPerPixel);
+}
+
+void PathRender::Prepare(double boxWidth, double boxHeight) {
     scene_.frameWidth = static_cast<float>(settings_.width * kTwipsPerPixel);
     scene_.frameHeight = static_cast<float>(settings_.height * kTwipsPerPixel);
-    scene_.boxWidth = static_cast<float>(box.width);
-    scene_.boxHeight = static_cast<float>(box.height);
-    if (picture_) {
-        source_ = std::make_unique<view::PictureLevels>(picture_, view::layers::PixelOf(box.width),
-                                                        view::layers::PixelOf(box.height));
-        scene_.source = source_.get();
-    }
+    scene_.boxWidth = static_cast<float>(boxWidth);
+    scene_.boxHeight = static_cast<float>(boxHeight);
+    scene_.source = source_.get();
     RequireUsableLines();
     RunOnce();
     clock_ = FrameClock(settings_.rate, runMilliseconds_, settings_.clipMilliseconds);

@@ -48,6 +48,10 @@ class PathRender {
     // its ticks but the legs' ends when easing. Raises RenderError when the list cannot start,
     // a line's zoom or hold cannot be used, or the run lasts more than ten hours.
     PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings);
+    // The same over a whole picture, read from `source` at full resolution: the image box is
+    // the picture's size, with no cut.
+    PathRender(std::shared_ptr<view::PictureSource> source, const std::string& list,
+               const RenderSettings& settings);
     ~PathRender();
     PathRender(const PathRender&) = delete;
     PathRender& operator=(const PathRender&) = delete;
@@ -90,6 +94,7 @@ class PathRender {
         bool hasAfter = false;
         std::size_t leg = 0;  // the first leg that may hold the frame's time
     };
+    void Prepare(double boxWidth, double boxHeight);
     void RequireUsableLines() const;
     std::unique_ptr<path::Replay> StartReplay() const;
     void RunOnce();
@@ -98,7 +103,7 @@ class PathRender {
 
     RenderSettings settings_;
     PicturePtr picture_;
-    std::unique_ptr<view::PictureSource> source_;
+    std::shared_ptr<view::PictureSource> source_;
     std::string list_;
     view::Scene scene_;
     std::int64_t runMilliseconds_ = 0;

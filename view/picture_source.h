@@ -33,6 +33,9 @@ class PictureSource {
     // How many levels there are: level k is the picture halved k times, each of its pixels
     // the average of the 2 x 2 pixels of the level above (black past the picture's edge).
     virtual int Levels() const = 0;
+    // A level's size: halved `level` times, a half pixel rounded up, unless a source says so.
+    virtual int LevelWidth(int level) const { return LevelSize(Width(), level); }
+    virtual int LevelHeight(int level) const { return LevelSize(Height(), level); }
 
     // The pixels of `width` x `height` at (x, y) of level `level`, a rectangle within that
     // level; valid until the next call. An empty plane when they cannot be read.

@@ -384,10 +384,9 @@ void ComposeZoomed(const Scene& scene, const PixelSurface& surface, Backdrop bac
     const double scale = std::ldexp(1.0, -level);
     AxisTaps columns, rows;
     if (source) {
-        columns =
-            TapsOf(width, {startX * scale, perPixel * scale}, LevelSize(source->Width(), level), kAcrossBits);
+        columns = TapsOf(width, {startX * scale, perPixel * scale}, source->LevelWidth(level), kAcrossBits);
         // Where the picture shows smaller, rows are blended down first, as bytes: in 1/256.
-        rows = TapsOf(height, {startY * scale, perPixel * scale}, LevelSize(source->Height(), level),
+        rows = TapsOf(height, {startY * scale, perPixel * scale}, source->LevelHeight(level),
                       g.zoom < 1 ? kAcrossBits : kDownBits);
     }
     Plane plane;

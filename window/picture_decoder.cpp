@@ -36,6 +36,11 @@ std::optional<Picture> QtPictureDecoder::Decode(const std::string& path) {
     return Read(path, *KeepTopLeft(), Deadline(timeLimit_), partial_);
 }
 
+std::optional<Picture> QtPictureDecoder::DecodeWhole(const std::string& path) {
+    constexpr int kAnySize = 1 << 30;
+    return Read(path, *FitInto(kAnySize, kAnySize), Deadline(timeLimit_), partial_);
+}
+
 std::optional<Picture> QtPictureDecoder::DecodeFitted(const std::string& path) {
     return Read(path, *FitInto(kMaxPictureWidth, kMaxPictureHeight), Deadline(timeLimit_), partial_);
 }

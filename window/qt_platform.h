@@ -87,6 +87,8 @@ class QtPictureDecoder : public PictureDecoder {
     std::optional<Picture> Decode(const std::string& path) override;
     // The whole picture, made smaller where it must be to fit what an image box can show.
     std::optional<Picture> DecodeFitted(const std::string& path);
+    // The whole picture at its own size, within the memory budget.
+    std::optional<Picture> DecodeWhole(const std::string& path);
 
   private:
     std::chrono::milliseconds timeLimit_;

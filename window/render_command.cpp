@@ -18,6 +18,8 @@
 #include "record/recorder.h"
 #include "record/render.h"
 #include "record/video_library_ffmpeg.h"
+#include "view/picture_levels.h"
+#include "view/whole_picture.h"
 #include "window/qt_platform.h"
 #include "window/render_options.h"
 #include "window/render_output.h"
@@ -106,6 +108,52 @@ bool ListPasses(const std::string& list, bool lenient) {
         std::fprintf(stderr, "dovavev render: warning: %s\n", problem.Describe().c_str());
     }
     return true;
+}
+
+// The picture as the render takes it: with the window's cut, made smaller to fit (--fit), or
+// whole (--whole), through libvips (a BMP through its own reader).
+struct LoadedPicture {
+    PicturePtr picture;
+    std::shared_ptr<view::PictureSource> whole;
+};
+
+bool IsBmp(const std::string& path) {
+    char magic[2] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const bool bmp = file && std::fread(magic, 1, 2, file) == 2 && magic[0] == 'B' && magic[1] == 'M';
+    if (file) std::fclose(file);
+    return bmp;
+}
+
+std::optional<LoadedPicture> LoadPicture(const RenderJob& job, std::string& why) {
+    struct stat status = {};
+    if (stat(job.picture.c_str(), &status) != 0) {
+        why = "cannot read " + job.picture + ": no such file";
+        return std::nullopt;
+    }
+    QtPictureDecoder decoder(kRenderDecodeTimeLimit, true);
+    if (job.whole && !IsBmp(job.picture)) {
+        std::shared_ptr<view::PictureSource> whole =
+            view::OpenWholePicture(job.picture, why, [] { return stopSignal != 0; });
+        if (!whole) why = "cannot read " + job.picture + " whole: " + why;
+        return whole ? std::optional<LoadedPicture>({nullptr, whole}) : std::nullopt;
+    }
+    std::optional<Picture> picture = job.whole ? decoder.DecodeWhole(job.picture)
+                                     : job.fit ? decoder.DecodeFitted(job.picture)
+                                               : decoder.Decode(job.picture);
+    if (!picture) {
+        why = "cannot decode " + job.picture + ": not a picture of a type this program reads";
+        return std::nullopt;
+    }
+    if (picture->missingFrom >= 0) {
+        std::fprintf(
+            stderr, "dovavev render: warning: %s ends early: its rows from %d on are missing and show grey\n",
+            job.picture.c_str(), picture->missingFrom);
+    }
+    auto kept = std::make_shared<const Picture>(std::move(*picture));
+    if (job.whole)
+        return LoadedPicture{nullptr, std::make_shared<view::PictureLevels>(kept, kept->width, kept->height)};
+    return LoadedPicture{kept, nullptr};
 }
 
 // The video: the library's calls in their order, the frames written as the render makes
@@ -213,27 +261,28 @@ int RunRenderCommand(int argc, char** argv) {
                           " file; for " + extension + " use " + SuitedTo(output->Container()));
     }
     std::string why;
-
-    struct stat status = {};
-    if (stat(job.picture.c_str(), &status) != 0) return Fail("cannot read " + job.picture + ": no such file");
-    QtPictureDecoder decoder(kRenderDecodeTimeLimit, true);
-    std::optional<Picture> picture =
-        job.fit ? decoder.DecodeFitted(job.picture) : decoder.Decode(job.picture);
-    if (!picture)
-        return Fail("cannot decode " + job.picture + ": not a picture of a type this program reads");
-    if (picture->missingFrom >= 0) {
-        std::fprintf(
-            stderr, "dovavev render: warning: %s ends early: its rows from %d on are missing and show grey\n",
-            job.picture.c_str(), picture->missingFrom);
-    }
     const std::optional<std::string> list = ReadList(job.list, why);
     if (!list) return Fail(why);
-    if (list->find_first_not_of(" \t\r\n") != std::string::npos && !ListPasses(*list, job.lenient))
+    if (list->find_first_not_of(" \t\r\n") != std::string::npos && !ListPasses(*list, job.lenient)) {
         return kFailed;
+    }
+    // A stop asked for while a whole picture's halvings are made ends the render before it writes.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, NoteStop);
+    const std::optional<LoadedPicture> picture = LoadPicture(job, why);
+    if (stopSignal) {
+        std::fprintf(stderr, "dovavev render: stopped before the first frame; nothing was written\n");
+        return 128 + stopSignal;
+    }
+    if (!picture) return Fail(why);
 
     try {
-        record::PathRender render(std::make_shared<const Picture>(std::move(*picture)), *list, job.settings);
-        return WriteVideo(job, render, *output);
+        std::optional<record::PathRender> render;
+        if (picture->whole) {
+            render.emplace(picture->whole, *list, job.settings);
+        } else {
+            render.emplace(picture->picture, *list, job.settings);
+        }
+        return WriteVideo(job, *render, *output);
     } catch (const record::RenderError& error) {
         return Fail("the list cannot be rendered: " + std::string(error.what()));
     }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <optional>
 
+#include "view/whole_picture.h"
+
 namespace dovavev::qt {
 
 namespace {
@@ -72,6 +74,11 @@ struct Options {
                            "3000 x 2400 pixels; LIST's offsets refer to the smaller picture. Without it "
                            "only the top-left 2849 x 2257 pixels of a larger picture can be reached, as in "
                            "the window."};
+    QCommandLineOption whole{"whole",
+                             "Keeps the whole picture at full resolution, with no cut, read through libvips "
+                             "as frames need it (pictures of any size; " +
+                                 QString::fromStdString(view::WholePictureTypes()) +
+                                 "; a BMP by its own reader). Offsets and zoom are in its own twips."};
     QCommandLineOption codec{"codec", "", "NAME", "h264"};
     QCommandLineOption quality{"quality", "Quality from 0 to 100 (default 75), for mjpeg, mpeg4 and h264.",
                                "N", QString::number(record::kDefaultQuality)};
@@ -256,9 +263,9 @@ RenderOptions ReadRenderOptions(const QStringList& arguments) {
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
     Options o;
     o.codec.setDescription(QString::fromStdString("The compressor: " + Names() + " (default h264)."));
-    parser.addOptions({o.help, o.output, o.size, o.fps, o.high, o.step, o.duration, o.smooth, o.stepped,
-                       o.ease, o.fit, o.codec, o.quality, o.keyint, o.bitrate, o.audio, o.audioFade,
-                       o.lenient, o.quiet});
+    parser.addOptions({o.help,   o.output,  o.size,  o.fps,       o.high,    o.step,  o.duration,
+                       o.smooth, o.stepped, o.ease,  o.fit,       o.whole,   o.codec, o.quality,
+                       o.keyint, o.bitrate, o.audio, o.audioFade, o.lenient, o.quiet});
     parser.addPositionalArgument("PICTURE", QString::fromStdString("A picture: " + PictureTypes() + "."));
     parser.addPositionalArgument("LIST", "The path: a text file of lines as above, or - for standard input.");
 
@@ -277,6 +284,8 @@ RenderOptions ReadRenderOptions(const QStringList& arguments) {
     job.picture = Text(files[0]);
     job.list = Text(files[1]);
     job.fit = parser.isSet(o.fit);
+    job.whole = parser.isSet(o.whole);
+    if (job.fit && job.whole) return UsageError("--fit and --whole contradict each other: give one");
     job.quiet = parser.isSet(o.quiet);
     job.lenient = parser.isSet(o.lenient);
     ReadOutput(parser, o, files[0], job);

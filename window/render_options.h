@@ -17,6 +17,7 @@ struct RenderJob {
     std::string output;
     record::RenderSettings settings;
     bool fit = false;      // the picture made smaller to fit 3000 x 2400 first
+    bool whole = false;    // the whole picture at full resolution, with no cut
     bool quiet = false;    // no progress line
     bool lenient = false;  // the list read as the window reads it, with warnings
     std::string audio;     // the sound track's file, or "" for none

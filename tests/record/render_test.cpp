@@ -183,7 +183,7 @@ TEST_F(RenderTest, ARunEndedByAnErrorInATickEndsTheRenderThere) {
 }
 
 TEST_F(RenderTest, WithoutAPictureTheEmptyBoxComesIntoViewAsOnScreen) {
-    PathRender render(nullptr, "0,-6480,10\n0,-6180,10\n", {320, 240, false, false});
+    PathRender render(PicturePtr(), "0,-6480,10\n0,-6180,10\n", {320, 240, false, false});
     const std::vector<std::uint8_t> first = FrameOf(render, 0);
     EXPECT_EQ(first[0], 0);  // the box is out of sight: black
     const std::vector<std::uint8_t> last = FrameOf(render, render.FrameCount() - 1);

@@ -1,0 +1,209 @@
+#include "view/whole_picture.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <vips/vips8>
+
+#include "tests/pictures/bad_pictures.h"
+
+// Whole pictures read through libvips: the formats people keep photos and scans in, upright
+// and in sRGB, and hostile files refused.
+namespace dovavev::view {
+namespace {
+
+using vips::VImage;
+
+// A picture made with libvips: blue on the left, green on the right, a red top-left corner,
+// so that orientation and colour are both seen.
+VImage Painted(int width = 64, int height = 48) {
+    VImage x = VImage::xyz(width, height)[0];
+    VImage y = VImage::xyz(width, height)[1];
+    VImage corner = (x < 16) & (y < 16);
+    VImage red = corner.ifthenelse(255, 0);
+    VImage green = corner.ifthenelse(0, (x >= width / 2).ifthenelse(200, 0));
+    VImage blue = corner.ifthenelse(0, (x < width / 2).ifthenelse(200, 0));
+    return VImage::bandjoin({red, green, blue})
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+// The blue-green-red pixel at (x, y) of level 0.
+std::array<int, 3> Pixel(PictureSource& source, int x, int y) {
+    const Plane plane = source.Region(0, x, y, 1, 1);
+    EXPECT_NE(plane.data, nullptr);
+    if (!plane.data) return {-1, -1, -1};
+    return {plane.data[0], plane.data[1], plane.data[2]};
+}
+
+class WholePictureTest : public ::testing::Test {
+  protected:
+    WholePictureTest() {
+        if (VIPS_INIT("whole_picture_test") != 0) throw std::runtime_error("libvips");
+    }
+    std::string Path(const char* name) const { return folder.filePath(name).toStdString(); }
+
+    QTemporaryDir folder;
+};
+
+struct Format {
+    const char* name;
+    const char* file;
+    VImage (*make)();
+    const char* options;  // as libvips reads them after the name, in brackets
+    int tolerance;        // per channel; below 0, the hues alone are compared
+};
+
+class FormatTest : public WholePictureTest, public ::testing::WithParamInterface<Format> {};
+
+TEST_P(FormatTest, ReadsUprightInSrgbAtFullSize) {
+    const std::string path = Path(GetParam().file);
+    GetParam().make().write_to_file((path + GetParam().options).c_str());
+    std::string why;
+    const std::unique_ptr<PictureSource> source = OpenWholePicture(path, why);
+    ASSERT_TRUE(source) << why;
+    EXPECT_EQ(source->Width(), 64);
+    EXPECT_EQ(source->Height(), 48);
+    const std::array<int, 3> corner = Pixel(*source, 2, 2), left = Pixel(*source, 20, 30),
+                             right = Pixel(*source, 50, 30);
+    const int t = GetParam().tolerance;
+    if (t >= 0) {
+        EXPECT_NEAR(corner[2], 255, t);  // red, top left
+        EXPECT_NEAR(corner[0], 0, t);
+        EXPECT_NEAR(left[0], 200, t);  // blue, left
+        EXPECT_NEAR(left[1], 0, t);
+        EXPECT_NEAR(right[1], 200, t);  // green, right
+        EXPECT_NEAR(right[0], 0, t);
+    } else {  // through a printer's colours, whose gamut dulls them: the hue stays
+        EXPECT_GT(corner[2], corner[0] + 60);
+        EXPECT_GT(left[0], left[1] + 40);
+        EXPECT_GT(right[1], right[0] + 60);
+    }
+}
+
+VImage Sixteen() {
+    return (Painted().cast(VIPS_FORMAT_USHORT) * 257)
+        .cast(VIPS_FORMAT_USHORT)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+}
+VImage Plain() { return Painted(); }
+VImage WithAlpha() { return Painted().bandjoin_const({255}); }
+VImage Cmyk() { return Painted().icc_transform("cmyk"); }
+VImage P3() { return Painted().icc_transform("p3"); }
+VImage Grey() { return Painted().colourspace(VIPS_INTERPRETATION_B_W); }
+// Stored turned a quarter to the left, with the EXIF orientation that turns it back.
+VImage Turned() {
+    VImage turned = Painted().rot(VIPS_ANGLE_D270).copy();
+    turned.set("orientation", 6);
+    return turned;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FormatTest,
+    ::testing::Values(Format{"SixteenBitTiff", "deep.tif", Sixteen, "", 0},
+                      Format{"TiledLzwTiff", "tiled.tif", Plain,
+                             "[tile,tile_width=16,tile_height=16,compression=lzw]", 0},
+                      Format{"BigTiffDeflate", "big.tif", Plain, "[bigtiff,compression=deflate]", 0},
+                      Format{"JpegInTiff", "jpeg.tif", Plain, "[compression=jpeg,Q=95]", 12},
+                      Format{"LosslessWebP", "lossless.webp", Plain, "[lossless]", 0},
+                      Format{"SixteenBitPng", "deep.png", Sixteen, "", 0},
+                      Format{"AlphaOverBlack", "clear.png", WithAlpha, "", 0},
+                      Format{"InterlacedPng", "interlaced.png", Plain, "[interlace]", 0},
+                      Format{"CmykJpeg", "cmyk.jpg", Cmyk, "[Q=95]", -1},
+                      Format{"IccTaggedPng", "p3.png", P3, "", 4},
+                      Format{"ExifRotatedJpeg", "turned.jpg", Turned, "[Q=95]", 12},
+                      Format{"Gif", "plain.gif", Plain, "", 8}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(WholePictureTest, GreyComesAsThreeEqualBands) {
+    Grey().write_to_file(Path("grey.png").c_str());
+    std::string why;
+    const std::unique_ptr<PictureSource> source = OpenWholePicture(Path("grey.png"), why);
+    ASSERT_TRUE(source) << why;
+    const std::array<int, 3> pixel = Pixel(*source, 50, 30);
+    EXPECT_EQ(pixel[0], pixel[1]);
+    EXPECT_EQ(pixel[1], pixel[2]);
+}
+
+TEST_F(WholePictureTest, SixteenBitsAreRoundedNotCut) {
+    // 25829 is 100.5 x 257: it rounds to 101, where keeping its top byte gives 100.
+    (VImage::black(8, 8, VImage::option()->set("bands", 3)) + 25829)
+        .cast(VIPS_FORMAT_USHORT)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))
+        .write_to_file(Path("deep.png").c_str());
+    std::string why;
+    const std::unique_ptr<PictureSource> source = OpenWholePicture(Path("deep.png"), why);
+    ASSERT_TRUE(source) << why;
+    EXPECT_EQ(Pixel(*source, 4, 4)[0], 101);
+}
+
+TEST_F(WholePictureTest, ALargePictureKeepsItsHalvingsInATemporaryFileThatGoesWithIt) {
+    const std::string pyramids = folder.filePath("tmp").toStdString();
+    QDir(folder.path()).mkdir("tmp");
+    setenv("TMPDIR", pyramids.c_str(), 1);
+    Painted(640, 480).write_to_file(Path("large.png").c_str());
+    WholePictureLimits limits;
+    limits.inMemoryPixels = 1000;  // this one counts as large
+    std::string why;
+    std::unique_ptr<PictureSource> source = OpenWholePicture(Path("large.png"), why, {}, limits);
+    ASSERT_TRUE(source) << why;
+    EXPECT_FALSE(QDir(QString::fromStdString(pyramids)).entryList(QDir::Files).isEmpty());
+    EXPECT_GE(source->Levels(), 2);
+    EXPECT_EQ(source->LevelWidth(1), 320);
+    const Plane half = source->Region(1, 150, 100, 2, 2);  // the blue half, halved
+    ASSERT_TRUE(half.data);
+    EXPECT_EQ(half.data[0], 200);
+    source.reset();
+    EXPECT_TRUE(QDir(QString::fromStdString(pyramids)).entryList(QDir::Files).isEmpty());
+    unsetenv("TMPDIR");
+}
+
+struct Hostile {
+    const char* name;
+    const char* file;  // in the test's folder, made by MakeBadPictures, or a path of its own
+    const char* says;
+};
+
+class HostileTest : public WholePictureTest, public ::testing::WithParamInterface<Hostile> {};
+
+// Each ends at once with a reason, within the memory budget.
+TEST_P(HostileTest, IsRefusedWithAReason) {
+    testing::MakeBadPictures(folder.path().toStdString());
+    // A TIFF that declares a million pixels a side, in a few bytes.
+    std::ofstream(Path("million.tif"), std::ios::binary) << std::string(
+        "II*\0\x08\0\0\0\x05\0"
+        "\x00\x01\x04\0\x01\0\0\0\x40\x42\x0f\0"  // width 1000000
+        "\x01\x01\x04\0\x01\0\0\0\x40\x42\x0f\0"  // height 1000000
+        "\x02\x01\x03\0\x01\0\0\0\x08\0\0\0"      // 8 bits
+        "\x06\x01\x03\0\x01\0\0\0\x01\0\0\0"      // black is zero
+        "\x11\x01\x04\0\x01\0\0\0\x00\x01\0\0"    // strip at 256
+        "\0\0\0\0",
+        82);
+    mkfifo(Path("pipe.png").c_str(), 0600);
+    QDir(folder.path()).mkdir("folder.png");
+    const std::string file = GetParam().file;
+    const std::string path = file.front() == '/' ? file : Path(GetParam().file);
+    std::string why;
+    EXPECT_FALSE(OpenWholePicture(path, why));
+    EXPECT_NE(why.find(GetParam().says), std::string::npos) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileTest,
+    ::testing::Values(
+        Hostile{"CompressionBomb", "bomb.png", "a compression bomb"},
+        Hostile{"MillionPixelsASide", "million.tif", "more than the four gigapixels"},
+        Hostile{"TruncatedPng", "truncated.png", ""}, Hostile{"HeaderOnlyJpeg", "header-only.jpg", ""},
+        Hostile{"Text", "text-named.jpg", "not a picture of a type read here"},
+        Hostile{"Fifo", "pipe.png", "not a file"}, Hostile{"EndlessDevice", "/dev/zero", "not a file"},
+        Hostile{"Folder", "folder.png", "it is a folder"}, Hostile{"Missing", "missing.png", "no such file"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace dovavev::view

@@ -1,0 +1,239 @@
+#include "view/whole_picture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <vips/vips8>
+
+namespace dovavev::view {
+
+namespace {
+
+using vips::VError;
+using vips::VImage;
+using vips::VRegion;
+
+// libvips' loader of its own raw files: trusted only for the halvings written here.
+constexpr const char* kOwnFileLoader = "VipsForeignLoadVipsFile";
+constexpr std::size_t kCacheBytes = std::size_t{64} << 20;  // libvips' cache of computed pixels
+
+// libvips, started once: its memory cache bounded, and the loaders it does not trust (those
+// through ImageMagick, PDF, SVG, Matlab and the like) blocked.
+void StartVips() {
+    static const bool started = [] {
+        if (VIPS_INIT("dovavev") != 0) return false;
+        // What goes wrong is said once, in the render's words: libvips' own warnings are not.
+        g_log_set_handler(
+            "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
+            nullptr);
+        vips_block_untrusted_set(TRUE);
+        vips_operation_block_set(kOwnFileLoader, FALSE);  // for the halvings this program writes
+        vips_cache_set_max_mem(kCacheBytes);
+        return true;
+    }();
+    if (!started) throw VError("libvips cannot start");
+}
+
+std::string Words(const VError& error) {
+    std::string text = error.what();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    for (char& c : text) {
+        if (c == '\n') c = ' ';
+    }
+    vips_error_clear();
+    return text;
+}
+
+// What a long piece of libvips' work is watched by: a stop asked for, or the time it may take.
+struct Watch {
+    std::function<bool()> stopped;
+    std::chrono::steady_clock::time_point end;
+    std::atomic<bool> killed = false;
+};
+
+void OnEval(VipsImage* image, VipsProgress*, Watch* watch) {
+    if ((watch->stopped && watch->stopped()) || std::chrono::steady_clock::now() > watch->end) {
+        watch->killed = true;
+        vips_image_set_kill(image, TRUE);
+    }
+}
+
+void Watched(VImage& image, Watch& watch) {
+    vips_image_set_progress(image.get_image(), TRUE);
+    g_signal_connect(image.get_image(), "eval", G_CALLBACK(OnEval), &watch);
+}
+
+// The picture as frames take it: upright, sRGB, alpha over black, 8 bits rounded, three
+// bands in blue-green-red order.
+VImage Prepared(VImage image) {
+    image = image.autorot();
+    if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
+        image = image.icc_transform("srgb", VImage::option()->set("embedded", true));
+    } else if (image.interpretation() == VIPS_INTERPRETATION_CMYK) {
+        image = image.icc_transform("srgb", VImage::option()->set("input_profile", "cmyk"));
+    }
+    if (image.has_alpha()) image = image.flatten(VImage::option()->set("background", std::vector<double>{0}));
+    const bool wide = image.interpretation() == VIPS_INTERPRETATION_RGB16 ||
+                      image.interpretation() == VIPS_INTERPRETATION_GREY16 ||
+                      image.format() == VIPS_FORMAT_USHORT;
+    if (wide) {
+        image = image.linear(1.0 / 257, 0.5).cast(VIPS_FORMAT_UCHAR);  // rounded, not cut
+    } else if (image.format() != VIPS_FORMAT_UCHAR) {
+        image = image.cast(VIPS_FORMAT_UCHAR);
+    }
+    if (image.bands() < 3) image = VImage::bandjoin({image[0], image[0], image[0]});
+    return VImage::bandjoin({image[2], image[1], image[0]});
+}
+
+// Files under $TMPDIR that go when they are let go.
+class TemporaryFiles {
+  public:
+    TemporaryFiles() = default;
+    TemporaryFiles(TemporaryFiles&& other) noexcept : names_(std::move(other.names_)) {
+        other.names_.clear();
+    }
+    TemporaryFiles& operator=(TemporaryFiles&&) = delete;
+    ~TemporaryFiles() {
+        for (const std::string& name : names_) unlink(name.c_str());
+    }
+
+    // A new file, ending in `ending`, by which libvips writes its type.
+    std::string Make(const char* ending) {
+        const char* folder = std::getenv("TMPDIR");
+        const std::string base = std::string(folder && *folder ? folder : "/tmp") + "/dovavev-pyramid-XXXXXX";
+        std::string name = base + ending;
+        const int descriptor = mkstemps(name.data(), static_cast<int>(std::strlen(ending)));
+        if (descriptor < 0)
+            throw VError("no temporary file can be made in " + base.substr(0, base.rfind('/')));
+        close(descriptor);
+        names_.push_back(name);
+        return name;
+    }
+
+  private:
+    std::vector<std::string> names_;
+};
+
+// The source: each level a libvips image, read a region at a time.
+class VipsPictureSource : public PictureSource {
+  public:
+    VipsPictureSource(std::vector<VImage> levels, TemporaryFiles files)
+        : levels_(std::move(levels)), files_(std::move(files)) {}
+    ~VipsPictureSource() override {
+        regions_.clear();
+        levels_.clear();  // the files are let go last
+    }
+
+    int Width() const override { return levels_.front().width(); }
+    int Height() const override { return levels_.front().height(); }
+    int Levels() const override { return static_cast<int>(levels_.size()); }
+    int LevelWidth(int level) const override { return levels_[static_cast<std::size_t>(level)].width(); }
+    int LevelHeight(int level) const override { return levels_[static_cast<std::size_t>(level)].height(); }
+
+    Plane Region(int level, int x, int y, int width, int height) override {
+        if (level < 0 || level >= Levels() || width <= 0 || height <= 0) return {};
+        if (regions_.empty()) {
+            for (const VImage& image : levels_) regions_.push_back(VRegion::new_from_image(image));
+        }
+        const VRegion& region = regions_[static_cast<std::size_t>(level)];
+        try {
+            region.prepare(x, y, width, height);
+        } catch (const VError& error) {
+            Words(error);
+            return {};
+        }
+        return {region.addr(x, y), width, height, static_cast<std::ptrdiff_t>(region.stride())};
+    }
+
+  private:
+    std::vector<VImage> levels_;
+    std::vector<VRegion> regions_;
+    TemporaryFiles files_;
+};
+
+// Halvings kept in memory: each the mean of the 2 x 2 pixels above it.
+std::vector<VImage> LevelsInMemory(VImage image, Watch& watch) {
+    Watched(image, watch);
+    std::vector<VImage> levels{image.copy_memory()};
+    while (levels.back().width() > 1 || levels.back().height() > 1) {
+        levels.push_back(levels.back().shrink(2, 2, VImage::option()->set("ceil", true)).copy_memory());
+    }
+    return levels;
+}
+
+// Halvings in files under $TMPDIR while they are large, libvips' own raw format that it reads
+// a window of rows at a time; the small ones in memory. (A pyramid TIFF would hold them in
+// one file, but libvips 8.14 crashes closing a TIFF whose writing was stopped.)
+std::vector<VImage> LevelsInFiles(VImage image, std::int64_t inMemoryPixels, TemporaryFiles& files,
+                                  Watch& watch) {
+    std::vector<VImage> levels;
+    while (std::int64_t{image.width()} * image.height() > inMemoryPixels) {
+        const std::string file = files.Make(".v");
+        Watched(image, watch);
+        image.vipssave(file.c_str());
+        levels.push_back(VImage::new_from_file(file.c_str()));
+        image = levels.back().shrink(2, 2, VImage::option()->set("ceil", true));
+    }
+    for (VImage& small : LevelsInMemory(image, watch)) levels.push_back(small);
+    return levels;
+}
+
+}  // namespace
+
+std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::string& why,
+                                                const std::function<bool()>& stopped,
+                                                const WholePictureLimits& limits) {
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0) {
+        why = "no such file";
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        why = S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a file (a pipe or a device)";
+        return nullptr;
+    }
+    TemporaryFiles files;
+    Watch watch{stopped, std::chrono::steady_clock::now() + limits.timeLimit};
+    try {
+        StartVips();
+        const char* loader = vips_foreign_find_load(path.c_str());
+        if (!loader || std::strcmp(loader, kOwnFileLoader) == 0) {
+            vips_error_clear();
+            why = "not a picture of a type read here (" + WholePictureTypes() + ")";
+            return nullptr;
+        }
+        const VImage loaded = VImage::new_from_file(
+            path.c_str(),
+            VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR));
+        const std::int64_t pixels = std::int64_t{loaded.width()} * loaded.height();
+        if (pixels > limits.mostPixels) {
+            why = std::to_string(loaded.width()) + " x " + std::to_string(loaded.height()) +
+                  " pixels: more than the four gigapixels taken here";
+            return nullptr;
+        }
+        const double bytes = double(pixels) * loaded.bands() * double(vips_format_sizeof(loaded.format()));
+        if (pixels > limits.smallestBomb &&
+            bytes / double(std::max<off_t>(status.st_size, 1)) > limits.mostExpansion) {
+            why = "it declares " + std::to_string(loaded.width()) + " x " + std::to_string(loaded.height()) +
+                  " pixels in " + std::to_string(status.st_size) + " bytes: a compression bomb";
+            return nullptr;
+        }
+        VImage image = Prepared(loaded);
+        std::vector<VImage> levels = LevelsInFiles(image, limits.inMemoryPixels, files, watch);
+        return std::make_unique<VipsPictureSource>(std::move(levels), std::move(files));
+    } catch (const VError& error) {
+        why = Words(error);
+        if (watch.killed) why = stopped && stopped() ? "stopped" : "it takes too long to read";
+        return nullptr;
+    }
+}
+
+std::string WholePictureTypes() {
+    return "JPEG, PNG, TIFF, WebP, HEIF and AVIF (where this system's libheif decodes them), GIF";
+}
+
+}  // namespace dovavev::view

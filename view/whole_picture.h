@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "view/picture_source.h"
+
+// A picture of any size read whole, at full resolution, through libvips: only what frames
+// show is read, from a pyramid of halvings built once, kept in memory when the picture is
+// small and in a tiled file under $TMPDIR (removed when the picture is let go) when large.
+namespace dovavev::view {
+
+// What a whole picture is held to.
+struct WholePictureLimits {
+    std::int64_t mostPixels = std::int64_t{4} << 30;  // four gigapixels
+    std::int64_t inMemoryPixels = 64 << 20;           // below this, the halvings stay in memory
+    // A large picture whose pixels would take more than this many times its file's bytes is
+    // taken for a compression bomb: photos and scans of its size stay far below (JPEG about
+    // 10, PNG and TIFF 1 to 3), while deflate reaches about 1000.
+    double mostExpansion = 200;
+    std::int64_t smallestBomb = 64 << 20;  // pixels: smaller pictures are never taken for one
+    std::chrono::seconds timeLimit{600};   // to read the picture and build its halvings
+};
+
+// Opens the picture at `path` (its type told by its bytes; only the loaders libvips trusts)
+// with its EXIF orientation applied, an embedded colour profile converted to sRGB, alpha
+// flattened over black and 16 bits rounded to 8; builds its halvings. Nothing, with why,
+// when it cannot: not a file, not a picture, too large, a bomb, damaged, out of time, or
+// `stopped` answering true on the way.
+std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::string& why,
+                                                const std::function<bool()>& stopped = {},
+                                                const WholePictureLimits& limits = {});
+
+// The types of picture libvips reads here, for a person: "JPEG, PNG, TIFF, ...".
+std::string WholePictureTypes();
+
+}  // namespace dovavev::view
