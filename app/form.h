@@ -74,6 +74,9 @@ class Form1 : public Control {
     OptionButton Option4{kFrameSizes[3].caption};
     Label Label2{"画面尺寸选择"};
     Label Label5{std::string(kZoomLabelPrefix) + "1"};  // the viewport's zoom, beside the speed
+    CommandButton Command7{"总览"};                     // the path's overview
+    CommandButton Command8{"打开路径"};                 // a list from a file
+    CommandButton Command9{"保存路径"};                 // the list into a file
     Timer Timer1{40};
 
     FormState state;

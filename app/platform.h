@@ -79,6 +79,22 @@ class FileSystem {
     virtual std::string ProgramFolder() = 0;
 };
 
+// Where the user keeps lists: a file chosen in a dialog, read or written whole.
+class ListFiles {
+  public:
+    virtual ~ListFiles() = default;
+    // The file the user picks to open, or "" when the dialog is cancelled.
+    virtual std::string ChooseToOpen() = 0;
+    // The file the user picks to save into, or "" when the dialog is cancelled.
+    virtual std::string ChooseToSave() = 0;
+    // The file's bytes, at most `most` and one more (which tells that it is larger); nothing,
+    // with why, when it cannot be read.
+    virtual std::optional<std::string> Read(const std::string& path, std::size_t most, std::string& why) = 0;
+    // Writes `bytes` as the whole file, replacing what was there only once all are written;
+    // false, with why, when it cannot.
+    virtual bool Write(const std::string& path, const std::string& bytes, std::string& why) = 0;
+};
+
 // The current date and time as text, written as the system's settings write them.
 class DateTimeText {
   public:
@@ -115,6 +131,7 @@ struct Platform {
     DateTimeText& dateTime;
     Application& application;
     ProgressReport& progress;
+    ListFiles& lists;
     VideoLibrary& video;
 };
 
@@ -123,7 +140,7 @@ struct Platform {
 template <typename Seams>
 Platform PlatformOf(Seams& s, VideoLibrary& video) {
     return {s.clock, s.pump,     s.timers,      s.messages, s.launcher, s.decoder,
-            s.files, s.dateTime, s.application, s.progress, video};
+            s.files, s.dateTime, s.application, s.progress, s.lists,    video};
 }
 template <typename Seams>
 Platform PlatformOf(Seams& s) {

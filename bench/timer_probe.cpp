@@ -36,6 +36,7 @@ struct Probe {
     testing::FixedDateTime dateTime;
     testing::RecordingApplication application;
     testing::RecordingProgress progress;
+    testing::ScriptedListFiles lists;
     testing::ScriptedDialog dialog;
     record::FfmpegVideoLibrary video{dialog};
     Platform platform = PlatformOf(*this);

@@ -6,6 +6,7 @@
 
 #include "app/form.h"
 #include "app/runtime.h"
+#include "path/list_file.h"
 #include "view/gliding.h"
 #include "view/picture_levels.h"
 #include "view/picture_loading.h"
@@ -31,16 +32,6 @@ std::string WhyNotStarted(const RuntimeError& error, const std::string& list) {
 
 }  // namespace
 
-std::string ListText(const std::string& lines) {
-    std::string text;
-    text.reserve(lines.size() + lines.size() / 8);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] == '\n' && (i == 0 || lines[i - 1] != '\r')) text += '\r';
-        text += lines[i];
-    }
-    return text;
-}
-
 std::int16_t RenderSettings::StepSize() const {
     if (stepPixels > 0) return static_cast<std::int16_t>(stepPixels * kTwipsPerPixel);
     return highSpeed ? kHighStep : kNormalStep;
@@ -49,7 +40,10 @@ std::int16_t RenderSettings::StepSize() const {
 // The frame the window would show for these choices: the picture loaded into the image box
 // with its cut, the frame size chosen, and the marker hidden, as a run hides it.
 PathRender::PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings)
-    : settings_(settings), picture_(std::move(picture)), list_(ListText(list)), clock_(settings.rate, 0) {
+    : settings_(settings),
+      picture_(std::move(picture)),
+      list_(path::ListText(list)),
+      clock_(settings.rate, 0) {
     const view::BoxSize box = view::LoadedBoxSize(picture_.get());
     if (picture_) {
         source_ = std::make_shared<view::PictureLevels>(picture_, view::layers::PixelOf(box.width),
@@ -60,7 +54,7 @@ PathRender::PathRender(PicturePtr picture, const std::string& list, const Render
 
 PathRender::PathRender(std::shared_ptr<view::PictureSource> source, const std::string& list,
                        const RenderSettings& settings)
-    : settings_(settings), source_(std::move(source)), list_(ListText(list)), clock_(settings.rate, 0) {
+    : settings_(settings), source_(std::move(source)), list_(path::ListText(list)), clock_(settings.rate, 0) {
     Prepare(source_->Width() * kTwipsPerPixel, source_->Height() * kTwipsPerPixel);
 }
 

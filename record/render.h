@@ -112,9 +112,6 @@ class PathRender {
     mutable Cursor cursor_;
 };
 
-// What the list is as the window's text box holds it: every line ending in CR LF.
-std::string ListText(const std::string& lines);
-
 // beforeFrame's answer to stop rendering where it stands, with no error.
 inline constexpr std::int32_t kStopRendering = 2;
 

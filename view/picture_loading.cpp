@@ -89,12 +89,16 @@ void Picture2_DragOver(Form1& form, float x, float y) {
     form.Picture2.Drag(2);
 }
 
+void AlignPanBars(Form1& form) {
+    form.HScroll1.SetValue(ScrollValueFor(form.HScroll1, form.Picture2.Left(), form.Picture2.Width()));
+    form.VScroll1.SetValue(ScrollValueFor(form.VScroll1, form.Picture2.Top(), form.Picture2.Height()));
+}
+
 void Picture2_MouseUp(Form1& form, int, int, float x, float y) {
     const FormState& s = form.state;
     form.Picture2.SetLeft(s.StartX + x - s.TargetX);
     form.Picture2.SetTop(s.StartY + y - s.TargetY);
-    form.HScroll1.SetValue(ScrollValueFor(form.HScroll1, form.Picture2.Left(), form.Picture2.Width()));
-    form.VScroll1.SetValue(ScrollValueFor(form.VScroll1, form.Picture2.Top(), form.Picture2.Height()));
+    AlignPanBars(form);
     PlaceMarker(form);
 }
 

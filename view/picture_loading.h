@@ -41,6 +41,10 @@ BoxSize LoadedBoxSize(const Picture* picture);
 // ended, the speed at 3 and the marker shown.
 void ShowPicture(Form1& form, PicturePtr picture);
 
+// The pan bars brought in line with the offset, each set to the value that gives it back
+// (|Max x offset / size|, rounded); a bar that changes sets the offset again by its rule.
+void AlignPanBars(Form1& form);
+
 // The drag of the image box: a press anchors, the release puts the grabbed point under the
 // release point, then the pan bars are brought in line and the marker is placed.
 void Picture2_MouseDown(Form1& form, int button, int shift, float x, float y);

@@ -8,6 +8,7 @@
 #include "window/end_on_signals.h"
 #include "window/event_table.h"
 #include "window/main_window.h"
+#include "window/open_arguments.h"
 #include "window/qt_platform.h"
 #include "window/title_picture.h"
 #include "window/translations.h"
@@ -31,8 +32,13 @@ int RunApplication(int argc, char** argv) {
     services.messages.SetParent(&window);
     services.dialog.SetParent(&window);
     services.progress.SetParent(&window);
+    services.lists.SetParent(&window);
     const std::unique_ptr<QSocketNotifier> endRequests = EndOnSignals(form);
     form.Raise([&form] { form.Load(); });
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        arguments.push_back(argument.toStdString());
+    form.Raise([&] { OpenArguments(form, arguments); });
     window.show();
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "window/event_table.h"
 
 #include "app/form.h"
+#include "path/list_file.h"
 #include "path/path_runner.h"
 #include "path/waypoint_list.h"
 #include "record/recorder.h"
@@ -37,6 +38,8 @@ void ConnectEvents(Form1& form) {
     };
     form.Picture1.MouseWheel = [f](int notches) { view::Picture1_MouseWheel(*f, notches); };
     form.Label5.Click = [f] { view::Label5_Click(*f); };
+    form.Command8.Click = [f] { path::Command8_Click(*f); };
+    form.Command9.Click = [f] { path::Command9_Click(*f); };
 }
 
 }  // namespace dovavev::qt

@@ -14,9 +14,11 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTextBlock>
 
 #include "app/form.h"
 #include "view/viewport_picture.h"
+#include "window/overview_window.h"
 #include "window/qt_text.h"
 #include "window/viewport_widget.h"
 
@@ -122,6 +124,7 @@ MainWindow::MainWindow(Form1& form) : form_(form) {
     BindButton(form.Command5, "Command5", 8400, 8520, 975, 375);
     BindButton(form.Command4, "Command4", 8400, 8040, 975, 375);
     BindButton(form.Command6, "Command6", 10440, 7440, 1095, 495);
+    BindPathButtons();
     BindLabel(form.Label4, "Label4", 9600, 240, 1455, 255);
     BindLabel(form.Label3, "Label3", 3960, 7200, 180, 1575, new StackedLabel(this));
     BindLabel(form.Label1, "Label1", 1200, 7680, 1575, 255);
@@ -214,6 +217,63 @@ void MainWindow::BindZoomLabel() {
     connect(shortcut, &QShortcut::activated, this, back);
 }
 
+// "总览", "打开路径" and "保存路径" in the free column, last in the tab order, with their keys:
+// Ctrl+L, Ctrl+O and Ctrl+S.
+void MainWindow::BindPathButtons() {
+    BindButton(form_.Command7, "Command7", 9450, 6600, 900, 495);
+    BindButton(form_.Command8, "Command8", 9450, 7440, 900, 495);
+    BindButton(form_.Command9, "Command9", 9450, 8280, 900, 495);
+    form_.Command7.Click = [this] { ShowOverview(); };
+    for (const auto& [key, button] :
+         {std::pair{Qt::Key_L, &form_.Command7}, std::pair{Qt::Key_O, &form_.Command8},
+          std::pair{Qt::Key_S, &form_.Command9}}) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        CommandButton* pressed = button;
+        connect(shortcut, &QShortcut::activated, this,
+                [this, pressed] { form_.Raise([pressed] { pressed->Press(); }); });
+    }
+    // A leg that starts where the last one ended moves nothing, so each tick shows the run's
+    // state in the overview and the list as well.
+    form_.Timer1.TimerEvent = [this, tick = std::move(form_.Timer1.TimerEvent)] {
+        if (tick) tick();
+        ShowRun();
+    };
+    // A run's caption change shows in the overview and the list too.
+    form_.Command1.SetObserver([this] {
+        qobject_cast<QPushButton*>(Widget("Command1"))->setText(ToQt(form_.Command1.Caption()));
+        ShowRun();
+    });
+}
+
+void MainWindow::ShowOverview() {
+    if (!overview_) overview_ = new OverviewWindow(form_, this);
+    overview_->Refresh();
+    overview_->show();
+    overview_->raise();
+    overview_->activateWindow();
+}
+
+// What a run or an edit changed, where it shows beyond the controls themselves: the overview,
+// and the list's line of the leg under way, highlighted without touching the text or the caret.
+void MainWindow::ShowRun() {
+    if (overview_) overview_->Refresh();
+    if (!text_) return;
+    const bool running = form_.Command1.Caption() == kStopCaption && form_.Timer1.Enabled();
+    const int line = running && form_.state.HoldLeft == 0 ? form_.state.LegIndex : -1;
+    if (line == highlighted_) return;
+    highlighted_ = line;
+    QList<QTextEdit::ExtraSelection> selections;
+    const QTextBlock block = text_->document()->findBlockByNumber(line);
+    if (line >= 0 && block.isValid()) {
+        QTextEdit::ExtraSelection selection;
+        selection.format.setBackground(QColor(255, 225, 150));
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selection.cursor = QTextCursor(block);
+        selections << selection;
+    }
+    text_->setExtraSelections(selections);
+}
+
 void MainWindow::BindViewport() {
     viewport_ = new ViewportWidget(form_, this);
     imageBox_ = new ImageBoxWidget(form_, viewport_);
@@ -232,6 +292,7 @@ void MainWindow::BindViewport() {
         marker_->setGeometry(v.markerX - v.boxX, v.markerY - v.boxY, v.markerSize, v.markerSize);
         marker_->setVisible(v.markerVisible);
         viewport_->update();
+        ShowRun();
     };
     layOut();
     form_.Picture1.SetObserver(layOut);
@@ -252,6 +313,7 @@ void MainWindow::BindText() {
         form_.Raise([this, &text] { form_.Text1.SetText(text); });
     });
     form_.Text1.SetObserver([this] {
+        ShowRun();
         const QString text = ToWidgetText(form_.Text1.Text());
         if (text == text_->toPlainText()) return;
         showingText_ = true;

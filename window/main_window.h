@@ -25,6 +25,7 @@ namespace dovavev::qt {
 
 class ViewportWidget;
 class ImageBoxWidget;
+class OverviewWindow;
 
 // The window `Form1` on screen: one real widget per control, placed by the layout in
 // twips, bound both ways to the form. It holds no behaviour of its own: user input is
@@ -35,6 +36,8 @@ class MainWindow : public QWidget {
 
     // The widget that shows a control, found by the control's name ("Command1", "Picture2").
     QWidget* Widget(const QString& name) const;
+    // The path's overview window, once it has been opened.
+    OverviewWindow* Overview() const { return overview_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -50,6 +53,9 @@ class MainWindow : public QWidget {
     QScrollBar* BindScrollBar(ScrollBar& bar, const QString& name, Qt::Orientation orientation, int left,
                               int top, int width, int height);
     void BindViewport();
+    void BindPathButtons();
+    void ShowOverview();
+    void ShowRun();
     void BindZoomLabel();
     void BindText();
     void BindChooser();
@@ -64,6 +70,8 @@ class MainWindow : public QWidget {
     QListWidget* files_ = nullptr;
     std::vector<std::string> shownFiles_;  // the names the file list widget shows
     bool showingText_ = false;             // set while the form's text is put into the widget
+    int highlighted_ = -1;                 // the list's line shown as the leg under way, or -1
+    OverviewWindow* overview_ = nullptr;   // made when first asked for
     std::map<QString, QWidget*> widgets_;
 };
 

@@ -3,8 +3,11 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDate>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStorageInfo>
 #include <QTime>
 #include <algorithm>
@@ -208,5 +211,59 @@ bool QtProgressReport::Update(int done) {
 }
 
 void QtProgressReport::End() { dialog_.reset(); }
+
+}  // namespace dovavev::qt
+
+namespace dovavev::qt {
+
+namespace {
+
+constexpr const char* kListFilter = "路径列表 (*.txt);;所有文件 (*)";
+
+// Qt's own file dialog, whose words the Chinese translations give, in the window's font.
+QString ChooseListFile(QWidget* parent, QString& folder, bool save) {
+    QFileDialog dialog(parent, QString::fromUtf8(save ? "保存路径" : "打开路径"), folder,
+                       QString::fromUtf8(kListFilter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (save) dialog.selectFile(QString::fromUtf8("路径.txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QString chosen = dialog.selectedFiles().front();
+    folder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+}  // namespace
+
+std::string QtListFiles::ChooseToOpen() { return ChooseListFile(parent_, folder_, false).toStdString(); }
+
+std::string QtListFiles::ChooseToSave() { return ChooseListFile(parent_, folder_, true).toStdString(); }
+
+std::optional<std::string> QtListFiles::Read(const std::string& path, std::size_t most, std::string& why) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        why = std::filesystem::exists(path, error) ? "这不是一个普通文件" : "文件不存在";
+        return std::nullopt;
+    }
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString().toStdString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(static_cast<qint64>(most) + 1);
+    return bytes.toStdString();
+}
+
+bool QtListFiles::Write(const std::string& path, const std::string& bytes, std::string& why) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0 ||
+        !file.commit()) {
+        why = file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
 
 }  // namespace dovavev::qt

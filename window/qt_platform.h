@@ -116,6 +116,21 @@ class QtApplication : public Application {
     void Quit() override;
 };
 
+// Lists in files: the file dialogs in Chinese, a file read within its bound, and one written
+// through a temporary file that replaces the old one only once it is whole.
+class QtListFiles : public ListFiles {
+  public:
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    std::string ChooseToOpen() override;
+    std::string ChooseToSave() override;
+    std::optional<std::string> Read(const std::string& path, std::size_t most, std::string& why) override;
+    bool Write(const std::string& path, const std::string& bytes, std::string& why) override;
+
+  private:
+    QWidget* parent_ = nullptr;
+    QString folder_;  // where the last list was opened or saved
+};
+
 // A modal QProgressDialog: "按路径逐帧渲染" with the frames done, and "取消".
 class QtProgressReport : public ProgressReport {
   public:
@@ -145,6 +160,7 @@ struct QtPlatform {
     QtDateTimeText dateTime;
     QtApplication application;
     QtProgressReport progress;
+    QtListFiles lists;
     QtCompressionDialog dialog;
     record::FfmpegVideoLibrary video{dialog};
     Platform platform = PlatformOf(*this);

@@ -107,6 +107,33 @@ class RecordingProgress : public ProgressReport {
     std::function<void(int)> onUpdate;
 };
 
+// Files by path in memory, and the answers the file dialogs are to give ("" cancels).
+class ScriptedListFiles : public ListFiles {
+  public:
+    std::string ChooseToOpen() override { return toOpen; }
+    std::string ChooseToSave() override { return toSave; }
+    std::optional<std::string> Read(const std::string& path, std::size_t most, std::string& why) override {
+        const auto file = files.find(path);
+        if (file == files.end()) {
+            why = "No such file or directory";
+            return std::nullopt;
+        }
+        return file->second.substr(0, most + 1);
+    }
+    bool Write(const std::string& path, const std::string& bytes, std::string& why) override {
+        if (!writable) {
+            why = "Permission denied";
+            return false;
+        }
+        files[path] = bytes;
+        return true;
+    }
+    std::string toOpen;
+    std::string toSave;
+    std::map<std::string, std::string> files;
+    bool writable = true;
+};
+
 // Every seam's double, and the platform that hands them to a form.
 struct FakePlatform {
     VirtualTime time;
@@ -120,6 +147,7 @@ struct FakePlatform {
     FixedDateTime dateTime;
     RecordingApplication application;
     RecordingProgress progress;
+    ScriptedListFiles lists;
     FakeVideoLibrary video;
     Platform platform = PlatformOf(*this);
 };

@@ -28,6 +28,7 @@ struct WindowPlatform {
     FixedDateTime dateTime;
     RecordingApplication application;
     qt::QtProgressReport progress;
+    ScriptedListFiles lists;
     ScriptedDialog dialog;
     record::FfmpegVideoLibrary video{dialog};
     Platform platform = PlatformOf(*this);

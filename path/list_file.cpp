@@ -1,0 +1,91 @@
+#include "path/list_file.h"
+
+#include "app/form.h"
+#include "path/list_check.h"
+
+namespace dovavev::path {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kWarningIcon = 48;
+
+// Whether the bytes are UTF-8 text: well formed, with no control character but tab and the
+// line ends.
+bool IsText(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') return false;
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                   : lead >= 0xE0                ? 3
+                                   : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                                 : 0;
+        if (length == 0 || at + length > bytes.size()) return false;
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0) != 0x80) return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+void Tell(Form1& form, const std::string& text) {
+    form.platform.messages.Show(text, kWarningIcon, kAppTitle);
+}
+
+}  // namespace
+
+std::string ListText(std::string_view text) {
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            lines += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else if (c == '\n') {
+            lines += "\r\n";
+        } else {
+            lines += c;
+        }
+    }
+    return lines;
+}
+
+std::optional<std::string> ListFromFile(std::string_view bytes, std::string& why) {
+    if (bytes.size() > kMostBytes) {
+        why = "路径文件太大，超过 8 MB";
+        return std::nullopt;
+    }
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+    if (!IsText(bytes)) {
+        why = "这不是一个 UTF-8 文本文件";
+        return std::nullopt;
+    }
+    return ListText(bytes);
+}
+
+void Command8_Click(Form1& form) {
+    ListFiles& lists = form.platform.lists;
+    const std::string path = lists.ChooseToOpen();
+    if (path.empty()) return;
+    std::string why;
+    const std::optional<std::string> bytes = lists.Read(path, kMostBytes, why);
+    const std::optional<std::string> list = bytes ? ListFromFile(*bytes, why) : std::nullopt;
+    if (!list) {
+        Tell(form, "无法打开路径文件 " + path + "：" + why);
+        return;
+    }
+    form.Text1.SetText(*list);
+}
+
+void Command9_Click(Form1& form) {
+    ListFiles& lists = form.platform.lists;
+    const std::string path = lists.ChooseToSave();
+    if (path.empty()) return;
+    std::string why;
+    if (!lists.Write(path, form.Text1.Text(), why)) Tell(form, "无法保存路径文件 " + path + "：" + why);
+}
+
+}  // namespace dovavev::path

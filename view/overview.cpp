@@ -1,0 +1,93 @@
+#include "view/overview.h"
+
+#include <limits>
+
+#include "app/form.h"
+#include "app/runtime.h"
+#include "path/run.h"
+#include "path/waypoint.h"
+#include "view/picture_loading.h"
+#include "view/viewport.h"
+
+namespace dovavev::view {
+
+namespace {
+
+// Why Move cannot use line `index` of `count`, in the window's words; "" when it can. The
+// speed counts where a leg leaves the line: on every line but the last, and on the first.
+std::string WhyUnusable(const path::Waypoint& w, std::int32_t index, std::int32_t count) {
+    constexpr double kFarthest = std::numeric_limits<float>::max();
+    if (!(w.x >= -kFarthest && w.x <= kFarthest && w.y >= -kFarthest && w.y <= kFarthest))
+        return "位置超出范围";
+    if (!(w.zoom >= path::kSmallestZoom && w.zoom <= path::kLargestZoom)) return "缩放须在 0.01 到 100 之间";
+    if (!w.holdGiven) return "第五项（停留时间）没有数字";
+    if (!(w.hold >= 0 && w.hold <= path::kLongestHold)) return "停留时间须在 0 到 3600 秒之间";
+    if (index == 0 || index < count - 1) {
+        try {
+            Timer::CheckedInterval(path::TickInterval(ToInteger(w.speed)));
+        } catch (const RuntimeError&) {
+            return "速度不能用";
+        }
+    }
+    return "";
+}
+
+bool Running(const Form1& form) { return form.Command1.Caption() == kStopCaption && form.Timer1.Enabled(); }
+
+}  // namespace
+
+PictureRect FrameOnPicture(double left, double top, double zoom, double frameWidth, double frameHeight) {
+    const double width = frameWidth / zoom / kTwipsPerPixel;
+    const double height = frameHeight / zoom / kTwipsPerPixel;
+    const double centreX = (frameWidth / 2 - left) / kTwipsPerPixel;
+    const double centreY = (frameHeight / 2 - top) / kTwipsPerPixel;
+    return {centreX - width / 2, centreY - height / 2, width, height};
+}
+
+Overview MeasureOverview(const Form1& form) {
+    Overview overview;
+    overview.pictureWidth = form.Picture2.Width() / kTwipsPerPixel;
+    overview.pictureHeight = form.Picture2.Height() / kTwipsPerPixel;
+    const double frameWidth = form.Picture1.Width(), frameHeight = form.Picture1.Height();
+    overview.present = FrameOnPicture(form.Picture2.Left(), form.Picture2.Top(), form.Picture2.Zoom(),
+                                      frameWidth, frameHeight);
+    const path::TextLines lines(form.Text1);
+    const std::int32_t count = path::WaypointCountOf(lines);
+    for (std::int32_t index = 0; index < count; ++index) {
+        OverviewWaypoint waypoint;
+        waypoint.line = index + 1;
+        try {
+            const path::Waypoint w = path::ReadWaypoint(lines.Line(index));
+            waypoint.why = WhyUnusable(w, index, count);
+            waypoint.left = w.x;
+            waypoint.top = w.y;
+            waypoint.zoom = w.zoom;
+        } catch (const RuntimeError&) {
+            waypoint.why = "数字太大";
+        }
+        waypoint.usable = waypoint.why.empty();
+        if (waypoint.usable) {
+            waypoint.frame =
+                FrameOnPicture(waypoint.left, waypoint.top, waypoint.zoom, frameWidth, frameHeight);
+        }
+        overview.waypoints.push_back(std::move(waypoint));
+    }
+    if (Running(form) && form.state.HoldLeft == 0 && form.state.LegIndex > 0) {
+        overview.targetLine = form.state.LegIndex + 1;
+    }
+    return overview;
+}
+
+void GoToWaypoint(Form1& form, int line) {
+    const Overview overview = MeasureOverview(form);
+    if (line < 1 || line > static_cast<int>(overview.waypoints.size())) return;
+    const OverviewWaypoint& waypoint = overview.waypoints[static_cast<std::size_t>(line - 1)];
+    if (!waypoint.usable) return;
+    form.Picture2.SetLeft(waypoint.left);
+    form.Picture2.SetTop(waypoint.top);
+    AlignPanBars(form);
+    PlaceMarker(form);
+    SetZoom(form, waypoint.zoom);
+}
+
+}  // namespace dovavev::view

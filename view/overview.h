@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dovavev {
+class Form1;
+}
+
+// The path in view: where on the picture each waypoint's frame lies, where the viewport's
+// frame lies now, and which leg a run is on; all in the picture's own pixels, read from the
+// list as Move reads it.
+namespace dovavev::view {
+
+// A rectangle on the picture, in its pixels.
+struct PictureRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    double CentreX() const { return x + width / 2; }
+    double CentreY() const { return y + height / 2; }
+    bool Holds(double px, double py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+struct OverviewWaypoint {
+    int line = 0;         // from 1
+    bool usable = false;  // false: Move cannot use the line (the reason in `why`)
+    std::string why;
+    PictureRect frame;  // what the frame shows there, by its offset and zoom (when usable)
+    double left = 0;    // the offset and zoom the line gives (when usable)
+    double top = 0;
+    double zoom = 1;
+};
+
+struct Overview {
+    double pictureWidth = 0;  // the image box's size, in its pixels
+    double pictureHeight = 0;
+    std::vector<OverviewWaypoint> waypoints;  // every line Move would travel, in order
+    PictureRect present;                      // the viewport's frame as it stands
+    int targetLine = 0;                       // during a run, the line of the leg's target (from 1); else 0
+};
+
+// The frame's rectangle on the picture at an offset (twips) and zoom, for a frame of
+// `frameWidth` x `frameHeight` twips: centred on the point under the frame's centre.
+PictureRect FrameOnPicture(double left, double top, double zoom, double frameWidth, double frameHeight);
+
+Overview MeasureOverview(const Form1& form);
+
+// Brings the viewport to waypoint line `line` (from 1), as a drag and the wheel would: its
+// offset, the pan bars set from it by their rule (which may set the offset again), the marker
+// placed, and its zoom. Nothing for a line that cannot be used.
+void GoToWaypoint(Form1& form, int line);
+
+}  // namespace dovavev::view
