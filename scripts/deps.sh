@@ -15,7 +15,7 @@ run=(
 test=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev valgrind time
-    ffmpeg imagemagick desktop-file-utils
+    ffmpeg imagemagick desktop-file-utils xdotool
 )
 
 case "${1:-test}" in

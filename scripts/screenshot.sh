@@ -1,12 +1,34 @@
 #!/usr/bin/env bash
-# Takes docs/window.png: the window as it opens, on a virtual display.
+# Takes the README's screenshots on a virtual display:
+#   docs/window.png    the window as it opens
+#   docs/overview.png  a landscape and a path opened from the command line, with 总览
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x build/dovavev ] || { echo "Build first: ./run.sh or ./test.sh"; exit 1; }
-out="$PWD/docs/window.png"
+docs="$PWD/docs"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
 xvfb-run -a -s '-screen 0 1024x768x24' bash -c "
     cd build && ./dovavev & pid=\$!
     sleep 3
-    import -window root -crop 825x607+0+0 +repage '$out'
+    import -window root -crop 825x607+0+0 +repage '$docs/window.png'
     kill \$pid"
-echo "Wrote $out"
+
+python3 scripts/landscape.py >"$work/landscape.ppm"
+convert "$work/landscape.ppm" -quality 90 "$work/landscape.jpg"
+# Four frames on the 2400 x 1600 landscape: wide, the sun at zoom 2 with a second's hold,
+# the lake, the pines at 1.5.
+printf '%s\r\n' -10680,-7260,5,0.5 -20880,-2760,5,2,1 -24180,-11760,5 -6180,-15510,5,1.5 >"$work/path.txt"
+xvfb-run -a -s '-screen 0 1480x620x24' bash -c "
+    ./build/dovavev '$work/landscape.jpg' '$work/path.txt' & pid=\$!
+    sleep 3
+    xdotool mousemove 660 456 click 1
+    sleep 1
+    xdotool search --name '路径总览' windowmove 835 0 windowsize 640 480
+    sleep 1
+    xdotool mousemove 1336 292 click 1  # frame 3: the viewport goes there
+    sleep 1
+    import -window root -crop 1480x607+0+0 +repage '$docs/overview.png'
+    kill \$pid"
+echo "Wrote $docs/window.png and $docs/overview.png"

@@ -229,6 +229,12 @@ int WriteVideo(const RenderJob& job, record::PathRender& render, RenderOutput& o
         }
         return Fail("cannot write " + name + ": " + reason + "; " + outcome);
     }
+    if (stopSignal && output.What() == RenderOutput::Kind::kReplacement) {
+        // A stopped render is not the clip asked for: the file it would replace stays.
+        std::fprintf(stderr, "dovavev render: stopped: %s is as it was; the %d frames made are not kept\n",
+                     name.c_str(), written);
+        return 128 + stopSignal;
+    }
     if (written == 0 || !output.Commit(why)) {
         return Fail(written == 0 ? "cannot write " + name + ": no frame was written" : why);
     }

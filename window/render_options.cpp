@@ -27,6 +27,20 @@ constexpr const char* kDescription =
     "Example:\n"
     "  dovavev render photo.jpg path.txt --size 1920x1080 --smooth --ease -o clip.mp4";
 
+constexpr const char* kAfterOptions =
+    "\n"
+    "The output:\n"
+    "  An existing file is replaced only once the render has succeeded, keeping its mode;\n"
+    "  a symbolic link keeps pointing at the replaced file. A render that fails leaves an\n"
+    "  existing file as it was. The output can never be PICTURE or LIST. A pipe, a device or\n"
+    "  - is written straight into, for .mkv and (fragmented) .mp4 and .mov.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0 done; 1 a failure (a picture, list or sound that cannot be read, an output that\n"
+    "  cannot be written); 2 a usage error; 128 + the signal when SIGINT, SIGTERM or SIGHUP\n"
+    "  ended it: a new file then holds the frames made so far, which play, and an existing\n"
+    "  file stays as it was.\n";
+
 constexpr int kSmallestSide = 16;
 constexpr int kLargestSide = 4096;
 constexpr int kLargestStep = 20;        // pixels a tick
@@ -38,8 +52,8 @@ constexpr double kLongestFade = 36000;  // seconds
 struct Options {
     QCommandLineOption help{{"h", "help"}, "Shows these options."};
     QCommandLineOption output{{"o", "output"},
-                              "The video file: .mp4, .mkv, .mov or .avi. An existing file is replaced. "
-                              "Default: the picture's name with .mp4, in the current folder.",
+                              "The video file: .mp4, .mkv, .mov or .avi, or - for standard output "
+                              "(Matroska). Default: the picture's name with .mp4, in the current folder.",
                               "FILE"};
     QCommandLineOption size{"size",
                             "The frame: 320x240, 352x288, 576x320, 576x432 (default) or any WxH from 16 "
@@ -275,6 +289,7 @@ RenderOptions ReadRenderOptions(const QStringList& arguments) {
     if (parser.isSet(o.help)) {
         QString text = parser.helpText();
         text.replace(0, text.indexOf('\n'), QStringLiteral("Usage: dovavev render [options] PICTURE LIST"));
+        text += QString::fromLatin1(kAfterOptions);
         return {RenderOptions::Outcome::kHelp, {}, text.toStdString()};
     }
     const QStringList files = parser.positionalArguments();

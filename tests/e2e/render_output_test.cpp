@@ -140,6 +140,27 @@ TEST_F(RenderOutputTest, AClosedTerminalEndsTheRenderWithAClipThatPlays) {
     EXPECT_EQ(Files(), (QStringList{"long.mkv", "long.txt", "path.txt", "scene.png"}));
 }
 
+TEST_F(RenderOutputTest, AStoppedRenderLeavesAnExistingFileAsItWas) {
+    Write("long.txt", "0,0,1\n-15000,-9000,1\n");
+    Write("long.mkv", "an older clip");
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    program.setReadChannel(QProcess::StandardError);
+    program.start(DOVAVEV_PROGRAM,
+                  {"render", "scene.png", "long.txt", "--size", "320x240", "-o", "long.mkv"});
+    QByteArray said;
+    while (!said.contains("10%") && program.waitForReadyRead(60000)) said += program.readAllStandardError();
+    ::kill(static_cast<pid_t>(program.processId()), SIGINT);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    said += program.readAllStandardError();
+    EXPECT_EQ(program.exitCode(), 128 + SIGINT) << said.toStdString();
+    EXPECT_TRUE(said.contains("long.mkv is as it was")) << said.toStdString();
+    QFile clip(Path("long.mkv"));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    EXPECT_EQ(clip.readAll(), QByteArray("an older clip"));
+    EXPECT_EQ(Files(), (QStringList{"long.mkv", "long.txt", "path.txt", "scene.png"}));
+}
+
 TEST_F(RenderOutputTest, ANameAsLongAsNamesMayBeIsWritten) {
     const QString name = QString(251, 'n') + ".mp4";  // 255 bytes
     const Run run = Render({"scene.png", "path.txt", "--size", "320x240", "-q", "-o", name});
