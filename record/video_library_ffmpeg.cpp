@@ -39,16 +39,26 @@ std::string CodeText(std::uint32_t code) {
 }
 
 // What a render's encoder may hold, so that its memory stays near a dozen frames: two
-// threads, and x264 looking ahead a few frames (not forty).
+// threads sharing the slices of one frame (threads on frames of their own would each hold
+// frames), and x264 looking ahead a few frames (not forty). Above 4K UHD, where one of
+// x264's frames with its half-pixel planes outweighs several of ours, x264 keeps one
+// reference, one B-frame and one frame of look-ahead.
 constexpr int kRenderThreads = 2;
 constexpr const char* kRenderLookAhead = "5";
+constexpr std::int64_t kLargeFramePixels = std::int64_t{3840} * 2160;
+constexpr const char* kLargeFrameLookAhead = "1";
+// x264's quality for a render where none was chosen. With the short look-ahead above, x264's
+// own CRF 23 gives a file half the size of ffmpeg's default output at a visibly lower quality
+// (its macroblock tree sees too little of the future); 17 gives ffmpeg's default quality
+// (SSIM against the lossless render) at about its size. See bench/RESULTS.md.
+constexpr double kRenderDefaultCrf = 17;
 
 // The dialog's choices on each encoder's own scale: quality 0 to 10000, or a data rate
 // where one is set; key frames as asked. A recording is written while it is filmed, so its
 // encoder holds no frame back: threads share the slices of one frame, and an encoder with
 // a latency tuning gets it. A rendered path takes the encoder's best settings, made the
 // same on every run, with B-frames where the container keeps frames out of order (not
-// AVI), and the encoder's own quality where none was chosen.
+// AVI), and for H.264 with no quality chosen, the render's own default.
 void ApplyOptions(AVCodecContext& encoder, const Compressor& compressor, const CompressOptions& options,
                   bool framesInOrder) {
     const bool chosen = options.dwFlags & kOptionValid;
@@ -59,21 +69,37 @@ void ApplyOptions(AVCodecContext& encoder, const Compressor& compressor, const C
     const bool rendered = options.dwFlags & kOptionRenderPath;
     const bool encoderQuality = options.dwFlags & kOptionEncoderQuality;
 
-    encoder.gop_size = compressor.intraOnly ? 1
-                       : keyFrames          ? static_cast<int>(options.dwKeyFrameEvery)
-                                            : kDefaultKeyFrameEvery;
+    // A rendered H.264 stream with no key frame interval chosen keeps x264's own (up to 250
+    // frames, and at scene cuts): a key frame a second would make a slow pan several times
+    // larger.
+    const bool encoderKeyFrames =
+        rendered && !keyFrames && compressor.rateControl == RateControl::kConstantRate;
+    if (!encoderKeyFrames) {
+        encoder.gop_size = compressor.intraOnly ? 1
+                           : keyFrames          ? static_cast<int>(options.dwKeyFrameEvery)
+                                                : kDefaultKeyFrameEvery;
+    }
     // Frames leave the encoder in order where the file's timestamps are frame counts (AVI).
     if (!rendered || framesInOrder) encoder.max_b_frames = 0;
     encoder.thread_count = 0;  // as many as the machine has
     if (rendered) {
         encoder.flags |= AV_CODEC_FLAG_BITEXACT;
         encoder.thread_count = kRenderThreads;
-        av_opt_set(encoder.priv_data, "rc-lookahead", kRenderLookAhead, 0);
+        encoder.thread_type = FF_THREAD_SLICE;
+        const bool large = std::int64_t{encoder.width} * encoder.height > kLargeFramePixels;
+        av_opt_set(encoder.priv_data, "rc-lookahead", large ? kLargeFrameLookAhead : kRenderLookAhead, 0);
+        if (large) {
+            encoder.refs = 1;
+            if (encoder.max_b_frames != 0) encoder.max_b_frames = 1;  // below 0: the encoder's own
+        }
     } else {
         encoder.thread_type = FF_THREAD_SLICE;
         av_opt_set(encoder.priv_data, "tune", "zerolatency", 0);
     }
-    if (encoderQuality && !dataRate) return;
+    if (encoderQuality && !dataRate) {
+        av_opt_set_double(encoder.priv_data, "crf", kRenderDefaultCrf, 0);
+        return;
+    }
     switch (compressor.rateControl) {
         case RateControl::kNone:
             return;
@@ -332,8 +358,11 @@ int FfmpegVideoLibrary::OpenEncoder(Stream& s) {
     code = avcodec_parameters_from_context(&parameters, &encoder);
     if (code < 0) return Fail("set the stream format", code);
     if (FindFile(s.file)->container == kAvi) parameters.codec_tag = compressor.handler;
+    // Accurate rounding keeps libswscale off its unfiltered shortcut from BGR to 4:2:0, whose
+    // chroma costs an H.264 render more than its encoder's settings do (bench/RESULTS.md).
     s.target.scale.reset(sws_getContext(s.width, s.height, AV_PIX_FMT_BGR24, s.width, s.height, pixels,
-                                        SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                        SWS_BICUBIC | SWS_FULL_CHR_H_INP | SWS_ACCURATE_RND, nullptr, nullptr,
+                                        nullptr));
     if (!s.target.scale) return Fail("set the stream format: pixel conversion", AVERROR(EINVAL));
     return 0;
 }

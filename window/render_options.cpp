@@ -94,9 +94,15 @@ struct Options {
                                  QString::fromStdString(view::WholePictureTypes()) +
                                  "; a BMP by its own reader). Offsets and zoom are in its own twips."};
     QCommandLineOption codec{"codec", "", "NAME", "h264"};
-    QCommandLineOption quality{"quality", "Quality from 0 to 100 (default 75), for mjpeg, mpeg4 and h264.",
-                               "N", QString::number(record::kDefaultQuality)};
-    QCommandLineOption keyint{"keyint", "A key frame every N frames (default 25), for mpeg4 and h264.", "N"};
+    QCommandLineOption quality{
+        "quality",
+        "Quality from 0 to 100, for mjpeg, mpeg4 (default 75) and h264 (default: CRF 17, "
+        "ffmpeg's default quality at about its size).",
+        "N", QString::number(record::kDefaultQuality)};
+    QCommandLineOption keyint{"keyint",
+                              "A key frame every N frames, for mpeg4 (default 25) and h264 (default: "
+                              "x264's own, at scene cuts and at least every 250).",
+                              "N"};
     QCommandLineOption bitrate{"bitrate", "A data rate in KB a second instead of a quality.", "KB/s"};
     QCommandLineOption audio{"audio",
                              "A sound track from FILE (any sound FFmpeg decodes), resampled to 48 kHz "
@@ -253,7 +259,8 @@ std::string ReadCompressOptions(const QCommandLineParser& parser, const Options&
     int number = 0;
     if (!ReadNumber(parser.value(o.quality), 0, 100, number)) return "--quality: give 0 to 100";
     options.dwQuality = static_cast<std::uint32_t>(number) * 100;
-    // H.264 left to its own default quality, as ffmpeg leaves it, unless one is asked for.
+    // H.264 gets the render's default quality, which matches ffmpeg's default output, unless
+    // one is asked for.
     if (!parser.isSet(o.quality) && job.compressor->rateControl == record::RateControl::kConstantRate) {
         options.dwFlags |= kOptionEncoderQuality;
     }
