@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "record/compressors.h"
+#include "record/encoder_options.h"
 #include "record/render.h"
 #include "window/qt_platform.h"
 
@@ -45,18 +46,19 @@ int main(int argc, char** argv) {
     encoder->time_base = {1, 25};
     encoder->framerate = {25, 1};
     encoder->pix_fmt = av_get_pix_fmt(compressor->pixelFormat);
-    encoder->thread_count = 0;
-    encoder->max_b_frames = 0;
-    encoder->flags |= AV_CODEC_FLAG_BITEXACT;
-    encoder->gop_size = compressor->intraOnly ? 1 : record::kDefaultKeyFrameEvery;
-    if (compressor->rateControl == record::RateControl::kConstantRate) {
-        av_opt_set_double(encoder->priv_data, "crf", 40 - 30 * record::kDefaultQuality / 100.0, 0);
-    }
+    // The options the render command gives an encoder when none are chosen.
+    CompressOptions options;
+    options.fccHandler = compressor->handler;
+    options.dwFlags = kOptionValid | kOptionRenderPath;
+    options.dwQuality = record::kDefaultQuality * 100;
+    if (compressor->rateControl == record::RateControl::kConstantRate)
+        options.dwFlags |= kOptionEncoderQuality;
+    record::ApplyEncoderOptions(*encoder, *compressor, options, false);
 
     // The frames, prepared: composed, then converted into the encoder's pixels.
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * height * 3 + 64);
     SwsContext* scale = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, encoder->pix_fmt,
-                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                       record::kConversionFlags, nullptr, nullptr, nullptr);
     std::vector<AVFrame*> frames;
     for (int index = 0; index < render.FrameCount(); ++index) {
         render.ComposeFrame(index, bgr.data());

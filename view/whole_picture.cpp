@@ -9,6 +9,8 @@
 #include <vector>
 #include <vips/vips8>
 
+#include "view/picture_levels.h"
+
 namespace dovavev::view {
 
 namespace {
@@ -68,7 +70,7 @@ void Watched(VImage& image, Watch& watch) {
 }
 
 // The picture as frames take it: upright, sRGB, alpha over black, 8 bits rounded, three
-// bands in blue-green-red order.
+// bands in red-green-blue order (frames take blue-green-red: see BlueFirst).
 VImage Prepared(VImage image) {
     image = image.autorot();
     if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
@@ -85,8 +87,24 @@ VImage Prepared(VImage image) {
     } else if (image.format() != VIPS_FORMAT_UCHAR) {
         image = image.cast(VIPS_FORMAT_UCHAR);
     }
-    if (image.bands() < 3) image = VImage::bandjoin({image[0], image[0], image[0]});
-    return VImage::bandjoin({image[2], image[1], image[0]});
+    if (image.bands() < 3) return VImage::bandjoin({image[0], image[0], image[0]});
+    return image.bands() > 3 ? image.extract_band(0, VImage::option()->set("n", 3)) : image;
+}
+
+// Red-green-blue pixels as frames take them, blue first.
+VImage BlueFirst(const VImage& image) { return VImage::bandjoin({image[2], image[1], image[0]}); }
+
+// Copies `rows` rows of `width` red-green-blue pixels into `to`, blue first.
+void CopyBlueFirst(const std::uint8_t* from, std::ptrdiff_t fromStride, int width, int rows,
+                   std::uint8_t* to) {
+    const std::size_t bytes = std::size_t{3} * static_cast<std::size_t>(width);
+    for (int y = 0; y < rows; ++y, from += fromStride, to += bytes) {
+        for (std::size_t i = 0; i < bytes; i += 3) {
+            to[i] = from[i + 2];
+            to[i + 1] = from[i + 1];
+            to[i + 2] = from[i];
+        }
+    }
 }
 
 // Files under $TMPDIR that go when they are let go.
@@ -118,7 +136,9 @@ class TemporaryFiles {
     std::vector<std::string> names_;
 };
 
-// The source: each level a libvips image, read a region at a time.
+// The source: each level a libvips image in red-green-blue order, read a region at a time
+// and turned blue first as it is read: cheaper for a frame's few megapixels than for every
+// pixel of a gigapixel picture as its halvings are built.
 class VipsPictureSource : public PictureSource {
   public:
     VipsPictureSource(std::vector<VImage> levels, TemporaryFiles files)
@@ -146,12 +166,16 @@ class VipsPictureSource : public PictureSource {
             Words(error);
             return {};
         }
-        return {region.addr(x, y), width, height, static_cast<std::ptrdiff_t>(region.stride())};
+        region_.resize(std::size_t{3} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        CopyBlueFirst(region.addr(x, y), static_cast<std::ptrdiff_t>(region.stride()), width, height,
+                      region_.data());
+        return {region_.data(), width, height, std::ptrdiff_t{3} * width};
     }
 
   private:
     std::vector<VImage> levels_;
     std::vector<VRegion> regions_;
+    std::vector<std::uint8_t> region_;  // the last region asked for, blue first
     TemporaryFiles files_;
 };
 
@@ -163,6 +187,22 @@ std::vector<VImage> LevelsInMemory(VImage image, Watch& watch) {
         levels.push_back(levels.back().shrink(2, 2, VImage::option()->set("ceil", true)).copy_memory());
     }
     return levels;
+}
+
+// A picture small enough to hold: its pixels decoded into a picture of our own, whose
+// halvings the composer makes as it does for the window's pictures, several times faster
+// than libvips' general shrink.
+std::unique_ptr<PictureSource> HeldWhole(VImage image, Watch& watch) {
+    auto picture = std::make_shared<Picture>();
+    picture->fullWidth = picture->width = image.width();
+    picture->fullHeight = picture->height = image.height();
+    picture->pixels.resize(std::size_t{3} * static_cast<std::size_t>(image.width()) *
+                           static_cast<std::size_t>(image.height()));
+    Watched(image, watch);
+    BlueFirst(image).write(VImage::new_from_memory(picture->pixels.data(), picture->pixels.size(),
+                                                   image.width(), image.height(), 3, VIPS_FORMAT_UCHAR));
+    const int width = picture->width, height = picture->height;
+    return std::make_unique<PictureLevels>(std::move(picture), width, height);
 }
 
 // Halvings in files under $TMPDIR while they are large, libvips' own raw format that it reads
@@ -223,7 +263,10 @@ std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::st
             return nullptr;
         }
         VImage image = Prepared(loaded);
-        std::vector<VImage> levels = LevelsInFiles(image, limits.inMemoryPixels, files, watch);
+        if (pixels <= limits.inMemoryPixels) return HeldWhole(image, watch);
+        // A picture too large to hold keeps only its small halvings in memory: a quarter of
+        // what a picture held whole may take, so that frames reading from the files have room.
+        std::vector<VImage> levels = LevelsInFiles(image, limits.inMemoryPixels / 4, files, watch);
         return std::make_unique<VipsPictureSource>(std::move(levels), std::move(files));
     } catch (const VError& error) {
         why = Words(error);

@@ -9,13 +9,16 @@
 
 // A picture of any size read whole, at full resolution, through libvips: only what frames
 // show is read, from a pyramid of halvings built once, kept in memory when the picture is
-// small and in a tiled file under $TMPDIR (removed when the picture is let go) when large.
+// small and in libvips' raw files under $TMPDIR (removed when the picture is let go) when
+// large.
 namespace dovavev::view {
 
 // What a whole picture is held to.
 struct WholePictureLimits {
     std::int64_t mostPixels = std::int64_t{4} << 30;  // four gigapixels
-    std::int64_t inMemoryPixels = 64 << 20;           // below this, the halvings stay in memory
+    // A picture up to this is held whole in memory; a larger one keeps its halvings up to a
+    // quarter of this in memory and the larger ones in files.
+    std::int64_t inMemoryPixels = 64 << 20;
     // A large picture whose pixels would take more than this many times its file's bytes is
     // taken for a compression bomb: photos and scans of its size stay far below (JPEG about
     // 10, PNG and TIFF 1 to 3), while deflate reaches about 1000.

@@ -1,0 +1,87 @@
+#include "record/encoder_options.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace dovavev::record {
+
+namespace {
+
+// What a render's encoder may hold, so that its memory stays near a dozen frames: two
+// threads sharing the slices of one frame (threads on frames of their own would each hold
+// frames), and x264 looking ahead a few frames (not forty). Above 4K UHD, where one of
+// x264's frames with its half-pixel planes outweighs several of ours, x264 keeps one
+// reference, one B-frame and one frame of look-ahead.
+constexpr int kRenderThreads = 2;
+constexpr const char* kRenderLookAhead = "5";
+constexpr std::int64_t kLargeFramePixels = std::int64_t{3840} * 2160;
+constexpr const char* kLargeFrameLookAhead = "1";
+// x264's quality for a render where none was chosen. With the short look-ahead above, x264's
+// own CRF 23 gives a file half the size of ffmpeg's default output at a visibly lower quality
+// (its macroblock tree sees too little of the future); 17 gives ffmpeg's default quality
+// (SSIM against the lossless render) at about its size. See bench/RESULTS.md.
+constexpr double kRenderDefaultCrf = 17;
+
+}  // namespace
+
+void ApplyEncoderOptions(AVCodecContext& encoder, const Compressor& compressor,
+                         const CompressOptions& options, bool framesInOrder) {
+    const bool chosen = options.dwFlags & kOptionValid;
+    const double quality =
+        std::min<std::uint32_t>(chosen ? options.dwQuality : kDefaultQuality * 100, 10000) / 10000.0;
+    const bool dataRate = (options.dwFlags & kOptionDataRate) && options.dwBytesPerSecond > 0;
+    const bool keyFrames = (options.dwFlags & kOptionKeyFrames) && options.dwKeyFrameEvery > 0;
+    const bool rendered = options.dwFlags & kOptionRenderPath;
+    const bool encoderQuality = options.dwFlags & kOptionEncoderQuality;
+
+    // A rendered H.264 stream with no key frame interval chosen keeps x264's own (up to 250
+    // frames, and at scene cuts): a key frame a second would make a slow pan several times
+    // larger.
+    const bool encoderKeyFrames =
+        rendered && !keyFrames && compressor.rateControl == RateControl::kConstantRate;
+    if (!encoderKeyFrames) {
+        encoder.gop_size = compressor.intraOnly ? 1
+                           : keyFrames          ? static_cast<int>(options.dwKeyFrameEvery)
+                                                : kDefaultKeyFrameEvery;
+    }
+    // Frames leave the encoder in order where the file's timestamps are frame counts (AVI).
+    if (!rendered || framesInOrder) encoder.max_b_frames = 0;
+    encoder.thread_count = 0;  // as many as the machine has
+    if (rendered) {
+        encoder.flags |= AV_CODEC_FLAG_BITEXACT;
+        encoder.thread_count = kRenderThreads;
+        encoder.thread_type = FF_THREAD_SLICE;
+        const bool large = std::int64_t{encoder.width} * encoder.height > kLargeFramePixels;
+        av_opt_set(encoder.priv_data, "rc-lookahead", large ? kLargeFrameLookAhead : kRenderLookAhead, 0);
+        if (large) {
+            encoder.refs = 1;
+            if (encoder.max_b_frames != 0) encoder.max_b_frames = 1;  // below 0: the encoder's own
+        }
+    } else {
+        encoder.thread_type = FF_THREAD_SLICE;
+        av_opt_set(encoder.priv_data, "tune", "zerolatency", 0);
+    }
+    if (encoderQuality && !dataRate) {
+        av_opt_set_double(encoder.priv_data, "crf", kRenderDefaultCrf, 0);
+        return;
+    }
+    switch (compressor.rateControl) {
+        case RateControl::kNone:
+            return;
+        case RateControl::kConstantRate:
+            if (!dataRate) av_opt_set_double(encoder.priv_data, "crf", 40 - 30 * quality, 0);
+            break;
+        case RateControl::kFixedQuantiser:
+            if (!dataRate) {
+                encoder.flags |= AV_CODEC_FLAG_QSCALE;
+                encoder.global_quality = static_cast<int>((31 - 29 * quality) * FF_QP2LAMBDA + 0.5);
+            }
+            break;
+    }
+    if (dataRate) encoder.bit_rate = static_cast<std::int64_t>(options.dwBytesPerSecond) * 8;
+}
+
+}  // namespace dovavev::record
