@@ -6,10 +6,11 @@
 // Writes a picture of any size for the whole-picture measurements, a band of rows at a time
 // through libvips, so that a gigapixel picture is made in little memory: gradients, a
 // diagonal weave and a little noise, which compress about as a photo does.
-//   make_whole_picture WIDTH HEIGHT OUT.png|OUT.jpg|OUT.tif   (the TIFF tiled, JPEG-compressed)
+//   make_whole_picture WIDTH HEIGHT OUT.png|OUT.jpg|OUT.tif [plain]
+// The TIFF is tiled and JPEG-compressed, or uncompressed with "plain".
 int main(int argc, char** argv) {
-    if (argc != 4 || VIPS_INIT(argv[0])) {
-        std::fprintf(stderr, "usage: make_whole_picture WIDTH HEIGHT OUT.png|OUT.jpg|OUT.tif\n");
+    if (argc < 4 || argc > 5 || VIPS_INIT(argv[0])) {
+        std::fprintf(stderr, "usage: make_whole_picture WIDTH HEIGHT OUT.png|OUT.jpg|OUT.tif [plain]\n");
         return 2;
     }
     using vips::VImage;
@@ -30,13 +31,15 @@ int main(int argc, char** argv) {
         } else if (kind == ".jpg") {
             picture.jpegsave(out.c_str(), VImage::option()->set("Q", 85));
         } else {
-            picture.tiffsave(out.c_str(), VImage::option()
-                                              ->set("tile", true)
-                                              ->set("tile_width", 256)
-                                              ->set("tile_height", 256)
-                                              ->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_JPEG)
-                                              ->set("Q", 85)
-                                              ->set("bigtiff", true));
+            picture.tiffsave(out.c_str(),
+                             VImage::option()
+                                 ->set("tile", true)
+                                 ->set("tile_width", 256)
+                                 ->set("tile_height", 256)
+                                 ->set("compression", argc == 5 ? VIPS_FOREIGN_TIFF_COMPRESSION_NONE
+                                                                : VIPS_FOREIGN_TIFF_COMPRESSION_JPEG)
+                                 ->set("Q", 85)
+                                 ->set("bigtiff", true));
         }
     } catch (const vips::VError& error) {
         std::fprintf(stderr, "make_whole_picture: %s\n", error.what());

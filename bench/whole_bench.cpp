@@ -79,6 +79,8 @@ int Frames(const std::string& path) {
     auto filed = Open(path, inFiles);
     auto held = Open(path, inMemory);
     for (double zoom : {0.05, 0.1, 0.25, 0.5, 1.0, 2.0}) {
+        FrameTime(*filed, zoom, 2);  // the halvings a frame at this zoom reads, made first
+        FrameTime(*held, zoom, 2);
         const double fromFiles = FrameTime(*filed, zoom, 40), fromMemory = FrameTime(*held, zoom, 40);
         std::printf("zoom=%.2f files_ms=%.2f memory_ms=%.2f ratio=%.2f\n", zoom, fromFiles, fromMemory,
                     fromFiles / fromMemory);

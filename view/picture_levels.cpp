@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "view/pixel_rows.h"
 
 namespace dovavev::view {
 
@@ -15,25 +18,10 @@ Picture Halve(const Plane& from) {
     const int height = LevelSize(from.height, 1);
     Picture half{width, height, width, height, {}};
     half.pixels.resize(static_cast<std::size_t>(width) * height * 3);
-    const int pairs = from.width / 2;  // columns whose two sources both exist
     std::vector<std::uint8_t> blackRow(static_cast<std::size_t>(from.width) * 3, 0);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* upper = from.Row(2 * y);
         const std::uint8_t* lower = 2 * y + 1 < from.height ? from.Row(2 * y + 1) : blackRow.data();
-        std::uint8_t* out = half.Row(y);
-        for (int x = 0; x < pairs; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                const int sum =
-                    upper[6 * x + c] + upper[6 * x + 3 + c] + lower[6 * x + c] + lower[6 * x + 3 + c];
-                out[3 * x + c] = static_cast<std::uint8_t>((sum + 2) >> 2);
-            }
-        }
-        if (pairs < width) {  // an odd width: the last column has nothing to its right
-            for (int c = 0; c < 3; ++c) {
-                const int sum = upper[6 * pairs + c] + lower[6 * pairs + c];
-                out[3 * pairs + c] = static_cast<std::uint8_t>((sum + 2) >> 2);
-            }
-        }
+        HalveRow(from.Row(2 * y), lower, from.width, half.Row(y));
     }
     return half;
 }

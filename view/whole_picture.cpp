@@ -10,6 +10,7 @@
 #include <vips/vips8>
 
 #include "view/picture_levels.h"
+#include "view/pixel_rows.h"
 
 namespace dovavev::view {
 
@@ -91,22 +92,6 @@ VImage Prepared(VImage image) {
     return image.bands() > 3 ? image.extract_band(0, VImage::option()->set("n", 3)) : image;
 }
 
-// Red-green-blue pixels as frames take them, blue first.
-VImage BlueFirst(const VImage& image) { return VImage::bandjoin({image[2], image[1], image[0]}); }
-
-// Copies `rows` rows of `width` red-green-blue pixels into `to`, blue first.
-void CopyBlueFirst(const std::uint8_t* from, std::ptrdiff_t fromStride, int width, int rows,
-                   std::uint8_t* to) {
-    const std::size_t bytes = std::size_t{3} * static_cast<std::size_t>(width);
-    for (int y = 0; y < rows; ++y, from += fromStride, to += bytes) {
-        for (std::size_t i = 0; i < bytes; i += 3) {
-            to[i] = from[i + 2];
-            to[i + 1] = from[i + 1];
-            to[i + 2] = from[i];
-        }
-    }
-}
-
 // Files under $TMPDIR that go when they are let go.
 class TemporaryFiles {
   public:
@@ -136,9 +121,7 @@ class TemporaryFiles {
     std::vector<std::string> names_;
 };
 
-// The source: each level a libvips image in red-green-blue order, read a region at a time
-// and turned blue first as it is read: cheaper for a frame's few megapixels than for every
-// pixel of a gigapixel picture as its halvings are built.
+// The source: each level a libvips image, read a region at a time.
 class VipsPictureSource : public PictureSource {
   public:
     VipsPictureSource(std::vector<VImage> levels, TemporaryFiles files)
@@ -166,32 +149,94 @@ class VipsPictureSource : public PictureSource {
             Words(error);
             return {};
         }
-        region_.resize(std::size_t{3} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        CopyBlueFirst(region.addr(x, y), static_cast<std::ptrdiff_t>(region.stride()), width, height,
-                      region_.data());
-        return {region_.data(), width, height, std::ptrdiff_t{3} * width};
+        return {region.addr(x, y), width, height, static_cast<std::ptrdiff_t>(region.stride())};
     }
 
   private:
     std::vector<VImage> levels_;
     std::vector<VRegion> regions_;
-    std::vector<std::uint8_t> region_;  // the last region asked for, blue first
     TemporaryFiles files_;
 };
+
+std::uint8_t* Pixels(VipsRegion* region, int x, int y) {
+    return reinterpret_cast<std::uint8_t*>(VIPS_REGION_ADDR(region, x, y));
+}
+
+// libvips' generator of a halving: each region of it from the 2 x 2 pixels above each of its
+// pixels, by the rule of every level (a pixel past the edge black).
+int HalveRegion(VipsRegion* out, void* sequence, void*, void*, gboolean*) {
+    auto* in = static_cast<VipsRegion*>(sequence);
+    const VipsRect& wanted = out->valid;
+    const VipsRect whole{0, 0, in->im->Xsize, in->im->Ysize};
+    VipsRect need{2 * wanted.left, 2 * wanted.top, 2 * wanted.width, 2 * wanted.height};
+    vips_rect_intersectrect(&need, &whole, &need);
+    if (vips_region_prepare(in, &need)) return -1;
+    thread_local std::vector<std::uint8_t> black;
+    if (black.size() < std::size_t{3} * static_cast<std::size_t>(need.width)) {
+        black.assign(std::size_t{3} * static_cast<std::size_t>(need.width), 0);
+    }
+    for (int y = wanted.top; y < wanted.top + wanted.height; ++y) {
+        const std::uint8_t* lower =
+            2 * y + 1 < whole.height ? Pixels(in, need.left, 2 * y + 1) : black.data();
+        HalveRow(Pixels(in, need.left, 2 * y), lower, need.width, Pixels(out, wanted.left, y));
+    }
+    return 0;
+}
+
+// libvips' generator of the picture blue first: each region from the same region of the
+// red-green-blue picture.
+int SwapRegion(VipsRegion* out, void* sequence, void*, void*, gboolean*) {
+    auto* in = static_cast<VipsRegion*>(sequence);
+    const VipsRect& wanted = out->valid;
+    if (vips_region_prepare(in, &wanted)) return -1;
+    for (int y = wanted.top; y < wanted.top + wanted.height; ++y) {
+        SwapRedBlue(Pixels(in, wanted.left, y), wanted.width, Pixels(out, wanted.left, y));
+    }
+    return 0;
+}
+
+// An image of `width` x `height` 8-bit pixels that `generate` makes from `source` as it is
+// read; `source` must outlive it.
+VImage Generated(const VImage& source, int width, int height, VipsGenerateFn generate) {
+    VipsImage* in = source.get_image();
+    VipsImage* out = vips_image_new();
+    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_THINSTRIP, in, nullptr) != 0) {
+        g_object_unref(out);
+        throw VError();
+    }
+    vips_image_init_fields(out, width, height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
+                           VIPS_INTERPRETATION_sRGB, in->Xres, in->Yres);
+    if (vips_image_generate(out, vips_start_one, generate, vips_stop_one, in, nullptr) != 0) {
+        g_object_unref(out);
+        throw VError();
+    }
+    return VImage(out);
+}
+
+// The halving of `above`, by the composer's own rule: several times faster than libvips'
+// shrink, and the same whether a level is held in memory or in a file.
+VImage Halved(const VImage& above) {
+    return Generated(above, LevelSize(above.width(), 1), LevelSize(above.height(), 1), HalveRegion);
+}
+
+// A red-green-blue picture as frames take it, blue first: a copy as cheap as a copy, where
+// libvips' band joins take a third of the time of building all the levels.
+VImage BlueFirst(const VImage& picture) {
+    return Generated(picture, picture.width(), picture.height(), SwapRegion);
+}
 
 // Halvings kept in memory: each the mean of the 2 x 2 pixels above it.
 std::vector<VImage> LevelsInMemory(VImage image, Watch& watch) {
     Watched(image, watch);
     std::vector<VImage> levels{image.copy_memory()};
     while (levels.back().width() > 1 || levels.back().height() > 1) {
-        levels.push_back(levels.back().shrink(2, 2, VImage::option()->set("ceil", true)).copy_memory());
+        levels.push_back(Halved(levels.back()).copy_memory());
     }
     return levels;
 }
 
 // A picture small enough to hold: its pixels decoded into a picture of our own, whose
-// halvings the composer makes as it does for the window's pictures, several times faster
-// than libvips' general shrink.
+// halvings the composer makes as it does for the window's pictures.
 std::unique_ptr<PictureSource> HeldWhole(VImage image, Watch& watch) {
     auto picture = std::make_shared<Picture>();
     picture->fullWidth = picture->width = image.width();
@@ -199,8 +244,8 @@ std::unique_ptr<PictureSource> HeldWhole(VImage image, Watch& watch) {
     picture->pixels.resize(std::size_t{3} * static_cast<std::size_t>(image.width()) *
                            static_cast<std::size_t>(image.height()));
     Watched(image, watch);
-    BlueFirst(image).write(VImage::new_from_memory(picture->pixels.data(), picture->pixels.size(),
-                                                   image.width(), image.height(), 3, VIPS_FORMAT_UCHAR));
+    image.write(VImage::new_from_memory(picture->pixels.data(), picture->pixels.size(), image.width(),
+                                        image.height(), 3, VIPS_FORMAT_UCHAR));
     const int width = picture->width, height = picture->height;
     return std::make_unique<PictureLevels>(std::move(picture), width, height);
 }
@@ -216,7 +261,7 @@ std::vector<VImage> LevelsInFiles(VImage image, std::int64_t inMemoryPixels, Tem
         Watched(image, watch);
         image.vipssave(file.c_str());
         levels.push_back(VImage::new_from_file(file.c_str()));
-        image = levels.back().shrink(2, 2, VImage::option()->set("ceil", true));
+        image = Halved(levels.back());
     }
     for (VImage& small : LevelsInMemory(image, watch)) levels.push_back(small);
     return levels;
@@ -262,7 +307,8 @@ std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::st
                   " pixels in " + std::to_string(status.st_size) + " bytes: a compression bomb";
             return nullptr;
         }
-        VImage image = Prepared(loaded);
+        const VImage rgb = Prepared(loaded);
+        VImage image = BlueFirst(rgb);
         if (pixels <= limits.inMemoryPixels) return HeldWhole(image, watch);
         // A picture too large to hold keeps only its small halvings in memory: a quarter of
         // what a picture held whole may take, so that frames reading from the files have room.
