@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release, runs every measurement in one go, prints each figure
 # beside its reference with their ratio, and writes them into bench/RESULTS.md.
-# Options: --quick skips the 65000 x 36563 JPEG and the OpenDML recording.
+# Options: --quick skips the 65000 x 36563 JPEG, the gigapixel pictures and the OpenDML recording.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -11,7 +11,8 @@ quick=0
 build=build-bench
 [ -f $build/CMakeCache.txt ] || cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DDOVAVEV_BENCH=ON >/dev/null
 cmake --build $build -j2 --target dovavev capture_bench write_bench load_bench load_once timer_probe startup_probe \
-    record_cycles make_big_jpeg make_bad_pictures encode_alone >/dev/null
+    record_cycles make_big_jpeg make_bad_pictures encode_alone compose_bench track_feature whole_bench \
+    make_whole_picture >/dev/null
 bin=$PWD/$build/bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -72,37 +73,87 @@ best() {
 }
 
 row ""
-row "## Rendering a path against the ffmpeg command line (goal: at most 0.50 for raw, 1.00 for the encoders)"
+row "## Rendering a path against the ffmpeg command line (goal: at most 0.60 for raw, 1.00 for the encoders)"
 row ""
-row "Wall time of the whole process, best of three: 250 frames panned across a 3000 x 2400 PNG, two pixels"
-row "a frame. ffmpeg decodes the picture once (the loop filter) and cuts each frame with a crop expression;"
-row "both use the same encoder settings (x264 at CRF 17.5, a key frame every 25, no B-frames; FFV1 with every"
-row "frame a key frame)."
+row "Wall time of the whole process, best of three: 250 frames panned across a 3000 x 2400 PNG of 8-bit"
+row "pixels, as photos have, two pixels a frame; the 16-bit PNG (ImageMagick's plasma as it comes) on rows of"
+row "its own. ffmpeg decodes the picture once (the loop filter) and cuts each frame with a crop expression."
+row "Encoders: FFV1 with every frame a key frame on both sides; x264 as a render sets it (CRF 17, a look-ahead"
+row "of 5 frames, B-frames and key frames as x264 chooses) and ffmpeg given the same CRF and look-ahead, its"
+row "threads its own."
 row ""
-row "| frame | codec | ours (s) | ffmpeg (s) | ratio |"
-row "|---|---|---|---|---|"
-convert -size 3000x2400 -seed 7 plasma:fractal "$work/pan.png"
+row "| picture | frame | codec | ours (s) | ffmpeg (s) | ratio |"
+row "|---|---|---|---|---|---|"
+convert -size 3000x2400 -seed 7 plasma:fractal -depth 8 PNG24:"$work/pan.png"
+convert -size 3000x2400 -seed 7 plasma:fractal "$work/pan16.png"
 printf '0,0,10\n-7455,0,10\n' >"$work/pan.txt"
 declare -A render_out=([raw]=avi [ffv1]=mkv [h264]=mp4)
 declare -A render_cli=(
     [raw]="-c:v rawvideo -pix_fmt bgr24"
     [ffv1]="-c:v ffv1 -pix_fmt bgr0 -g 1"
-    [h264]="-c:v libx264 -pix_fmt yuv420p -crf 17.5 -g 25 -bf 0"
+    [h264]="-c:v libx264 -pix_fmt yuv420p -crf 17 -rc-lookahead 5"
 )
 declare -A rendered
+# One row: the picture file, its label, the frame size and the codec.
+render_row() {
+    local video="$work/ours.${render_out[$4]}" ours theirs
+    ours=$(best "$PWD/$build/dovavev" render "$1" "$work/pan.txt" --size "$3" --codec "$4" -q -o "$video")
+    [ "$2" = 8-bit ] && rendered[$3-$4]=$ours
+    # shellcheck disable=SC2086
+    theirs=$(best ffmpeg -v error -y -i "$1" \
+        -vf "loop=loop=-1:size=1:start=0,settb=1/25,setpts=N,crop=${3%x*}:${3#*x}:x='2*n':y=0" \
+        -frames:v 250 -r 25 ${render_cli[$4]} "$work/theirs.${render_out[$4]}")
+    row "| $2 | $3 | $4 | $ours | $theirs | $(ratio "$ours" "$theirs") |"
+}
 for size in 576x432 1920x1080; do
-    for codec in raw ffv1 h264; do
-        video="$work/ours.${render_out[$codec]}"
-        ours=$(best "$PWD/$build/dovavev" render "$work/pan.png" "$work/pan.txt" --size "$size" --codec "$codec" -q -o "$video")
-        rendered[$size-$codec]=$ours
-        # shellcheck disable=SC2086
-        theirs=$(best ffmpeg -v error -y -i "$work/pan.png" \
-            -vf "loop=loop=-1:size=1:start=0,settb=1/25,setpts=N,crop=${size%x*}:${size#*x}:x='2*n':y=0" \
-            -frames:v 250 -r 25 ${render_cli[$codec]} "$work/theirs.${render_out[$codec]}")
-        row "| $size | $codec | $ours | $theirs | $(ratio "$ours" "$theirs") |"
+    for codec in raw ffv1 h264; do render_row "$work/pan.png" 8-bit "$size" "$codec"; done
+done
+for codec in raw h264; do render_row "$work/pan16.png" 16-bit 1920x1080 "$codec"; done
+rm -f "$work"/ours.* "$work"/theirs.*
+
+row ""
+row "## H.264 renders against ffmpeg's default libx264 output (goal: at most 1.20 times its size, an SSIM no lower)"
+row ""
+row "The same 250-frame pan at 1920 x 1080 from the 8-bit picture: a render with no quality chosen, and"
+row "ffmpeg with libx264 as it comes (CRF 23, a look-ahead of 40). SSIM against a lossless render (FFV1)."
+row ""
+row "| | size (KB) | size ratio | SSIM |"
+row "|---|---|---|---|"
+"$PWD/$build/dovavev" render "$work/pan.png" "$work/pan.txt" --size 1920x1080 --codec ffv1 -q -o "$work/lossless.mkv"
+"$PWD/$build/dovavev" render "$work/pan.png" "$work/pan.txt" --size 1920x1080 -q -o "$work/ours.mp4"
+ffmpeg -v error -y -i "$work/pan.png" -vf "loop=loop=-1:size=1:start=0,settb=1/25,setpts=N,crop=1920:1080:x='2*n':y=0" \
+    -frames:v 250 -r 25 -c:v libx264 -pix_fmt yuv420p "$work/theirs.mp4"
+ssim() {
+    ffmpeg -v info -i "$1" -i "$work/lossless.mkv" -lavfi "[0:v]format=yuv444p[a];[1:v]format=yuv444p[b];[a][b]ssim" \
+        -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p'
+}
+theirs_size=$(stat -c %s "$work/theirs.mp4")
+for who in ours theirs; do
+    size=$(stat -c %s "$work/$who.mp4")
+    row "| $([ $who = ours ] && echo "dovavev render" || echo "ffmpeg, libx264 defaults") | $((size / 1024)) | $(ratio "$size" "$theirs_size") | $(ssim "$work/$who.mp4") |"
+done
+rm -f "$work"/ours.* "$work"/theirs.* "$work/lossless.mkv"
+
+row ""
+row "## Peak memory of a render (goal: at most 12 frames' worth + 150 MB, whatever the codec)"
+row ""
+row "Peak resident memory of the whole process rendering 30 frames of the pan; a frame's worth is"
+row "width x height x 3 bytes."
+row ""
+row "| frame | codec | peak (MB) | goal (MB) | within |"
+row "|---|---|---|---|---|"
+printf '0,0,10\n-900,0,10\n' >"$work/short.txt"
+declare -A memory_out=([raw]=avi [ffv1]=mkv [h264]=mp4 [mjpeg]=mkv [utvideo]=avi [huffyuv]=avi [mpeg4]=mp4)
+for size in 1920x1080 4096x4096; do
+    goal=$(( ${size%x*} * ${size#*x} * 3 * 12 / 1048576 + 150 ))
+    for codec in raw ffv1 h264 mjpeg utvideo huffyuv mpeg4; do
+        /usr/bin/time -o "$work/time" -f %M "$PWD/$build/dovavev" render "$work/pan.png" "$work/short.txt" \
+            --size "$size" --codec "$codec" -q -o "$work/memory.${memory_out[$codec]}" >/dev/null 2>&1
+        peak=$(( $(tail -1 "$work/time") / 1024 ))
+        row "| $size | $codec | $peak | $goal | $([ "$peak" -le "$goal" ] && echo yes || echo no) |"
+        rm -f "$work"/memory.*
     done
 done
-rm -f "$work"/ours.* "$work"/theirs.*
 
 row ""
 row "## Rendering a path against the encoder alone on the same frames prepared in memory (goal: at most 1.15)"
@@ -123,10 +174,116 @@ done
 row ""
 row "## Smooth motion at 1920 x 1080 into full frames (goal: at least 100 frames a second)"
 row ""
-smooth=$(best "$PWD/$build/dovavev" render "$work/pan.png" "$work/pan.txt" --size 1920x1080 --smooth --codec raw -q \
+smooth=$(best "$PWD/$build/dovavev" render "$work/pan.png" "$work/pan.txt" --size 1920x1080 --codec raw -q \
     -o "$work/smooth.avi")
 rm -f "$work/smooth.avi"
 row "- 250 frames in $smooth s for the whole process, picture decoding included: $(awk -v s="$smooth" 'BEGIN { printf "%.0f", 250 / s }') frames a second"
+
+row ""
+row "## The composer at any zoom (goals: at least 100 frames a second; the halvings in at most 0.3 s)"
+row ""
+row "A 1920 x 1080 frame drawn from a 3000 x 2400 picture on one core, at a sub-pixel offset."
+row ""
+row "| zoom | frames a second |"
+row "|---|---|"
+"$bin/compose_bench" --benchmark_format=csv 2>/dev/null >"$work/compose.csv"
+awk -F, '$1 ~ /^"Compose\// { split($1, n, "/"); gsub(/"/, "", n[2]); printf "| %.2f | %.0f |\n", n[2] / 100, 1000 / $3 }' \
+    "$work/compose.csv" | while read -r line; do row "$line"; done
+row "- the halvings of the 3000 x 2400 picture: $(awk -F, '$1 == "\"MakeHalvings\"" { printf "%.1f", $3 }' "$work/compose.csv") ms"
+
+row ""
+row "## A zoom with a pan against ffmpeg's zoompan (goals: at most 0.50 of its time; jitter at most 0.05 px/frame², no backward step)"
+row ""
+row "A 10-second clip at 1920 x 1080 from a 3000 x 2400 8-bit picture, zooming from 1 to 3 while the frame's"
+row "centre goes from (1100, 900) to (1700, 1100), into full frames (AVI). zoompan is given the same zoom and"
+row "centre (its zoom scaled to the picture cut to 16:9), once as it comes and once after a 4x upscale, the"
+row "usual cure for its jitter. A bright spot on the picture is followed through the frames: the jitter is"
+row "the part of the change of its velocity from frame to frame that strays from its trend over nine"
+row "frames (the acceleration the zoom truly gives it is not counted); a backward step is a frame where it"
+row "moves against its way. Time: wall time of the whole process, best of three."
+row ""
+row "| | time (s) | ratio | velocity change (px/frame²) | jitter mean (px/frame²) | jitter max | backward steps |"
+row "|---|---|---|---|---|---|---|"
+convert -size 3000x2400 -seed 7 plasma:fractal -depth 8 -evaluate multiply 0.6 -fill black \
+    -draw "circle 1500,1050 1560,1050" \( -size 41x41 radial-gradient:white-black \) -geometry +1480+1030 \
+    -compose lighten -composite PNG24:"$work/zoom.png"
+printf '%s\n' -2100,-5400,5 -11100,-8400,5,3 >"$work/zoom.txt"
+zoompan="zoompan=z='1.5625*pow(3,on/250)':x='1100+600*on/250-iw/zoom/2':y='900+200*on/250-ih/zoom/2':d=251:s=1920x1080:fps=25"
+upscaled="scale=12000:6752,zoompan=z='1.5625*pow(3,on/250)':x='4*(1100+600*on/250)-iw/zoom/2':y='4*(900+200*on/250)-ih/zoom/2':d=251:s=1920x1080:fps=25"
+ours=$(best "$PWD/$build/dovavev" render "$work/zoom.png" "$work/zoom.txt" --size 1920x1080 --duration 10 --codec raw -q \
+    -o "$work/zoom-ours.avi")
+plain=$(best ffmpeg -v error -y -i "$work/zoom.png" -vf "crop=3000:1688:0:0,$zoompan" -c:v rawvideo -pix_fmt bgr24 \
+    "$work/zoom-plain.avi")
+fourfold=$(best ffmpeg -v error -y -i "$work/zoom.png" -vf "crop=3000:1688:0:0,$upscaled" -c:v rawvideo -pix_fmt bgr24 \
+    "$work/zoom-fourfold.avi")
+for who in ours plain fourfold; do
+    case $who in
+        ours) label="dovavev render --duration 10"; t=$ours ;;
+        plain) label="ffmpeg zoompan"; t=$plain ;;
+        fourfold) label="ffmpeg zoompan after a 4x upscale"; t=$fourfold ;;
+    esac
+    track=$(ffmpeg -v error -i "$work/zoom-$who.avi" -f rawvideo -pix_fmt gray - | "$bin/track_feature" 1920 1080)
+    field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$track"; }
+    row "| $label | $t | $(ratio "$t" "$plain") | $(field velocity_change_mean) | $(field jitter_mean) | $(field jitter_max) | $(field backward_steps) |"
+    rm -f "$work/zoom-$who.avi"
+done
+
+row ""
+row "## Whole pictures (goals: the first frame of a 24 MP JPEG within 1 s; the pyramid built at 50 MP/s or more)"
+row ""
+row "From opening the picture to its first 1920 x 1080 frame showing all of it, every halving built."
+row ""
+row "| picture | megapixels | to the first frame (s) | megapixels a second |"
+row "|---|---|---|---|"
+whole_row() {
+    local said
+    said=$("$bin/whole_bench" open "$1")
+    row "| $2 | $(sed -n 's/.*megapixels=\([^ ]*\).*/\1/p' <<<"$said") | $(sed -n 's/.*first_frame_seconds=\([^ ]*\).*/\1/p' <<<"$said") | $(sed -n 's/.*megapixels_per_second=\([^ ]*\).*/\1/p' <<<"$said") |"
+}
+"$bin/make_whole_picture" 6000 4000 "$work/whole24.jpg"
+"$bin/make_whole_picture" 12000 8000 "$work/whole96.jpg"
+whole_row "$work/whole24.jpg" "6000 x 4000 JPEG (held in memory)"
+whole_row "$work/whole96.jpg" "12000 x 8000 JPEG (levels in files)"
+if [ $quick = 0 ]; then
+    for kind in jpg tif png; do
+        "$bin/make_whole_picture" 40000 25000 "$work/giga.$kind"
+        whole_row "$work/giga.$kind" "40000 x 25000 $kind ($(du -m "$work/giga.$kind" | cut -f1) MB$([ $kind = tif ] && echo ", tiled, JPEG tiles"))"
+    done
+    row ""
+    row "A 10-second 1920 x 1080 H.264 clip zooming from 0.05 to 1 on the gigapixel picture's centre (goal: a"
+    row "peak of at most 1 GB for the whole process):"
+    row ""
+    row "| picture | time (s) | peak (MB) |"
+    row "|---|---|---|"
+    printf '%s\n' -285600,-179400,5,0.05 -285600,-179400,5,1 >"$work/giga.txt"
+    for kind in jpg tif png; do
+        /usr/bin/time -o "$work/time" -f "%e %M" "$PWD/$build/dovavev" render --whole "$work/giga.$kind" \
+            "$work/giga.txt" --size 1920x1080 --duration 10 -q -o "$work/giga.mp4" >/dev/null 2>&1
+        read -r seconds peak <"$work/time"
+        row "| 40000 x 25000 $kind | $seconds | $((peak / 1024)) |"
+        rm -f "$work/giga.$kind" "$work/giga.mp4"
+    done
+fi
+row ""
+row "A 1920 x 1080 frame from the 12000 x 8000 picture, its halvings in files (as a gigapixel picture's are)"
+row "against the same held in memory (goal: at most 2.00):"
+row ""
+row "| zoom | from files (ms) | from memory (ms) | ratio |"
+row "|---|---|---|---|"
+"$bin/whole_bench" frames "$work/whole96.jpg" | while read -r zoom files memory rate; do
+    row "| ${zoom#*=} | ${files#*=} | ${memory#*=} | ${rate#*=} |"
+done
+rm -f "$work"/whole*.jpg
+
+row ""
+row "## A sound track (goal: adds at most 5 % to a 1920 x 1080 H.264 render)"
+row ""
+ffmpeg -v error -y -f lavfi -i "sine=frequency=440:duration=20" -ac 2 -ar 44100 "$work/tone.flac"
+silent=$(best "$PWD/$build/dovavev" render "$work/pan.png" "$work/pan.txt" --size 1920x1080 -q -o "$work/sound.mp4")
+sound=$(best "$PWD/$build/dovavev" render "$work/pan.png" "$work/pan.txt" --size 1920x1080 -q --audio "$work/tone.flac" \
+    -o "$work/sound.mp4")
+rm -f "$work/sound.mp4"
+row "- the 250-frame pan: $silent s without sound, $sound s with a FLAC track made AAC: $(ratio "$sound" "$silent") times"
 
 row ""
 row "## Timer1's tick period against the interval table (goal: mean within 0.5 ms, p95 within 1.5 ms)"

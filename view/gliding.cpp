@@ -81,6 +81,13 @@ void ComposeGliding(const Scene& scene, double boxX, double boxY, const PixelSur
     int wholeY = static_cast<int>(std::floor(boxY)) + (upper == kWhole);
     left %= kWhole;
     upper %= kWhole;
+    if (left == 0 && upper == 0) {  // at whole pixels a glide is the crop, which is a plain copy
+        Scene crop = scene;
+        crop.boxLeft = static_cast<float>(wholeX * kTwipsPerPixel);
+        crop.boxTop = static_cast<float>(wholeY * kTwipsPerPixel);
+        ComposeViewport(crop, surface, Backdrop::kBlack);
+        return;
+    }
 
     // Box columns -wholeX - 1 to -wholeX + width and rows -wholeY - 1 to -wholeY + height.
     Shown shown;

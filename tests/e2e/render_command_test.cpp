@@ -275,16 +275,8 @@ TEST_F(RenderCommandTest, AFailureBeforeTheFirstFrameLeavesAnExistingClipAsItWas
 }
 
 TEST_F(RenderCommandTest, AnInterruptedRenderLeavesAFileThatPlaysWithTheFramesWritten) {
-    Write("long.txt", "0,0,1\n-15000,-9000,1\n");  // minutes long
     QProcess program;
-    program.setWorkingDirectory(folder.path());
-    program.setReadChannel(QProcess::StandardError);
-    program.start(DOVAVEV_PROGRAM, {"render", "scene.png", "long.txt", "--size", "320x240", "--codec", "raw",
-                                    "-o", "long.avi"});
-    ASSERT_TRUE(program.waitForStarted());
-    // Wait for the first tenth of the frames, then Ctrl+C.
-    QByteArray said;
-    while (!said.contains("10%") && program.waitForReadyRead(60000)) said += program.readAllStandardError();
+    QByteArray said = StartLongRender(program, {"--codec", "raw", "-o", "long.avi"});
     ::kill(static_cast<pid_t>(program.processId()), SIGINT);
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 128 + SIGINT) << (said + program.readAllStandardError()).toStdString();

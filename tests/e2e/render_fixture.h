@@ -48,6 +48,20 @@ class RenderCommandTest : public ::testing::Test {
         return {program.exitCode(), program.readAllStandardError().toStdString()};
     }
 
+    // Starts a render of a path minutes long (long.txt) with `arguments` after it, and waits
+    // until a tenth of its frames are done; what it said by then.
+    QByteArray StartLongRender(QProcess& program, const QStringList& arguments) {
+        Write("long.txt", "0,0,1\n-15000,-9000,1\n");
+        program.setWorkingDirectory(folder.path());
+        program.setReadChannel(QProcess::StandardError);
+        program.start(DOVAVEV_PROGRAM,
+                      QStringList{"render", "scene.png", "long.txt", "--size", "320x240"} + arguments);
+        QByteArray said;
+        while (!said.contains("10%") && program.waitForReadyRead(60000))
+            said += program.readAllStandardError();
+        return said;
+    }
+
     QTemporaryDir folder;
 };
 

@@ -109,14 +109,8 @@ TEST_F(RenderOutputTest, AFailedRenderWithNoOlderClipKeepsTheFramesThatPlay) {
 }
 
 TEST_F(RenderOutputTest, AKilledRenderLeavesNothing) {
-    Write("long.txt", "0,0,1\n-15000,-9000,1\n");
     QProcess program;
-    program.setWorkingDirectory(folder.path());
-    program.setReadChannel(QProcess::StandardError);
-    program.start(DOVAVEV_PROGRAM,
-                  {"render", "scene.png", "long.txt", "--size", "320x240", "-o", "long.mp4"});
-    QByteArray said;
-    while (!said.contains("10%") && program.waitForReadyRead(60000)) said += program.readAllStandardError();
+    StartLongRender(program, {"-o", "long.mp4"});
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(
@@ -125,14 +119,8 @@ TEST_F(RenderOutputTest, AKilledRenderLeavesNothing) {
 }
 
 TEST_F(RenderOutputTest, AClosedTerminalEndsTheRenderWithAClipThatPlays) {
-    Write("long.txt", "0,0,1\n-15000,-9000,1\n");
     QProcess program;
-    program.setWorkingDirectory(folder.path());
-    program.setReadChannel(QProcess::StandardError);
-    program.start(DOVAVEV_PROGRAM, {"render", "scene.png", "long.txt", "--size", "320x240", "-o", "long.mkv",
-                                    "--codec", "ffv1"});
-    QByteArray said;
-    while (!said.contains("10%") && program.waitForReadyRead(60000)) said += program.readAllStandardError();
+    StartLongRender(program, {"-o", "long.mkv", "--codec", "ffv1"});
     ::kill(static_cast<pid_t>(program.processId()), SIGHUP);
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 128 + SIGHUP);
@@ -141,15 +129,9 @@ TEST_F(RenderOutputTest, AClosedTerminalEndsTheRenderWithAClipThatPlays) {
 }
 
 TEST_F(RenderOutputTest, AStoppedRenderLeavesAnExistingFileAsItWas) {
-    Write("long.txt", "0,0,1\n-15000,-9000,1\n");
     Write("long.mkv", "an older clip");
     QProcess program;
-    program.setWorkingDirectory(folder.path());
-    program.setReadChannel(QProcess::StandardError);
-    program.start(DOVAVEV_PROGRAM,
-                  {"render", "scene.png", "long.txt", "--size", "320x240", "-o", "long.mkv"});
-    QByteArray said;
-    while (!said.contains("10%") && program.waitForReadyRead(60000)) said += program.readAllStandardError();
+    QByteArray said = StartLongRender(program, {"-o", "long.mkv"});
     ::kill(static_cast<pid_t>(program.processId()), SIGINT);
     ASSERT_TRUE(program.waitForFinished(60000));
     said += program.readAllStandardError();
