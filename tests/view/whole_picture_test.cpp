@@ -176,15 +176,15 @@ class HostileTest : public WholePictureTest, public ::testing::WithParamInterfac
 TEST_P(HostileTest, IsRefusedWithAReason) {
     testing::MakeBadPictures(folder.path().toStdString());
     // A TIFF that declares a million pixels a side, in a few bytes.
-    std::ofstream(Path("million.tif"), std::ios::binary) << std::string(
+    static constexpr char kMillionTiff[] =
         "II*\0\x08\0\0\0\x05\0"
         "\x00\x01\x04\0\x01\0\0\0\x40\x42\x0f\0"  // width 1000000
         "\x01\x01\x04\0\x01\0\0\0\x40\x42\x0f\0"  // height 1000000
         "\x02\x01\x03\0\x01\0\0\0\x08\0\0\0"      // 8 bits
         "\x06\x01\x03\0\x01\0\0\0\x01\0\0\0"      // black is zero
         "\x11\x01\x04\0\x01\0\0\0\x00\x01\0\0"    // strip at 256
-        "\0\0\0\0",
-        82);
+        "\0\0\0\0";
+    std::ofstream(Path("million.tif"), std::ios::binary).write(kMillionTiff, sizeof kMillionTiff - 1);
     mkfifo(Path("pipe.png").c_str(), 0600);
     QDir(folder.path()).mkdir("folder.png");
     const std::string file = GetParam().file;
