@@ -15,7 +15,15 @@ cmake --build $build -j2 --target dovavev capture_bench write_bench load_bench l
     make_whole_picture >/dev/null
 bin=$PWD/$build/bench
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Videos that are timed against ffmpeg's are written into memory where there is room for them, so
+# that both sides are measured and not this shared machine's disk; elsewhere next to the rest.
+videos=$work
+if [ "$(df --output=avail -k /dev/shm 2>/dev/null | tail -1)" -gt $((8 << 20)) ] 2>/dev/null; then
+    videos=$(mktemp -d /dev/shm/dovavev-bench.XXXXXX)
+fi
+trap 'rm -rf "$work" "$videos"' EXIT
+where="to the disk"
+[ "$videos" = "$work" ] || where="into memory (/dev/shm)"
 export QT_QPA_PLATFORM=offscreen
 out=$work/results.md
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "n/a"; else printf "%.2f", a / b }'; }
@@ -80,7 +88,7 @@ row "pixels, as photos have, two pixels a frame; the 16-bit PNG (ImageMagick's p
 row "its own. ffmpeg decodes the picture once (the loop filter) and cuts each frame with a crop expression."
 row "Encoders: FFV1 with every frame a key frame on both sides; x264 as a render sets it (CRF 17, a look-ahead"
 row "of 5 frames, B-frames and key frames as x264 chooses) and ffmpeg given the same CRF and look-ahead, its"
-row "threads its own."
+row "threads its own. Both write their videos $where."
 row ""
 row "| picture | frame | codec | ours (s) | ffmpeg (s) | ratio |"
 row "|---|---|---|---|---|---|"
@@ -96,20 +104,20 @@ declare -A render_cli=(
 declare -A rendered
 # One row: the picture file, its label, the frame size and the codec.
 render_row() {
-    local video="$work/ours.${render_out[$4]}" ours theirs
+    local video="$videos/ours.${render_out[$4]}" ours theirs
     ours=$(best "$PWD/$build/dovavev" render "$1" "$work/pan.txt" --size "$3" --codec "$4" -q -o "$video")
     [ "$2" = 8-bit ] && rendered[$3-$4]=$ours
     # shellcheck disable=SC2086
     theirs=$(best ffmpeg -v error -y -i "$1" \
         -vf "loop=loop=-1:size=1:start=0,settb=1/25,setpts=N,crop=${3%x*}:${3#*x}:x='2*n':y=0" \
-        -frames:v 250 -r 25 ${render_cli[$4]} "$work/theirs.${render_out[$4]}")
+        -frames:v 250 -r 25 ${render_cli[$4]} "$videos/theirs.${render_out[$4]}")
     row "| $2 | $3 | $4 | $ours | $theirs | $(ratio "$ours" "$theirs") |"
 }
 for size in 576x432 1920x1080; do
     for codec in raw ffv1 h264; do render_row "$work/pan.png" 8-bit "$size" "$codec"; done
 done
 for codec in raw h264; do render_row "$work/pan16.png" 16-bit 1920x1080 "$codec"; done
-rm -f "$work"/ours.* "$work"/theirs.*
+rm -f "$videos"/ours.* "$videos"/theirs.*
 
 row ""
 row "## H.264 renders against ffmpeg's default libx264 output (goal: at most 1.20 times its size, an SSIM no lower)"
@@ -132,7 +140,7 @@ for who in ours theirs; do
     size=$(stat -c %s "$work/$who.mp4")
     row "| $([ $who = ours ] && echo "dovavev render" || echo "ffmpeg, libx264 defaults") | $((size / 1024)) | $(ratio "$size" "$theirs_size") | $(ssim "$work/$who.mp4") |"
 done
-rm -f "$work"/ours.* "$work"/theirs.* "$work/lossless.mkv"
+rm -f "$videos"/ours.* "$videos"/theirs.* "$work/lossless.mkv"
 
 row ""
 row "## Peak memory of a render (goal: at most 12 frames' worth + 150 MB, whatever the codec)"
@@ -200,7 +208,7 @@ row "centre (its zoom scaled to the picture cut to 16:9), once as it comes and o
 row "usual cure for its jitter. A bright spot on the picture is followed through the frames: the jitter is"
 row "the part of the change of its velocity from frame to frame that strays from its trend over nine"
 row "frames (the acceleration the zoom truly gives it is not counted); a backward step is a frame where it"
-row "moves against its way. Time: wall time of the whole process, best of three."
+row "moves against its way. Time: wall time of the whole process, best of three, the videos written $where."
 row ""
 row "| | time (s) | ratio | velocity change (px/frame²) | jitter mean (px/frame²) | jitter max | backward steps |"
 row "|---|---|---|---|---|---|---|"
@@ -211,21 +219,21 @@ printf '%s\n' -2100,-5400,5 -11100,-8400,5,3 >"$work/zoom.txt"
 zoompan="zoompan=z='1.5625*pow(3,on/250)':x='1100+600*on/250-iw/zoom/2':y='900+200*on/250-ih/zoom/2':d=251:s=1920x1080:fps=25"
 upscaled="scale=12000:6752,zoompan=z='1.5625*pow(3,on/250)':x='4*(1100+600*on/250)-iw/zoom/2':y='4*(900+200*on/250)-ih/zoom/2':d=251:s=1920x1080:fps=25"
 ours=$(best "$PWD/$build/dovavev" render "$work/zoom.png" "$work/zoom.txt" --size 1920x1080 --duration 10 --codec raw -q \
-    -o "$work/zoom-ours.avi")
+    -o "$videos/zoom-ours.avi")
 plain=$(best ffmpeg -v error -y -i "$work/zoom.png" -vf "crop=3000:1688:0:0,$zoompan" -c:v rawvideo -pix_fmt bgr24 \
-    "$work/zoom-plain.avi")
+    "$videos/zoom-plain.avi")
 fourfold=$(best ffmpeg -v error -y -i "$work/zoom.png" -vf "crop=3000:1688:0:0,$upscaled" -c:v rawvideo -pix_fmt bgr24 \
-    "$work/zoom-fourfold.avi")
+    "$videos/zoom-fourfold.avi")
 for who in ours plain fourfold; do
     case $who in
         ours) label="dovavev render --duration 10"; t=$ours ;;
         plain) label="ffmpeg zoompan"; t=$plain ;;
         fourfold) label="ffmpeg zoompan after a 4x upscale"; t=$fourfold ;;
     esac
-    track=$(ffmpeg -v error -i "$work/zoom-$who.avi" -f rawvideo -pix_fmt gray - | "$bin/track_feature" 1920 1080)
+    track=$(ffmpeg -v error -i "$videos/zoom-$who.avi" -f rawvideo -pix_fmt gray - | "$bin/track_feature" 1920 1080)
     field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$track"; }
     row "| $label | $t | $(ratio "$t" "$plain") | $(field velocity_change_mean) | $(field jitter_mean) | $(field jitter_max) | $(field backward_steps) |"
-    rm -f "$work/zoom-$who.avi"
+    rm -f "$videos/zoom-$who.avi"
 done
 
 row ""

@@ -49,6 +49,9 @@ int ReservedOutput::MakeContext(std::unique_ptr<ReservedOutput>& made) {
         return AVERROR(ENOMEM);
     }
     made->context_->seekable = made->seekable_ ? AVIO_SEEKABLE_NORMAL : 0;
+    // A frame's packet goes to the file in one write, not copied through the buffer first;
+    // the muxer's small fields are still gathered in it.
+    made->context_->direct = 1;
     return 0;
 }
 

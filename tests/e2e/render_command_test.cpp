@@ -288,5 +288,20 @@ TEST_F(RenderCommandTest, AnInterruptedRenderLeavesAFileThatPlaysWithTheFramesWr
     EXPECT_EQ(Files(), (QStringList{"long.avi", "long.txt", "path.txt", "scene.png"}));
 }
 
+TEST_F(RenderCommandTest, AnInterruptedRenderFinishesTheSoundWithTheVideo) {
+    WriteTone(Path("tone.wav"), 120);
+    QProcess program;
+    QByteArray said = StartLongRender(program, {"--codec", "ffv1", "--audio", "tone.wav", "-o", "long.mkv"});
+    ::kill(static_cast<pid_t>(program.processId()), SIGINT);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 128 + SIGINT) << (said + program.readAllStandardError()).toStdString();
+    const DecodedVideo video = DecodeVideo(Path("long.mkv").toStdString());
+    const DecodedSound sound = DecodeSound(Path("long.mkv").toStdString());
+    EXPECT_GE(video.frames.size(), 10u);
+    ASSERT_TRUE(sound.found);
+    EXPECT_NEAR(sound.samples / 48000.0, video.frames.size() / 25.0,
+                std::max(sound.frameSize, 1024) / 48000.0);
+}
+
 }  // namespace
 }  // namespace dovavev::testing
