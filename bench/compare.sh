@@ -287,11 +287,27 @@ row ""
 row "## A sound track (goal: adds at most 5 % to a 1920 x 1080 H.264 render)"
 row ""
 ffmpeg -v error -y -f lavfi -i "sine=frequency=440:duration=20" -ac 2 -ar 44100 "$work/tone.flac"
-silent=$(best "$PWD/$build/dovavev" render "$work/pan.png" "$work/pan.txt" --size 1920x1080 -q -o "$work/sound.mp4")
-sound=$(best "$PWD/$build/dovavev" render "$work/pan.png" "$work/pan.txt" --size 1920x1080 -q --audio "$work/tone.flac" \
-    -o "$work/sound.mp4")
-rm -f "$work/sound.mp4"
-row "- the 250-frame pan: $silent s without sound, $sound s with a FLAC track made AAC: $(ratio "$sound" "$silent") times"
+# A difference of a few per cent: the two renders take turns, five times each, and the medians
+# of their wall and CPU times are compared.
+: >"$work/silent.times"
+: >"$work/sound.times"
+for _ in 1 2 3 4 5; do
+    for kind in silent sound; do
+        extra=()
+        [ $kind = sound ] && extra=(--audio "$work/tone.flac")
+        /usr/bin/time -o "$work/time" -f "%e %U %S" "$PWD/$build/dovavev" render "$work/pan.png" "$work/pan.txt" \
+            --size 1920x1080 -q "${extra[@]}" -o "$videos/sound.mp4" >/dev/null 2>&1
+        tail -1 "$work/time" >>"$work/$kind.times"
+    done
+done
+rm -f "$videos/sound.mp4"
+median() { awk "{ print $1 }" "$2" | sort -g | sed -n 3p; }
+silent=$(median '$1' "$work/silent.times")
+sound=$(median '$1' "$work/sound.times")
+silent_cpu=$(median '$2 + $3' "$work/silent.times")
+sound_cpu=$(median '$2 + $3' "$work/sound.times")
+row "- the 250-frame pan, medians of five turns each: $silent s without sound, $sound s with a FLAC track made"
+row "  AAC: $(ratio "$sound" "$silent") times; CPU time $silent_cpu s and $sound_cpu s: $(ratio "$sound_cpu" "$silent_cpu") times"
 
 row ""
 row "## Timer1's tick period against the interval table (goal: mean within 0.5 ms, p95 within 1.5 ms)"

@@ -94,12 +94,12 @@ std::string LineProblem::Describe() const {
 
 std::vector<LineProblem> CheckList(std::string_view list) {
     std::vector<std::string_view> lines;
+    // Lines end in LF, CR LF or a lone CR, as the render reads them.
     for (std::size_t start = 0; start <= list.size();) {
-        const std::size_t end = std::min(list.find('\n', start), list.size());
-        std::string_view line = list.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
+        const std::size_t end = std::min(list.find_first_of("\r\n", start), list.size());
+        lines.push_back(list.substr(start, end - start));
+        const bool crLf = end + 1 < list.size() && list[end] == '\r' && list[end + 1] == '\n';
+        start = end + (crLf ? 2 : 1);
     }
     if (lines.size() > 1 && lines.back().empty()) lines.pop_back();  // the text ends with its last line
     if (lines.size() > 1 && lines.back().empty()) lines.pop_back();  // one trailing empty line

@@ -28,7 +28,7 @@ struct LineProblem {
 
 // Each line must read as numbers separated by commas, blanks allowed around them: X, Y and a
 // speed from 1 to 10, then the zoom and the hold where given. One trailing empty line is
-// allowed. Every line that is not so, in order (`list` with LF or CR LF line ends).
+// allowed. Every line that is not so, in order (`list` with LF, CR LF or lone CR line ends).
 std::vector<LineProblem> CheckList(std::string_view list);
 
 }  // namespace dovavev::path
