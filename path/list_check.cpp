@@ -56,6 +56,17 @@ std::vector<std::string_view> Fields(std::string_view line) {
 }
 
 // What is wrong with a line, or "".
+// The text in double quotes. (Built by appending: GCC 12 at -O3 takes "\"" + string for an
+// overlapping copy.)
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
 std::string WhyRefused(std::string_view line) {
     if (line.size() > kLineCapacity) return "it is longer than 255 characters, of which the window reads 255";
     const std::vector<std::string_view> fields = Fields(line);
@@ -63,7 +74,7 @@ std::string WhyRefused(std::string_view line) {
         return "give X,Y,S with an optional zoom and hold: numbers separated by commas";
     }
     for (std::string_view field : fields) {
-        if (!IsPlainNumber(field)) return "\"" + std::string(field) + "\" is not a number";
+        if (!IsPlainNumber(field)) return Quoted(field) + " is not a number";
     }
     const double speed = std::strtod(std::string(fields[2]).c_str(), nullptr);
     if (!(speed >= kSlowest && speed <= kFastest))
