@@ -55,7 +55,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
     }
 }
 
-// What is wrong with a line, or "".
 // The text in double quotes. (Built by appending: GCC 12 at -O3 takes "\"" + string for an
 // overlapping copy.)
 std::string Quoted(std::string_view text) {
@@ -67,6 +66,7 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
+// What is wrong with a line, or "".
 std::string WhyRefused(std::string_view line) {
     if (line.size() > kLineCapacity) return "it is longer than 255 characters, of which the window reads 255";
     const std::vector<std::string_view> fields = Fields(line);

@@ -7,8 +7,8 @@
 #include "path/waypoint.h"
 #include "path/waypoint_list.h"
 
-// Any text read as a number, as a waypoint line or as a whole list checked: no crash, no hang, and only the
-// run time's own errors.
+// Any text read as a number, as a waypoint line or as a whole list checked: no crash, no
+// hang, and only the run time's own errors.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
