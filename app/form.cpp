@@ -18,11 +18,9 @@ Form1::Form1(Platform& platformServices) : platform(platformServices) {
 }
 
 void Form1::Load() {
-    state.LegSpeed = 1;
-    state.StepX = 15;
-    state.StepY = 15;
-    state.LegIndex = 0;
-    state.StepSize = kNormalStep;
+    // The run takes its initial values (speed 1, steps of 15 twips, line 0): a fresh one is
+    // made when it is first needed.
+    run.reset();
     Picture2.SetTop(-6480);
     // The chooser opens on the drive and folder that hold the current directory.
     const std::string current = platform.files.CurrentDirectory();

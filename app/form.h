@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/controls.h"
@@ -8,6 +9,10 @@
 #include "app/platform.h"
 
 namespace dovavev {
+
+namespace path {
+class Run;
+}
 
 inline constexpr const char* kAppTitle = "Dovavev";
 inline constexpr const char* kPicturePattern = "*.jpg;*.bmp;*.gif;*.png";
@@ -20,8 +25,6 @@ inline constexpr const char* kMoveCaption = "移动";
 inline constexpr const char* kStopCaption = "静止";
 inline constexpr const char* kNormalSpeedCaption = "常速";
 inline constexpr const char* kHighSpeedCaption = "高速";
-inline constexpr std::int16_t kNormalStep = 15;
-inline constexpr std::int16_t kHighStep = 45;
 
 // The speed label reads this, then the selected speed.
 inline constexpr const char* kSpeedLabelPrefix = "设置速度为：";
@@ -37,7 +40,7 @@ struct FrameSize {
 inline constexpr FrameSize kFrameSizes[] = {
     {"320X240", 4800, 3600}, {"352X288", 5280, 4320}, {"576X320", 8640, 4800}, {"576X432", 8640, 6480}};
 
-// The one window: every control, the state record, and the place where events enter.
+// The one window: every control, the state record, the run, and the place where events enter.
 class Form1 : public Control {
   public:
     explicit Form1(Platform& platform);
@@ -80,6 +83,9 @@ class Form1 : public Control {
     Timer Timer1{40};
 
     FormState state;
+    // The run of the path (path/run.h): made by the path's handlers when they first need it
+    // (path::RunOf), so that this floor holds it without knowing it.
+    std::shared_ptr<path::Run> run;
 
     // True while Record films: a second Record click then does nothing, since both videos
     // would take the same name within one second and overwrite each other.

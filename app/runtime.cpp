@@ -30,12 +30,14 @@ std::string KindMessage(RuntimeError::Kind kind) {
     return "Error";
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-// Walks a text while skipping blanks, as the number reader sees it.
+// Walks a text as a number's grammar sees it: the run time's reader skips blanks wherever
+// they stand; a plain number has none.
 class BlankSkippingCursor {
   public:
-    explicit BlankSkippingCursor(std::string_view text) : text_(text) { SkipBlanks(); }
+    explicit BlankSkippingCursor(std::string_view text, bool skipBlanks = true)
+        : text_(text), skipBlanks_(skipBlanks) {
+        SkipBlanks();
+    }
 
     bool AtEnd() const { return pos_ >= text_.size(); }
     char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
@@ -46,10 +48,11 @@ class BlankSkippingCursor {
 
   private:
     void SkipBlanks() {
-        while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+        while (skipBlanks_ && pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
     }
 
     std::string_view text_;
+    bool skipBlanks_;
     std::size_t pos_ = 0;
 };
 
@@ -83,7 +86,9 @@ double ReadRadixNumber(BlankSkippingCursor& cursor) {
 
 // Decimal digits, one ".", an exponent: the accepted characters are gathered into a plain
 // C-locale number text and converted by strtod in the C locale, whatever the user's locale.
-std::string GatherDecimal(BlankSkippingCursor& cursor) {
+// The run time's reader takes "d" for "e" and drops an exponent with no digits; `plain`
+// takes only "e" and "E", and an exponent with no digits makes no number.
+std::string GatherDecimal(BlankSkippingCursor& cursor, bool plain = false) {
     std::string number;
     if (cursor.Peek() == '+' || cursor.Peek() == '-') {
         number += cursor.Peek();
@@ -106,7 +111,7 @@ std::string GatherDecimal(BlankSkippingCursor& cursor) {
     }
     if (!digits) return {};
     const char e = cursor.Peek();
-    if (e == 'e' || e == 'E' || e == 'd' || e == 'D') {
+    if (e == 'e' || e == 'E' || (!plain && (e == 'd' || e == 'D'))) {
         std::string exponent = "e";
         cursor.Advance();
         if (cursor.Peek() == '+' || cursor.Peek() == '-') {
@@ -120,6 +125,7 @@ std::string GatherDecimal(BlankSkippingCursor& cursor) {
             cursor.Advance();
         }
         if (exponentDigits) number += exponent;
+        if (!exponentDigits && plain) return {};
     }
     return number;
 }
@@ -155,6 +161,11 @@ bool StartsWithNumber(std::string_view text) {
         return prefix == 'h' || prefix == 'H' || prefix == 'o' || prefix == 'O';
     }
     return !GatherDecimal(cursor).empty();
+}
+
+bool IsPlainNumber(std::string_view text) {
+    BlankSkippingCursor cursor(text, false);
+    return !GatherDecimal(cursor, true).empty() && cursor.AtEnd();
 }
 
 double RoundHalfEven(double value) {

@@ -29,6 +29,12 @@ class RuntimeError : public std::runtime_error {
     Kind kind_;
 };
 
+// The blanks the number reader skips wherever they stand: blanks, tabs and line feeds.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// A byte that continues a UTF-8 character rather than starting one.
+inline bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // Reads the number at the start of a text: blanks, tabs and line feeds are skipped wherever
 // they stand; an optional sign, digits, one "." and an exponent, or a "&H"/"&O" radix number.
 // Reading stops at the first character that cannot continue the number; no number reads 0.
@@ -37,6 +43,10 @@ double ReadNumber(std::string_view text);
 // Whether the text starts with a number the reader reads (blanks aside); a text that does
 // not reads 0.
 bool StartsWithNumber(std::string_view text);
+
+// Whether the whole text is one decimal number as a person writes it, and nothing else: a
+// sign, digits with at most one ".", an exponent after "e" or "E"; no blank, no radix.
+bool IsPlainNumber(std::string_view text);
 
 // Rounds to the nearest whole number, a half to the even neighbour.
 double RoundHalfEven(double value);

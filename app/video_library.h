@@ -43,8 +43,6 @@ inline constexpr std::uint32_t kOptionValid = 0x8;      // CompressOptions.dwFla
 inline constexpr std::uint32_t kOptionRenderPath = 0x10000;
 inline constexpr std::uint32_t kOptionSmoothMotion = 0x20000;
 inline constexpr std::uint32_t kOptionEase = 0x40000;  // each leg of the rendered path eased in and out
-inline constexpr std::uint32_t kOptionEncoderQuality =
-    0x80000;  // no quality chosen: the render's default for its encoder
 inline constexpr std::uint32_t kFullFrames = FourCC("DIB ");  // uncompressed; a handler of 0 means the same
 
 inline constexpr std::int32_t kFileExists = -17;  // FileOpen: the name is taken; nothing was touched

@@ -46,14 +46,15 @@ int main(int argc, char** argv) {
     encoder->time_base = {1, 25};
     encoder->framerate = {25, 1};
     encoder->pix_fmt = av_get_pix_fmt(compressor->pixelFormat);
-    // The options the render command gives an encoder when none are chosen.
-    CompressOptions options;
-    options.fccHandler = compressor->handler;
-    options.dwFlags = kOptionValid | kOptionRenderPath;
-    options.dwQuality = record::kDefaultQuality * 100;
-    if (compressor->rateControl == record::RateControl::kConstantRate)
-        options.dwFlags |= kOptionEncoderQuality;
-    record::ApplyEncoderOptions(*encoder, *compressor, options, false);
+    // The settings the render command gives an encoder when none are chosen.
+    record::VideoSettings settings;
+    settings.codec = compressor;
+    settings.width = width;
+    settings.height = height;
+    settings.rendered = true;
+    settings.quality = record::kDefaultQuality / 100.0;
+    if (compressor->rateControl == record::RateControl::kConstantRate) settings.quality.reset();
+    record::ApplyEncoderOptions(*encoder, settings, false);
 
     // The frames, prepared: composed, then converted into the encoder's pixels.
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * height * 3 + 64);

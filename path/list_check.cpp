@@ -4,44 +4,20 @@
 #include <cmath>
 
 #include "app/runtime.h"
+#include "path/list_lines.h"
 #include "path/waypoint.h"
 
 namespace dovavev::path {
 
 namespace {
 
-constexpr std::size_t kLineCapacity = 255;  // bytes of a line the window reads
 constexpr int kSlowest = 1;
 constexpr int kFastest = 10;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-// A decimal number and nothing else: a sign, digits with at most one ".", an exponent.
-bool IsPlainNumber(std::string_view text) {
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    bool digits = false;
-    while (at < text.size() && IsDigit(text[at])) ++at, digits = true;
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        while (at < text.size() && IsDigit(text[at])) ++at, digits = true;
-    }
-    if (!digits) return false;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-        bool exponent = false;
-        while (at < text.size() && IsDigit(text[at])) ++at, exponent = true;
-        if (!exponent) return false;
-    }
-    return at == text.size();
 }
 
 std::vector<std::string_view> Fields(std::string_view line) {
@@ -104,14 +80,8 @@ std::string LineProblem::Describe() const {
 }
 
 std::vector<LineProblem> CheckList(std::string_view list) {
-    std::vector<std::string_view> lines;
     // Lines end in LF, CR LF or a lone CR, as the render reads them.
-    for (std::size_t start = 0; start <= list.size();) {
-        const std::size_t end = std::min(list.find_first_of("\r\n", start), list.size());
-        lines.push_back(list.substr(start, end - start));
-        const bool crLf = end + 1 < list.size() && list[end] == '\r' && list[end + 1] == '\n';
-        start = end + (crLf ? 2 : 1);
-    }
+    std::vector<std::string_view> lines = SplitLines(list, LineEnds::kAny);
     if (lines.size() > 1 && lines.back().empty()) lines.pop_back();  // the text ends with its last line
     if (lines.size() > 1 && lines.back().empty()) lines.pop_back();  // one trailing empty line
     std::vector<LineProblem> problems;

@@ -2,6 +2,7 @@
 
 #include "app/form.h"
 #include "path/list_check.h"
+#include "path/list_lines.h"
 
 namespace dovavev::path {
 
@@ -39,16 +40,11 @@ void Tell(Form1& form, const std::string& text) {
 std::string ListText(std::string_view text) {
     std::string lines;
     lines.reserve(text.size() + text.size() / 8);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            lines += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c == '\n') {
-            lines += "\r\n";
-        } else {
-            lines += c;
-        }
+    bool first = true;
+    for (std::string_view line : SplitLines(text, LineEnds::kAny)) {
+        if (!first) lines += "\r\n";
+        lines += line;
+        first = false;
     }
     return lines;
 }

@@ -1,5 +1,7 @@
 #include "path/path_runner.h"
 
+#include <memory>
+
 #include "app/form.h"
 
 namespace dovavev::path {
@@ -32,9 +34,9 @@ template <typename Step>
 auto OnControls(Form1& form, Step step) {
     Position at = PositionOf(form);
     RunTimer timer = TimerOf(form);
-    const TextLines lines(form.Text1);
+    const ListLines lines(form.Text1.Text());
     try {
-        auto result = step(at, timer, lines);
+        auto result = step(RunOf(form), at, timer, lines);
         Show(form, at, timer);
         return result;
     } catch (...) {
@@ -45,11 +47,21 @@ auto OnControls(Form1& form, Step step) {
 
 }  // namespace
 
+Run& RunOf(Form1& form) {
+    if (!form.run) form.run = std::make_shared<Run>();
+    return *form.run;
+}
+
+const Run& RunOf(const Form1& form) {
+    static const Run idle;
+    return form.run ? *form.run : idle;
+}
+
 void StartRun(Form1& form) {
     form.Command1.SetCaption(kStopCaption);
     form.Image1.SetVisible(false);
-    OnControls(form, [&](Position& at, RunTimer& timer, const ListLines& lines) {
-        BeginRun(form.state, at, timer, lines, RadiusOf(form));
+    OnControls(form, [&](Run& run, Position& at, RunTimer& timer, const ListLines& lines) {
+        run.Begin(at, timer, lines, RadiusOf(form));
         return 0;
     });
 }
@@ -69,16 +81,16 @@ void Command1_Click(Form1& form) {
 void Command4_Click(Form1& form) {
     if (form.Command4.Caption() != kNormalSpeedCaption) {
         form.Command4.SetCaption(kNormalSpeedCaption);
-        form.state.StepSize = kNormalStep;
+        RunOf(form).SetStepSize(kNormalStep);
     } else {
         form.Command4.SetCaption(kHighSpeedCaption);
-        form.state.StepSize = kHighStep;
+        RunOf(form).SetStepSize(kHighStep);
     }
 }
 
 void StartNextLeg(Form1& form) {
-    OnControls(form, [&](Position&, RunTimer& timer, const ListLines& lines) {
-        BeginNextLeg(form.state, timer, lines, RadiusOf(form));
+    OnControls(form, [&](Run& run, Position&, RunTimer& timer, const ListLines& lines) {
+        run.NextLeg(timer, lines, RadiusOf(form));
         return 0;
     });
 }
@@ -86,8 +98,8 @@ void StartNextLeg(Form1& form) {
 void Timer1_Timer(Form1& form) {
     try {
         const TickReport report =
-            OnControls(form, [&](Position& at, RunTimer& timer, const ListLines& lines) {
-                return RunTick(form.state, at, timer, lines, RadiusOf(form));
+            OnControls(form, [&](Run& run, Position& at, RunTimer& timer, const ListLines& lines) {
+                return run.Tick(at, timer, lines, RadiusOf(form));
             });
         if (report.ended) form.Command1.SetCaption(kMoveCaption);
     } catch (const std::exception&) {

@@ -7,10 +7,15 @@ class Form1;
 }
 
 // The path runner's handlers: Move/Stop, the speed mode and the ticks of Timer1. They read
-// the window's list, feed the run (path/run.h) and put where it leaves the picture into the
+// the window's list, feed the window's run (path/run.h) and put where it leaves the picture into the
 // image box; the run state lives in the controls: Command1 reads "静止" while a run goes,
 // and Timer1 is enabled only while a leg is travelled.
 namespace dovavev::path {
+
+// The window's run, made with its initial values when first needed.
+Run& RunOf(Form1& form);
+// The window's run as it stands; an idle run where none was made yet.
+const Run& RunOf(const Form1& form);
 
 // Move/Stop (`Command1`); any error during a Start ends the click silently.
 void Command1_Click(Form1& form);

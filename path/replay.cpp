@@ -5,10 +5,10 @@
 
 namespace dovavev::path {
 
-Replay::Replay(std::string list, std::int16_t stepSize, double frameRadius) : frameRadius_(frameRadius) {
-    list_.SetText(std::move(list));
-    state_.StepSize = stepSize;
-    BeginRun(state_, now_.at, timer_, lines_, frameRadius_);
+Replay::Replay(std::string_view list, std::int16_t stepSize, double frameRadius)
+    : lines_(list), frameRadius_(frameRadius) {
+    run_.SetStepSize(stepSize);
+    run_.Begin(now_.at, timer_, lines_, frameRadius_);
 }
 
 bool Replay::Next() {
@@ -16,7 +16,7 @@ bool Replay::Next() {
     // The timer's next tick comes an interval after this one, or after its restart here.
     now_.time += timer_.interval;
     try {
-        lastTick_ = RunTick(state_, now_.at, timer_, lines_, frameRadius_);
+        lastTick_ = run_.Tick(now_.at, timer_, lines_, frameRadius_);
     } catch (const std::exception&) {
         timer_.enabled = false;
         lastTick_ = {false, false, true};
@@ -26,9 +26,10 @@ bool Replay::Next() {
 
 std::int64_t Replay::LeastTimeToGo() const {
     if (!timer_.enabled) return 0;
-    if (state_.HoldLeft > 0) return state_.HoldLeft;
+    if (run_.HoldLeft() > 0) return run_.HoldLeft();
     // Every move covers a step: a leg of N steps makes at least N - 1 moves, one a tick.
-    const double steps = std::max(state_.LegSteps, state_.ZoomSteps);
+    const Leg& leg = run_.CurrentLeg();
+    const double steps = std::max(leg.steps, leg.zoomSteps);
     const double moves = std::max(std::floor(steps) - 1, 0.0);
     return static_cast<std::int64_t>(std::min(moves * timer_.interval, 1e15));
 }

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/controls.h"
-#include "app/form_state.h"
 #include "path/run.h"
 
 // A run of a list replayed in virtual time, tick after tick, by the very rules the window's
@@ -20,17 +18,15 @@ class Replay {
         Position at;
     };
 
-    // Starts the run of `list` (lines ending in CR LF, as the window's text box holds them)
-    // in steps of `stepSize` twips, in a frame whose half diagonal is `frameRadius` twips.
-    // Raises the RuntimeError that stops its Start.
-    Replay(std::string list, std::int16_t stepSize, double frameRadius);
-    Replay(const Replay&) = delete;
-    Replay& operator=(const Replay&) = delete;
+    // Starts the run of `list` (lines ending in CR LF, as the window's text box holds them;
+    // it must outlive the replay) in steps of `stepSize` twips, in a frame whose half
+    // diagonal is `frameRadius` twips. Raises the RuntimeError that stops its Start.
+    Replay(std::string_view list, std::int16_t stepSize, double frameRadius);
 
     const Sample& Now() const { return now_; }
     bool Running() const { return timer_.enabled; }
-    // The run's record as it stands, and what the last tick did.
-    const FormState& State() const { return state_; }
+    // The run as it stands, and what the last tick did.
+    const Run& State() const { return run_; }
     const TickReport& LastTick() const { return lastTick_; }
     // At least how long from now until the leg under way arrives, or the hold ends: a run
     // that cannot end in time is known at its first leg that takes too long.
@@ -40,9 +36,8 @@ class Replay {
     bool Next();
 
   private:
-    TextBox list_;
-    TextLines lines_{list_};
-    FormState state_;
+    ListLines lines_;
+    Run run_;
     RunTimer timer_;
     double frameRadius_;
     Sample now_;

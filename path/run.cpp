@@ -2,171 +2,120 @@
 
 #include <algorithm>
 
+#include "app/controls.h"
 #include "app/runtime.h"
 
 namespace dovavev::path {
 
-namespace {
+double TickInterval(std::int16_t speed) { return RoundHalfEven(11 + Divide(90, speed)); }
 
-// The timer set to the interval of a leg of `speed`, not yet started.
-void SetTickInterval(RunTimer& timer, std::int16_t speed) {
-    timer.interval = Timer::CheckedInterval(TickInterval(speed));
+Run::Run() { leg_.stepX = leg_.stepY = kNormalStep; }
+
+// The timer set to the interval of a leg of the present speed, not yet started.
+void Run::SetTickInterval(RunTimer& timer) const {
+    timer.interval = Timer::CheckedInterval(TickInterval(legSpeed_));
 }
 
 // Holds the picture where it stands for `milliseconds`: the timer ticks at the leg's interval,
 // the last tick shortened so that the hold ends exactly on time.
-void BeginHold(FormState& state, RunTimer& timer, std::int64_t milliseconds) {
-    state.HoldLeft = milliseconds;
+void Run::BeginHold(RunTimer& timer, std::int64_t milliseconds) {
+    holdLeft_ = milliseconds;
     timer.interval = static_cast<std::int32_t>(std::min<std::int64_t>(timer.interval, milliseconds));
     timer.enabled = true;
     timer.restarted = true;
 }
 
-// The waypoint the picture stands on leaves by its leg, or the run ends there.
-TickReport AfterHold(FormState& state, RunTimer& timer, const ListLines& lines, double frameRadius) {
-    if (state.LegIndex > 0 && state.LegIndex >= state.WaypointCount - 1) {
-        timer.enabled = false;
-        return {false, false, true};
-    }
-    SetTickInterval(timer, state.LegSpeed);
-    BeginNextLeg(state, timer, lines, frameRadius);
-    return {false, true, false};
-}
-
-TickReport HoldTick(FormState& state, RunTimer& timer, const ListLines& lines, double frameRadius) {
-    state.HoldLeft -= timer.interval;
-    if (state.HoldLeft > 0) {
-        const std::int32_t regular = Timer::CheckedInterval(TickInterval(state.LegSpeed));
-        timer.interval = static_cast<std::int32_t>(std::min<std::int64_t>(regular, state.HoldLeft));
-        return {};
-    }
-    state.HoldLeft = 0;
-    return AfterHold(state, timer, lines, frameRadius);
-}
-
-void Arrive(FormState& state, Position& at, RunTimer& timer) {
-    at.left = ToSingle(state.TargetX);
-    at.top = ToSingle(state.TargetY);
-    at.zoom = state.TargetZoom;
-    timer.enabled = false;
-}
-
-}  // namespace
-
-double TickInterval(std::int16_t speed) { return RoundHalfEven(11 + Divide(90, speed)); }
-
-Leg LegOf(const FormState& state) {
-    Leg leg;
-    leg.startX = state.StartX;
-    leg.startY = state.StartY;
-    leg.targetX = state.TargetX;
-    leg.targetY = state.TargetY;
-    leg.stepX = state.StepX;
-    leg.stepY = state.StepY;
-    leg.steps = state.LegSteps;
-    leg.majorPos = state.MajorPos;
-    leg.startZoom = state.StartZoom;
-    leg.targetZoom = state.TargetZoom;
-    leg.zoomSteps = state.ZoomSteps;
-    leg.zoomTicks = state.ZoomTicks;
-    return leg;
-}
-
-void KeepLeg(const Leg& leg, FormState& state) {
-    state.StartX = leg.startX;
-    state.StartY = leg.startY;
-    state.TargetX = leg.targetX;
-    state.TargetY = leg.targetY;
-    state.StepX = leg.stepX;
-    state.StepY = leg.stepY;
-    state.LegSteps = leg.steps;
-    state.MajorPos = leg.majorPos;
-    state.StartZoom = leg.startZoom;
-    state.TargetZoom = leg.targetZoom;
-    state.ZoomSteps = leg.zoomSteps;
-    state.ZoomTicks = leg.zoomTicks;
-}
-
-std::int32_t WaypointCountOf(const ListLines& lines) {
-    const std::int32_t count = lines.Count();
-    return lines.Line(count - 1).empty() ? count - 1 : count;
-}
-
-void BeginRun(FormState& state, Position& at, RunTimer& timer, const ListLines& lines, double frameRadius) {
-    state.LegIndex = 0;
-    state.WaypointCount = ToInteger(lines.Count());
-    state.CurrentLine = lines.Line(0);
+void Run::Begin(Position& at, RunTimer& timer, const ListLines& lines, double frameRadius) {
+    legIndex_ = 0;
+    waypointCount_ = ToInteger(lines.Count());
+    currentLine_ = lines.Line(0);
     // One trailing empty line is not a waypoint.
-    if (lines.Line(state.WaypointCount - 1).empty()) --state.WaypointCount;
+    if (lines.Line(waypointCount_ - 1).empty()) --waypointCount_;
 
-    const Waypoint start = ReadWaypoint(state.CurrentLine);
-    RequireUsable(start);
-    state.StartX = start.x;
-    state.StartY = start.y;
-    state.FirstComma = start.firstComma;
-    state.SecondComma = start.secondComma;
-    state.LegSpeed = ToInteger(start.speed);
-    SetTickInterval(timer, state.LegSpeed);
+    target_ = ReadWaypoint(currentLine_);
+    RequireUsable(target_);
+    leg_.startX = target_.x;
+    leg_.startY = target_.y;
+    legSpeed_ = ToInteger(target_.speed);
+    SetTickInterval(timer);
 
-    at.left = ToSingle(state.StartX);
-    at.top = ToSingle(state.StartY);
-    at.zoom = start.zoom;
-    state.TargetZoom = start.zoom;  // where the first leg's zoom begins
-    state.HoldLeft = 0;
-    const std::int64_t hold = HoldMilliseconds(start);
+    at.left = ToSingle(leg_.startX);
+    at.top = ToSingle(leg_.startY);
+    at.zoom = target_.zoom;
+    leg_.targetZoom = target_.zoom;  // where the first leg's zoom begins
+    holdLeft_ = 0;
+    const std::int64_t hold = HoldMilliseconds(target_);
     if (hold > 0) {
-        BeginHold(state, timer, hold);
+        BeginHold(timer, hold);
     } else {
-        BeginNextLeg(state, timer, lines, frameRadius);
+        NextLeg(timer, lines, frameRadius);
     }
 }
 
-void BeginNextLeg(FormState& state, RunTimer& timer, const ListLines& lines, double frameRadius) {
-    state.LegIndex = ToInteger(state.LegIndex + 1.0);
-    state.CurrentLine = lines.Line(state.LegIndex);
-    const Waypoint target = ReadWaypoint(state.CurrentLine);
-    RequireUsable(target);
-    state.FirstComma = target.firstComma;
-    state.SecondComma = target.secondComma;
-    KeepLeg(StartLeg(state.StartX, state.StartY, state.TargetZoom, target, state.StepSize, frameRadius),
-            state);
+void Run::NextLeg(RunTimer& timer, const ListLines& lines, double frameRadius) {
+    legIndex_ = ToInteger(legIndex_ + 1.0);
+    currentLine_ = lines.Line(legIndex_);
+    target_ = ReadWaypoint(currentLine_);
+    RequireUsable(target_);
+    leg_ = StartLeg(leg_.startX, leg_.startY, leg_.targetZoom, target_, stepSize_, frameRadius);
     timer.enabled = true;
     timer.restarted = true;
 }
 
-TickReport RunTick(FormState& state, Position& at, RunTimer& timer, const ListLines& lines,
-                   double frameRadius) {
-    if (state.HoldLeft > 0) return HoldTick(state, timer, lines, frameRadius);
-    Leg leg = LegOf(state);
-    TickResult result;
-    try {
-        result = Tick(leg, at, state.StepSize);
-    } catch (const RuntimeError&) {
-        KeepLeg(leg, state);  // what the tick computed before it failed stays
-        throw;
-    }
-    KeepLeg(leg, state);
-    if (result == TickResult::kStepped) return {};
+void Run::Redirect(double startX, double startY, double targetX, double targetY) {
+    leg_.startX = startX;
+    leg_.startY = startY;
+    leg_.targetX = targetX;
+    leg_.targetY = targetY;
+}
 
-    Arrive(state, at, timer);
-    const Waypoint here = ReadWaypoint(state.CurrentLine);
-    const std::int64_t hold = HoldMilliseconds(here);
-    if (state.LegIndex >= state.WaypointCount - 1) {
+TickReport Run::HoldTick(RunTimer& timer, const ListLines& lines, double frameRadius) {
+    holdLeft_ -= timer.interval;
+    if (holdLeft_ > 0) {
+        const std::int32_t regular = Timer::CheckedInterval(TickInterval(legSpeed_));
+        timer.interval = static_cast<std::int32_t>(std::min<std::int64_t>(regular, holdLeft_));
+        return {};
+    }
+    holdLeft_ = 0;
+    // The waypoint the picture stands on leaves by its leg, or the run ends there.
+    if (legIndex_ > 0 && legIndex_ >= waypointCount_ - 1) {
+        timer.enabled = false;
+        return {false, false, true};
+    }
+    SetTickInterval(timer);
+    NextLeg(timer, lines, frameRadius);
+    return {false, true, false};
+}
+
+// The picture on the leg's target; then the next leg, a hold, or the end of the run.
+TickReport Run::Arrive(Position& at, RunTimer& timer, const ListLines& lines, double frameRadius) {
+    at.left = ToSingle(leg_.targetX);
+    at.top = ToSingle(leg_.targetY);
+    at.zoom = leg_.targetZoom;
+    timer.enabled = false;
+    const std::int64_t hold = HoldMilliseconds(target_);
+    if (legIndex_ >= waypointCount_ - 1) {
         if (hold == 0) return {true, false, true};
-        BeginHold(state, timer, hold);  // the last waypoint's hold, at the end
+        BeginHold(timer, hold);  // the last waypoint's hold, at the end
         return {true, false, false};
     }
-    state.StartX = state.TargetX;
-    state.StartY = state.TargetY;
+    leg_.startX = leg_.targetX;
+    leg_.startY = leg_.targetY;
     // Each line's speed governs the leg that leaves it; the last line's is never used.
-    state.LegSpeed = ToInteger(here.speed);
-    SetTickInterval(timer, state.LegSpeed);
+    legSpeed_ = ToInteger(target_.speed);
+    SetTickInterval(timer);
     if (hold > 0) {
-        BeginHold(state, timer, hold);
+        BeginHold(timer, hold);
         return {true, false, false};
     }
-    BeginNextLeg(state, timer, lines, frameRadius);
+    NextLeg(timer, lines, frameRadius);
     return {true, true, false};
+}
+
+TickReport Run::Tick(Position& at, RunTimer& timer, const ListLines& lines, double frameRadius) {
+    if (holdLeft_ > 0) return HoldTick(timer, lines, frameRadius);
+    if (path::Tick(leg_, at, stepSize_) == TickResult::kStepped) return {};
+    return Arrive(at, timer, lines, frameRadius);
 }
 
 }  // namespace dovavev::path

@@ -3,38 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "app/controls.h"
-#include "app/form_state.h"
 #include "path/leg.h"
-#include "path/waypoint_list.h"
+#include "path/list_lines.h"
+#include "path/waypoint.h"
 
 // A run of the path, leg after leg, one tick at a time: the rules the window's Move follows
-// and the render replays. The run's record is the window's state record; where the picture
-// stands and the timer that ticks the run are given by whoever drives it.
+// and the render replays. The run is a value of its own; where the picture stands and the
+// timer that ticks the run are given by whoever drives it.
 namespace dovavev::path {
-
-// The list as a run reads it: its line count once, at the start, and each line when its
-// leg starts, so that an edit to a line not yet reached takes effect.
-class ListLines {
-  public:
-    virtual ~ListLines() = default;
-    virtual std::int32_t Count() const = 0;
-    virtual std::string Line(std::int32_t index) const = 0;
-};
-
-// The lines of a text box: the window's list, or a render's own copy of one.
-class TextLines final : public ListLines {
-  public:
-    explicit TextLines(const TextBox& box) : box_(box) {}
-    std::int32_t Count() const override { return CountListLines(box_); }
-    std::string Line(std::int32_t index) const override { return ReadListLine(box_, index); }
-
-  private:
-    const TextBox& box_;
-};
-
-// How many waypoints a run of `lines` travels: every line but one trailing empty line.
-std::int32_t WaypointCountOf(const ListLines& lines);
 
 // The timer that ticks a run, as the run sets it. Its next tick comes `interval` ms after
 // the present one, or after the moment it was restarted.
@@ -47,15 +23,6 @@ struct RunTimer {
 // Milliseconds between ticks for a leg of speed S: 11 + 90 / S, rounded half to even.
 double TickInterval(std::int16_t speed);
 
-// The Start of a run from line 0: the waypoint count, the picture on the first waypoint and
-// the first leg under way, or the hold on the first waypoint. Raises the error that stops it (a speed of 0, a
-// field that overflows, a zoom out of range, an interval a timer refuses), having done what it did before it.
-// `frameRadius` is half the frame's diagonal in twips, which paces the zoom.
-void BeginRun(FormState& state, Position& at, RunTimer& timer, const ListLines& lines, double frameRadius);
-
-// The next leg: its line read as the target, its steps worked out, the timer started.
-void BeginNextLeg(FormState& state, RunTimer& timer, const ListLines& lines, double frameRadius);
-
 // What a tick did.
 struct TickReport {
     bool arrived = false;   // the picture reached its leg's target
@@ -63,15 +30,64 @@ struct TickReport {
     bool ended = false;     // the run is over and the timer off
 };
 
-// One tick of the run: a step, an arrival, or a tick of a hold, through which the timer keeps
-// ticking with the picture standing still; a hold ends exactly its length after it began.
-// Raises when the next leg cannot start (the run then ends where it stands), having done
-// what it did before it.
-TickReport RunTick(FormState& state, Position& at, RunTimer& timer, const ListLines& lines,
-                   double frameRadius);
+// The steps of a run in twips a tick: 15 in normal mode ("常速"), 45 in high mode ("高速").
+inline constexpr std::int16_t kNormalStep = 15;
+inline constexpr std::int16_t kHighStep = 45;
 
-// The leg under way, as the state record holds it, and back.
-Leg LegOf(const FormState& state);
-void KeepLeg(const Leg& leg, FormState& state);
+class Run {
+  public:
+    Run();
+
+    // The Start from line 0: the waypoint count, the picture on the first waypoint and the
+    // first leg under way, or the hold on the first waypoint. Raises the error that stops it
+    // (a speed of 0, a field that overflows, a zoom out of range, an interval a timer
+    // refuses), having done what it did before it. `frameRadius` is half the frame's
+    // diagonal in twips, which paces the zoom.
+    void Begin(Position& at, RunTimer& timer, const ListLines& lines, double frameRadius);
+
+    // The next leg: its line read as the target, its steps worked out, the timer started.
+    void NextLeg(RunTimer& timer, const ListLines& lines, double frameRadius);
+
+    // One tick: a step, an arrival, or a tick of a hold, through which the timer keeps
+    // ticking with the picture standing still; a hold ends exactly its length after it
+    // began. Raises when the next leg cannot start (the run then ends where it stands),
+    // having done what it did before it.
+    TickReport Tick(Position& at, RunTimer& timer, const ListLines& lines, double frameRadius);
+
+    // A press on the picture while a leg is under way takes the leg over: it goes on from
+    // `start` toward `target` (the drag's anchor, in the same record on screen), with the
+    // steps it had, and ends only within a step of the new target.
+    void Redirect(double startX, double startY, double targetX, double targetY);
+
+    // The speed mode: the step a leg that starts from now on takes, and the arrival test of
+    // the next tick (a leg under way keeps the length of its steps).
+    std::int16_t StepSize() const { return stepSize_; }
+    void SetStepSize(std::int16_t stepSize) { stepSize_ = stepSize; }
+
+    // The speed of the leg being started; a picture load sets it to 0.
+    std::int16_t LegSpeed() const { return legSpeed_; }
+    void SetLegSpeed(std::int16_t speed) { legSpeed_ = speed; }
+
+    std::int16_t LegIndex() const { return legIndex_; }  // line index of the leg's target
+    std::int16_t WaypointCount() const { return waypointCount_; }
+    const std::string& CurrentLine() const { return currentLine_; }  // the text of line LegIndex
+    const Leg& CurrentLeg() const { return leg_; }
+    std::int64_t HoldLeft() const { return holdLeft_; }  // ms still to stay; 0 while moving
+
+  private:
+    void SetTickInterval(RunTimer& timer) const;
+    void BeginHold(RunTimer& timer, std::int64_t milliseconds);
+    TickReport HoldTick(RunTimer& timer, const ListLines& lines, double frameRadius);
+    TickReport Arrive(Position& at, RunTimer& timer, const ListLines& lines, double frameRadius);
+
+    Leg leg_;
+    Waypoint target_;  // the waypoint line LegIndex reads as, read once when its leg starts
+    std::string currentLine_;
+    std::int16_t waypointCount_ = 0;
+    std::int16_t legIndex_ = 0;
+    std::int16_t legSpeed_ = 1;
+    std::int16_t stepSize_ = kNormalStep;
+    std::int64_t holdLeft_ = 0;
+};
 
 }  // namespace dovavev::path

@@ -9,8 +9,6 @@ namespace dovavev::path {
 
 namespace {
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // Byte offset of the character that follows the first `characters` characters.
 std::size_t ByteOffset(std::string_view text, int characters) {
     std::size_t offset = 0;

@@ -4,48 +4,14 @@
 
 #include "app/form.h"
 #include "app/runtime.h"
+#include "path/list_lines.h"
 
 namespace dovavev::path {
 
-namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kLineCapacity = 255;
-
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Drops a character cut in two at the end of a byte-limited copy.
-std::string_view WithoutBrokenLastCharacter(std::string_view text) {
-    std::size_t start = text.size();
-    while (start > 0 && IsContinuationByte(text[start - 1])) --start;
-    if (start == 0) return text;
-    const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return text.size() - (start - 1) < length ? text.substr(0, start - 1) : text;
-}
-
-}  // namespace
-
-std::int32_t CountListLines(const TextBox& textBox) {
-    const std::string& text = textBox.Text();
-    std::int32_t lines = 1;
-    for (std::size_t at = text.find(kLineEnd); at != std::string::npos; at = text.find(kLineEnd, at + 2))
-        ++lines;
-    return lines;
-}
+std::int32_t CountListLines(const TextBox& textBox) { return ListLines(textBox.Text()).Count(); }
 
 std::string ReadListLine(const TextBox& textBox, std::int32_t lineIndex) {
-    if (lineIndex < 0) return "";
-    std::string_view text = textBox.Text();
-    for (std::int32_t skipped = 0; skipped < lineIndex; ++skipped) {
-        const std::size_t end = text.find(kLineEnd);
-        if (end == std::string_view::npos) return "";
-        text.remove_prefix(end + kLineEnd.size());
-    }
-    std::string_view line = text.substr(0, std::min(text.find(kLineEnd), text.size()));
-    line = line.substr(0, std::min(line.size(), kLineCapacity));
-    line = line.substr(0, std::min(line.find('\0'), line.size()));
-    return std::string(WithoutBrokenLastCharacter(line));
+    return ListLines(textBox.Text()).Line(lineIndex);
 }
 
 void Command3_Click(Form1& form) {

@@ -27,15 +27,13 @@ constexpr double kRenderDefaultCrf = 17;
 
 }  // namespace
 
-void ApplyEncoderOptions(AVCodecContext& encoder, const Compressor& compressor,
-                         const CompressOptions& options, bool framesInOrder) {
-    const bool chosen = options.dwFlags & kOptionValid;
-    const double quality =
-        std::min<std::uint32_t>(chosen ? options.dwQuality : kDefaultQuality * 100, 10000) / 10000.0;
-    const bool dataRate = (options.dwFlags & kOptionDataRate) && options.dwBytesPerSecond > 0;
-    const bool keyFrames = (options.dwFlags & kOptionKeyFrames) && options.dwKeyFrameEvery > 0;
-    const bool rendered = options.dwFlags & kOptionRenderPath;
-    const bool encoderQuality = options.dwFlags & kOptionEncoderQuality;
+void ApplyEncoderOptions(AVCodecContext& encoder, const VideoSettings& settings, bool framesInOrder) {
+    const Compressor& compressor = settings.Codec();
+    const double quality = std::clamp(settings.quality.value_or(0), 0.0, 1.0);
+    const bool dataRate = settings.bytesPerSecond > 0;
+    const bool keyFrames = settings.keyFrameEvery > 0;
+    const bool rendered = settings.rendered;
+    const bool encoderQuality = !settings.quality;
 
     // A rendered H.264 stream with no key frame interval chosen keeps x264's own (up to 250
     // frames, and at scene cuts): a key frame a second would make a slow pan several times
@@ -44,7 +42,7 @@ void ApplyEncoderOptions(AVCodecContext& encoder, const Compressor& compressor,
         rendered && !keyFrames && compressor.rateControl == RateControl::kConstantRate;
     if (!encoderKeyFrames) {
         encoder.gop_size = compressor.intraOnly ? 1
-                           : keyFrames          ? static_cast<int>(options.dwKeyFrameEvery)
+                           : keyFrames          ? settings.keyFrameEvery
                                                 : kDefaultKeyFrameEvery;
     }
     // Frames leave the encoder in order where the file's timestamps are frame counts (AVI).
@@ -81,7 +79,7 @@ void ApplyEncoderOptions(AVCodecContext& encoder, const Compressor& compressor,
             }
             break;
     }
-    if (dataRate) encoder.bit_rate = static_cast<std::int64_t>(options.dwBytesPerSecond) * 8;
+    if (dataRate) encoder.bit_rate = settings.bytesPerSecond * 8;
 }
 
 }  // namespace dovavev::record

@@ -5,6 +5,7 @@
 #include "app/form.h"
 #include "app/runtime.h"
 #include "app/video_library.h"
+#include "path/path_runner.h"
 #include "record/render.h"
 #include "view/picture_levels.h"
 
@@ -159,7 +160,7 @@ void Render(Form1& form, Recording& r) {
     RenderSettings settings;
     settings.width = geometry.width;
     settings.height = geometry.height;
-    settings.highSpeed = form.state.StepSize == kHighStep;
+    settings.highSpeed = path::RunOf(form).StepSize() == path::kHighStep;
     settings.smooth = (r.options.dwFlags & kOptionSmoothMotion) != 0;
     settings.ease = (r.options.dwFlags & kOptionEase) != 0;
     std::optional<PathRender> render;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/form.h"
 #include "app/runtime.h"
 #include "path/list_file.h"
 #include "view/gliding.h"
@@ -34,7 +33,7 @@ std::string WhyNotStarted(const RuntimeError& error, const std::string& list) {
 
 std::int16_t RenderSettings::StepSize() const {
     if (stepPixels > 0) return static_cast<std::int16_t>(stepPixels * kTwipsPerPixel);
-    return highSpeed ? kHighStep : kNormalStep;
+    return highSpeed ? path::kHighStep : path::kNormalStep;
 }
 
 // The frame the window would show for these choices: the picture loaded into the image box
@@ -74,10 +73,8 @@ PathRender::~PathRender() = default;
 // A line whose zoom or hold a run cannot use would end the run there, on screen; a render
 // refuses the list instead, naming the line.
 void PathRender::RequireUsableLines() const {
-    TextBox box;
-    box.SetText(list_);
-    const path::TextLines lines(box);
-    const std::int32_t count = path::WaypointCountOf(lines);
+    const path::ListLines lines(list_);
+    const std::int32_t count = lines.WaypointCount();
     for (std::int32_t index = 0; index < count; ++index) {
         try {
             const std::string problem = path::WaypointProblem(path::ReadWaypoint(lines.Line(index)));
@@ -104,16 +101,16 @@ void PathRender::RunOnce() {
     std::unique_ptr<path::Replay> replay = StartReplay();
     auto tooLong = [&] { return replay->Now().time + replay->LeastTimeToGo() > kLongestRun; };
     auto legBegins = [&] {
-        const FormState& state = replay->State();
+        const path::Leg& leg = replay->State().CurrentLeg();
         if (settings_.ease) {
             legs_.push_back({replay->Now().time,
                              0,
-                             {float(state.StartX), float(state.StartY), state.StartZoom},
-                             {float(state.TargetX), float(state.TargetY), state.TargetZoom}});
+                             {float(leg.startX), float(leg.startY), leg.startZoom},
+                             {float(leg.targetX), float(leg.targetY), leg.targetZoom}});
         }
     };
     if (tooLong()) throw RenderError("the run would last more than ten hours");
-    if (replay->State().HoldLeft == 0) legBegins();
+    if (replay->State().HoldLeft() == 0) legBegins();
     while (replay->Next()) {
         const path::TickReport& tick = replay->LastTick();
         const bool goesOn = tick.legBegan || (tick.arrived && !tick.ended);  // a leg or a hold began

@@ -19,14 +19,6 @@ static_assert(kFileExists == AVERROR(EEXIST));
 
 namespace {
 
-struct FormatContextFree {
-    void operator()(AVFormatContext* context) const {
-        context->pb = nullptr;  // the output is the file's own
-        avformat_free_context(context);
-    }
-};
-using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextFree>;
-
 // The frames of a recording keep the room that finishing the file takes from the start.
 constexpr std::int64_t kHeaderReserve = 1 << 16;
 
@@ -38,6 +30,9 @@ std::string CodeText(std::uint32_t code) {
     }
     return text;
 }
+
+// The largest frame side a stream takes.
+constexpr int kLargestSide = 16384;
 
 bool ReadFormat(const void* format, std::int32_t size, int& width, int& height) {
     if (!format || size < 40) return false;
@@ -53,7 +48,25 @@ bool ReadFormat(const void* format, std::int32_t size, int& width, int& height) 
     height = static_cast<std::int32_t>(u32(8));
     // 24-bit, uncompressed, rows bottom-up, within what a frame can be.
     return u32(0) == 40 && u16(12) == 1 && u16(14) == 24 && u32(16) == 0 && width > 0 && height > 0 &&
-           width <= 16384 && height <= 16384;
+           width <= kLargestSide && height <= kLargestSide;
+}
+
+// What the compression options record and the stream information ask for, as the writer
+// takes it: the compressor of the handler code, the stream's rate, and the choices the record
+// carries (a record the dialog never filled stands for the default quality).
+VideoSettings SettingsOf(const CompressOptions& options, const StreamInfo& info) {
+    VideoSettings settings;
+    settings.codec = FindCompressor(options.fccHandler);
+    settings.rate = {info.dwRate, info.dwScale};
+    const bool filled = options.dwFlags & kOptionValid;
+    settings.quality =
+        std::min<std::uint32_t>(filled ? options.dwQuality : kDefaultQuality * 100, 10000) / 10000.0;
+    if ((options.dwFlags & kOptionKeyFrames) && options.dwKeyFrameEvery > 0)
+        settings.keyFrameEvery = static_cast<int>(options.dwKeyFrameEvery);
+    if ((options.dwFlags & kOptionDataRate) && options.dwBytesPerSecond > 0)
+        settings.bytesPerSecond = options.dwBytesPerSecond;
+    settings.rendered = options.dwFlags & kOptionRenderPath;
+    return settings;
 }
 
 }  // namespace
@@ -69,11 +82,9 @@ struct FfmpegVideoLibrary::File {
 
 struct FfmpegVideoLibrary::Stream {
     Handle file = 0;
-    StreamInfo info;
-    const Compressor* compressor = nullptr;  // set for a compressing stream
-    CompressOptions options;
-    int width = 0;
-    int height = 0;
+    StreamInfo info;                       // a plain stream's, as the recorder made it
+    bool compressing = false;              // a stream that frames are written into
+    VideoSettings settings;                // a compressing stream's; its frame size once the format is set
     WriterTarget target;                   // filled while the format is set
     std::unique_ptr<StreamWriter> writer;  // once the file's header is written
     int failure = 0;                       // what stopped the stream, for every later call
@@ -197,6 +208,21 @@ std::int32_t FfmpegVideoLibrary::SaveOptionsFree(std::int32_t, CompressOptions* 
     return 0;  // the options record belongs to the caller and holds no allocations
 }
 
+// Whether the compressor can be written into the file: its encoder linked, and its stream
+// kept by the file's container.
+std::int32_t FfmpegVideoLibrary::CheckCodec(const File& file, const Compressor& compressor) {
+    if (compressor.encoder && !avcodec_find_encoder_by_name(compressor.encoder)) {
+        return Fail(std::string("make the compressing stream: no encoder ") + compressor.encoder,
+                    AVERROR_ENCODER_NOT_FOUND);
+    }
+    if (!(compressor.containers & file.container)) {
+        return Fail(std::string("make the compressing stream: ") + compressor.name + " cannot go into a " +
+                        ExtensionOf(file.container) + " file",
+                    AVERROR(EINVAL));
+    }
+    return 0;
+}
+
 std::int32_t FfmpegVideoLibrary::MakeCompressedStream(Handle* compressed, Handle source,
                                                       const CompressOptions& options) {
     const Stream* plain = FindStream(source);
@@ -207,31 +233,48 @@ std::int32_t FfmpegVideoLibrary::MakeCompressedStream(Handle* compressed, Handle
         return Fail("make the compressing stream: no compressor " + CodeText(options.fccHandler),
                     AVERROR_ENCODER_NOT_FOUND);
     }
-    if (compressor->encoder && !avcodec_find_encoder_by_name(compressor->encoder)) {
-        return Fail(std::string("make the compressing stream: no encoder ") + compressor->encoder,
-                    AVERROR_ENCODER_NOT_FOUND);
-    }
-    if (!(compressor->containers & file->container)) {
-        return Fail(std::string("make the compressing stream: ") + compressor->name + " cannot go into a " +
-                        ExtensionOf(file->container) + " file",
-                    AVERROR(EINVAL));
-    }
-    if (options.dwFlags & kOptionRenderPath) file->context->flags |= AVFMT_FLAG_BITEXACT;
+    if (const std::int32_t code = CheckCodec(*file, *compressor); code != 0) return code;
     auto made = std::make_unique<Stream>();
     made->file = plain->file;
     made->info = plain->info;
-    made->compressor = compressor;
-    made->options = options;
+    made->compressing = true;
+    made->settings = SettingsOf(options, plain->info);
+    if (made->settings.rendered) file->context->flags |= AVFMT_FLAG_BITEXACT;
     *compressed = nextHandle_++;
     streams_[*compressed] = std::move(made);
     return 0;
 }
 
-// The stream in the file, at the frame size the format block gives; full frames go in as
-// they are.
-int FfmpegVideoLibrary::SetFrameFormat(File& file, Stream& s, const void* format, std::int32_t size) {
-    if (!ReadFormat(format, size, s.width, s.height)) return AVERROR(EINVAL);
-    const AVRational frameTime{static_cast<int>(s.info.dwScale), static_cast<int>(s.info.dwRate)};
+std::int32_t FfmpegVideoLibrary::OpenVideo(Handle handle, const VideoSettings& settings, Handle* stream) {
+    File* f = FindFile(handle);
+    const bool fits = settings.width > 0 && settings.height > 0 && settings.width <= kLargestSide &&
+                      settings.height <= kLargestSide && settings.rate.frames > 0 &&
+                      settings.rate.seconds > 0;
+    if (!f || !stream || f->headerWritten || !fits) return Fail("make the stream", AVERROR(EINVAL));
+    if (!settings.sound.path.empty()) {
+        const std::int32_t code = AddSound(handle, settings.sound);
+        if (code != 0) return code;
+    }
+    std::int32_t code = CheckCodec(*f, settings.Codec());
+    if (code == 0) {
+        if (settings.rendered) f->context->flags |= AVFMT_FLAG_BITEXACT;
+        auto made = std::make_unique<Stream>();
+        made->file = handle;
+        made->compressing = true;
+        made->settings = settings;
+        Stream& s = *made;
+        *stream = nextHandle_++;
+        streams_[*stream] = std::move(made);
+        code = StartVideo(*f, s);
+    }
+    if (code != 0) lastError_ = "cannot write " + f->name + ": " + lastError_;
+    return code;
+}
+
+// The stream in the file, at the settings' frame size; full frames go in as they are.
+int FfmpegVideoLibrary::SetFrameFormat(File& file, Stream& s) {
+    const AVRational frameTime{static_cast<int>(s.settings.rate.seconds),
+                               static_cast<int>(s.settings.rate.frames)};
     AVStream* stream = avformat_new_stream(file.context.get(), nullptr);
     if (!stream) return AVERROR(ENOMEM);
     stream->time_base = frameTime;
@@ -240,48 +283,49 @@ int FfmpegVideoLibrary::SetFrameFormat(File& file, Stream& s, const void* format
     s.target.output = file.output.get();
     s.target.stream = stream;
     s.target.frameTime = frameTime;
-    s.target.width = s.width;
-    s.target.height = s.height;
+    s.target.width = s.settings.width;
+    s.target.height = s.settings.height;
     s.target.topDown = file.container != kAvi;
     s.target.sound = std::move(file.sound);
-    s.target.convertOnWrite = (s.options.dwFlags & kOptionRenderPath) != 0;
-    if (s.compressor->encoder) return 0;
+    s.target.convertOnWrite = s.settings.rendered;
+    if (s.settings.Codec().encoder) return 0;
     AVCodecParameters& parameters = *stream->codecpar;
     parameters.codec_type = AVMEDIA_TYPE_VIDEO;
     parameters.codec_id = AV_CODEC_ID_RAWVIDEO;
     parameters.codec_tag = 0;  // BI_RGB in an AVI file
     parameters.format = AV_PIX_FMT_BGR24;
     parameters.bits_per_coded_sample = 24;
-    parameters.width = s.width;
-    parameters.height = s.height;
+    parameters.width = s.settings.width;
+    parameters.height = s.settings.height;
     return 0;
 }
 
 // The encoder of the stream's compressor, fed by a conversion from the frames' pixels.
 int FfmpegVideoLibrary::OpenEncoder(Stream& s) {
-    const Compressor& compressor = *s.compressor;
-    if (compressor.evenSize && (s.width % 2 || s.height % 2)) {
+    const Compressor& compressor = s.settings.Codec();
+    const int width = s.settings.width, height = s.settings.height;
+    if (compressor.evenSize && (width % 2 || height % 2)) {
         return Fail(std::string(compressor.name) + " needs an even width and height", AVERROR(EINVAL));
     }
     const AVCodec* codec = avcodec_find_encoder_by_name(compressor.encoder);
-    const AVPixelFormat pixels = av_get_pix_fmt(compressor.pixelFormat);
+    const AVPixelFormat pixels = av_get_pix_fmt(s.settings.PixelFormat());
     s.target.encoder.reset(avcodec_alloc_context3(codec));
     if (!s.target.encoder) return Fail("open the encoder", AVERROR(ENOMEM));
     AVCodecContext& encoder = *s.target.encoder;
-    encoder.width = s.width;
-    encoder.height = s.height;
+    encoder.width = width;
+    encoder.height = height;
     encoder.time_base = s.target.frameTime;
     encoder.framerate = av_inv_q(s.target.frameTime);
     encoder.pix_fmt = pixels;
     if (s.target.file->oformat->flags & AVFMT_GLOBALHEADER) encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    ApplyEncoderOptions(encoder, compressor, s.options, FindFile(s.file)->container == kAvi);
+    ApplyEncoderOptions(encoder, s.settings, FindFile(s.file)->container == kAvi);
     int code = avcodec_open2(&encoder, codec, nullptr);
     if (code < 0) return Fail(std::string("open the encoder ") + codec->name, code);
     AVCodecParameters& parameters = *s.target.stream->codecpar;
     code = avcodec_parameters_from_context(&parameters, &encoder);
     if (code < 0) return Fail("set the stream format", code);
     if (FindFile(s.file)->container == kAvi) parameters.codec_tag = compressor.handler;
-    s.target.scale.reset(sws_getContext(s.width, s.height, AV_PIX_FMT_BGR24, s.width, s.height, pixels,
+    s.target.scale.reset(sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, pixels,
                                         kConversionFlags, nullptr, nullptr, nullptr));
     if (!s.target.scale) return Fail("set the stream format: pixel conversion", AVERROR(EINVAL));
     return 0;
@@ -291,28 +335,37 @@ std::int32_t FfmpegVideoLibrary::StreamSetFormat(Handle handle, std::int32_t pos
                                                  std::int32_t size) {
     Stream* s = FindStream(handle);
     File* f = s ? FindFile(s->file) : nullptr;
-    if (!f || !s->compressor || s->target.stream || f->headerWritten || position != 0) {
+    if (!f || !s->compressing || s->target.stream || f->headerWritten || position != 0) {
         return Fail("set the stream format", AVERROR(EINVAL));
     }
-    int code = SetFrameFormat(*f, *s, format, size);
+    if (!ReadFormat(format, size, s->settings.width, s->settings.height)) {
+        return Fail("set the stream format", AVERROR(EINVAL));
+    }
+    return StartVideo(*f, *s);
+}
+
+// The stream set up in the file, its encoder opened, the file's header written and the
+// stream's writer started.
+std::int32_t FfmpegVideoLibrary::StartVideo(File& f, Stream& s) {
+    int code = SetFrameFormat(f, s);
     if (code < 0) return Fail("set the stream format", code);
-    if (s->compressor->encoder) {
-        code = OpenEncoder(*s);
+    if (s.settings.Codec().encoder) {
+        code = OpenEncoder(s);
         if (code < 0) return code;
     }
-    code = f->output->Reserve(kHeaderReserve);
+    code = f.output->Reserve(kHeaderReserve);
     if (code < 0) return Fail("keep room for the file", code);
-    code = avformat_write_header(f->context.get(), nullptr);
+    code = avformat_write_header(f.context.get(), nullptr);
     if (code < 0) return Fail("write the file header", code);
-    f->headerWritten = true;
-    s->writer = std::make_unique<StreamWriter>(std::move(s->target));
+    f.headerWritten = true;
+    s.writer = std::make_unique<StreamWriter>(std::move(s.target));
     return 0;
 }
 
 std::int32_t FfmpegVideoLibrary::StreamWrite(Handle handle, std::int32_t start, std::int32_t samples,
                                              const void* buffer, std::int32_t size, std::uint32_t flags) {
     Stream* s = FindStream(handle);
-    const std::int64_t frameBytes = s ? std::int64_t{s->width} * s->height * 3 : 0;
+    const std::int64_t frameBytes = s ? std::int64_t{s->settings.width} * s->settings.height * 3 : 0;
     if (!s || !s->writer || samples != 1 || !buffer || size != frameBytes || start < 0) {
         return Fail("write a frame", AVERROR(EINVAL));
     }

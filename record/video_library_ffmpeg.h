@@ -7,6 +7,7 @@
 
 #include "app/video_library.h"
 #include "record/compression_dialog.h"
+#include "record/video_settings.h"
 
 // The video file library over FFmpeg: libavformat's muxers (AVI, MP4, Matroska, QuickTime,
 // by the file name's extension), libavcodec's encoders and libswscale's pixel conversion,
@@ -15,13 +16,6 @@
 namespace dovavev::record {
 
 class ReservedOutput;
-
-// What a render asks of its sound track.
-struct SoundRequest {
-    std::string path;
-    double fadeSeconds = 2;  // the fade-out before the clip's end; 0 for none
-    double clipSeconds = 0;  // the clip's planned length: where the fade ends
-};
 
 class FfmpegVideoLibrary : public VideoLibrary {
   public:
@@ -53,6 +47,11 @@ class FfmpegVideoLibrary : public VideoLibrary {
     // written without seeking back.
     std::int32_t FileOpenOn(Handle* file, int descriptor, const std::string& name, unsigned container,
                             bool seekable);
+    // A video stream made as `settings` say, in a file opened but not yet given a stream: its
+    // sound track (where one is asked for) is added, its encoder opened and the file's header
+    // written, and frames may be written into `stream`. 0, or an error whose reason
+    // LastError says whole ("cannot use the sound ...", "cannot write NAME: ...").
+    std::int32_t OpenVideo(Handle file, const VideoSettings& settings, Handle* stream);
     // The frames a compressed stream has put in its file so far (0 for any other handle).
     std::int64_t FramesWritten(Handle stream);
     // Adds a sound track to a file opened but not yet given its video format: the sound is
@@ -75,7 +74,9 @@ class FfmpegVideoLibrary : public VideoLibrary {
     std::int32_t OpenOn(Handle* file, const std::string& name, unsigned container,
                         std::unique_ptr<ReservedOutput> output);
     std::int32_t WriterFailed(Stream& stream, int code);
-    int SetFrameFormat(File& file, Stream& stream, const void* format, std::int32_t size);
+    std::int32_t CheckCodec(const File& file, const Compressor& compressor);
+    std::int32_t StartVideo(File& file, Stream& stream);
+    int SetFrameFormat(File& file, Stream& stream);
     int OpenEncoder(Stream& stream);
     File* FindFile(Handle handle);
     Stream* FindStream(Handle handle);

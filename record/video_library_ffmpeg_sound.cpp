@@ -25,22 +25,6 @@ constexpr int kInputBuffer = 1 << 16;
 constexpr int kVariableFrame = 1024;            // samples a frame for an encoder that takes any count
 constexpr std::int64_t kSoundBitRate = 192000;  // AAC: clear for music and voice alike
 
-struct FormatInputFree {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct SwrFree {
-    void operator()(SwrContext* swr) const { swr_free(&swr); }
-};
-struct FifoFree {
-    void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
-};
-struct IoFree {
-    void operator()(AVIOContext* io) const {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
-};
-
 // The sound file read through a descriptor of our own: a FIFO with nobody writing into it
 // reads as empty instead of holding the open, and a folder is refused.
 struct SoundFile {
@@ -91,12 +75,12 @@ AVSampleFormat FormatFor(const AVCodec& codec) {
 
 struct SoundTrack::Parts {
     SoundFile file;
-    std::unique_ptr<AVIOContext, IoFree> io;
-    std::unique_ptr<AVFormatContext, FormatInputFree> input;
+    IoPtr io;
+    FormatInputPtr input;
     int streamIndex = -1;
     CodecContextPtr decoder;
-    std::unique_ptr<SwrContext, SwrFree> resampler;
-    std::unique_ptr<AVAudioFifo, FifoFree> fifo;  // planar float, 48 kHz stereo
+    ResamplePtr resampler;
+    FifoPtr fifo;  // planar float, 48 kHz stereo
     CodecContextPtr encoder;
     AVStream* stream = nullptr;
     FramePtr decoded{av_frame_alloc()};

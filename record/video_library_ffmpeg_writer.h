@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/video_library.h"
+#include "record/ffmpeg_owners.h"
 #include "record/video_library_ffmpeg_output.h"
 #include "record/video_library_ffmpeg_sound.h"
 
@@ -24,30 +25,6 @@ extern "C" {
 // of the writer's own converts, encodes and writes them into the file, so the caller only
 // pays for a copy of each frame.
 namespace dovavev::record {
-
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScaleFree {
-    void operator()(SwsContext* scale) const { sws_freeContext(scale); }
-};
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
-using ScalePtr = std::unique_ptr<SwsContext, ScaleFree>;
-
-// FFmpeg's own words for an error code.
-inline std::string ErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // Where a writer's frames go: the file's muxer and its output, the stream in it, and the
 // encoder and its pixel conversion (none for full frames, which go in as they come).

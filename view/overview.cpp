@@ -4,7 +4,7 @@
 
 #include "app/form.h"
 #include "app/runtime.h"
-#include "path/run.h"
+#include "path/path_runner.h"
 #include "path/waypoint.h"
 #include "view/picture_loading.h"
 #include "view/viewport.h"
@@ -51,8 +51,8 @@ Overview MeasureOverview(const Form1& form) {
     const double frameWidth = form.Picture1.Width(), frameHeight = form.Picture1.Height();
     overview.present = FrameOnPicture(form.Picture2.Left(), form.Picture2.Top(), form.Picture2.Zoom(),
                                       frameWidth, frameHeight);
-    const path::TextLines lines(form.Text1);
-    const std::int32_t count = path::WaypointCountOf(lines);
+    const path::ListLines lines(form.Text1.Text());
+    const std::int32_t count = lines.WaypointCount();
     for (std::int32_t index = 0; index < count; ++index) {
         OverviewWaypoint waypoint;
         waypoint.line = index + 1;
@@ -72,8 +72,9 @@ Overview MeasureOverview(const Form1& form) {
         }
         overview.waypoints.push_back(std::move(waypoint));
     }
-    if (Running(form) && form.state.HoldLeft == 0 && form.state.LegIndex > 0) {
-        overview.targetLine = form.state.LegIndex + 1;
+    const path::Run& run = path::RunOf(form);
+    if (Running(form) && run.HoldLeft() == 0 && run.LegIndex() > 0) {
+        overview.targetLine = run.LegIndex() + 1;
     }
     return overview;
 }

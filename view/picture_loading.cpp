@@ -5,6 +5,7 @@
 
 #include "app/form.h"
 #include "app/runtime.h"
+#include "path/path_runner.h"
 #include "view/viewport.h"
 
 namespace dovavev::view {
@@ -42,7 +43,7 @@ void ShowPicture(Form1& form, PicturePtr picture) {
     form.HScroll1.SetValue(0);
     form.VScroll1.SetValue(0);
     form.Text1.SetText("");
-    form.state.LegSpeed = 0;
+    path::RunOf(form).SetLegSpeed(0);
     StopRun(form);
     form.HScroll2.SetValue(3);
     form.Image1.SetVisible(true);
@@ -86,6 +87,8 @@ void Picture2_DragOver(Form1& form, float x, float y) {
     s.TargetY = y;
     s.StartX = form.Picture2.Left();
     s.StartY = form.Picture2.Top();
+    // The anchor and a leg under way share one record on screen: the press takes the leg over.
+    path::RunOf(form).Redirect(s.StartX, s.StartY, s.TargetX, s.TargetY);
     form.Picture2.Drag(2);
 }
 

@@ -17,6 +17,7 @@
 #include <QTextBlock>
 
 #include "app/form.h"
+#include "path/path_runner.h"
 #include "view/viewport_picture.h"
 #include "window/overview_window.h"
 #include "window/qt_text.h"
@@ -259,7 +260,8 @@ void MainWindow::ShowRun() {
     if (overview_) overview_->Refresh();
     if (!text_) return;
     const bool running = form_.Command1.Caption() == kStopCaption && form_.Timer1.Enabled();
-    const int line = running && form_.state.HoldLeft == 0 ? form_.state.LegIndex : -1;
+    const path::Run& run = path::RunOf(form_);
+    const int line = running && run.HoldLeft() == 0 ? run.LegIndex() : -1;
     if (line == highlighted_) return;
     highlighted_ = line;
     QList<QTextEdit::ExtraSelection> selections;

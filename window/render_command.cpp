@@ -162,38 +162,30 @@ int WriteVideo(const RenderJob& job, record::PathRender& render, RenderOutput& o
     NoDialog noDialog;
     record::FfmpegVideoLibrary video(noDialog);
     video.ReportFailuresOnStderr(false);  // the command says what failed, once, in its own words
-    const record::FrameGeometry geometry = render.Geometry();
     const std::string& name = output.UserPath();
-    Handle file = 0, stream = 0, compressed = 0;
+    Handle file = 0, compressed = 0;
     video.FileInit();
     auto release = [&] {
-        if (stream) video.StreamRelease(stream);
         if (compressed) video.StreamRelease(compressed);
         if (file) video.FileRelease(file);
         video.FileExit();
     };
     std::string why;
     if (!output.Open(why)) return Fail(why);
-    if (video.FileOpenOn(&file, output.Descriptor(), name, output.Container(), output.Seekable()) != 0 ||
-        video.FileCreateStream(file, &stream, record::VideoStreamInfo(geometry, job.settings.rate)) != 0) {
+    if (video.FileOpenOn(&file, output.Descriptor(), name, output.Container(), output.Seekable()) != 0) {
         const std::string reason = video.LastError();
         release();
         return Fail("cannot write " + name + ": " + reason);
     }
     // The sound is opened and tried before any frame: a sound that cannot be used leaves nothing.
-    const record::SoundRequest sound{job.audio, job.audioFade,
-                                     render.FrameCount() * render.Clock().FrameSeconds()};
-    if (!job.audio.empty() && video.AddSound(file, sound) != 0) {
+    record::VideoSettings settings = job.video;
+    settings.width = render.Geometry().width;
+    settings.height = render.Geometry().height;
+    settings.sound.clipSeconds = render.FrameCount() * render.Clock().FrameSeconds();
+    if (video.OpenVideo(file, settings, &compressed) != 0) {
         const std::string reason = video.LastError();
         release();
         return Fail(reason);
-    }
-    const record::FormatBlock format = record::HeaderBytes(record::HeaderOf(geometry));
-    if (video.MakeCompressedStream(&compressed, stream, job.options) != 0 ||
-        video.StreamSetFormat(compressed, 0, format.data(), static_cast<std::int32_t>(format.size())) != 0) {
-        const std::string reason = video.LastError();
-        release();
-        return Fail("cannot write " + name + ": " + reason);
     }
 
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, NoteStop);
@@ -261,9 +253,9 @@ int RunRenderCommand(int argc, char** argv) {
     RenderOutput::Refusal refusal;
     std::optional<RenderOutput> output = RenderOutput::Plan(job.output, {job.picture, job.list}, refusal);
     if (!output) return refusal.usage ? UsageError(refusal.why) : Fail(refusal.why);
-    if (!(job.compressor->containers & output->Container())) {
+    if (!(job.video.Codec().containers & output->Container())) {
         const std::string extension = record::ExtensionOf(output->Container());
-        return UsageError(std::string(job.compressor->name) + " cannot go into a " + extension +
+        return UsageError(std::string(job.video.Codec().name) + " cannot go into a " + extension +
                           " file; for " + extension + " use " + SuitedTo(output->Container()));
     }
     std::string why;

@@ -225,11 +225,11 @@ std::string ReadMotion(const QCommandLineParser& parser, const Options& o, Rende
 }
 
 std::string ReadCompressor(const QCommandLineParser& parser, const Options& o, RenderJob& job) {
-    job.compressor = record::FindCompressorNamed(Text(parser.value(o.codec)));
-    if (!job.compressor) return "--codec " + Text(parser.value(o.codec)) + ": use " + Names();
-    if (job.compressor->evenSize && job.settings.height % 2 != 0) {
-        return std::string(job.compressor->name) + " needs an even height: --size " +
-               Text(parser.value(o.size));
+    const record::Compressor* compressor = record::FindCompressorNamed(Text(parser.value(o.codec)));
+    job.video.codec = compressor;
+    if (!compressor) return "--codec " + Text(parser.value(o.codec)) + ": use " + Names();
+    if (compressor->evenSize && job.settings.height % 2 != 0) {
+        return std::string(compressor->name) + " needs an even height: --size " + Text(parser.value(o.size));
     }
     return "";
 }
@@ -241,38 +241,33 @@ void ReadOutput(const QCommandLineParser& parser, const Options& o, const QStrin
 }
 
 std::string ReadSound(const QCommandLineParser& parser, const Options& o, RenderJob& job) {
-    if (parser.isSet(o.audio)) job.audio = Text(parser.value(o.audio));
+    if (parser.isSet(o.audio)) job.video.sound.path = Text(parser.value(o.audio));
     const std::optional<double> fade = ReadSeconds(parser.value(o.audioFade), 0, kLongestFade);
     if (!fade) return "--audio-fade " + Text(parser.value(o.audioFade)) + ": give seconds from 0 to 36000";
-    job.audioFade = *fade;
+    job.video.sound.fadeSeconds = *fade;
     return "";
 }
 
-// The options the compression dialog would give for the same choices.
-std::string ReadCompressOptions(const QCommandLineParser& parser, const Options& o, RenderJob& job) {
-    CompressOptions& options = job.options;
-    options.fccType = FourCC("vids");
-    options.fccHandler = job.compressor->handler;
-    options.dwFlags = kOptionValid | kOptionRenderPath;
-    if (job.settings.smooth) options.dwFlags |= kOptionSmoothMotion;
-    if (job.settings.ease) options.dwFlags |= kOptionEase;
+// The encoder's choices: the quality, key frames and data rate asked for.
+std::string ReadEncoderChoices(const QCommandLineParser& parser, const Options& o, RenderJob& job) {
+    record::VideoSettings& video = job.video;
+    video.rendered = true;
+    video.rate = job.settings.rate;
     int number = 0;
     if (!ReadNumber(parser.value(o.quality), 0, 100, number)) return "--quality: give 0 to 100";
-    options.dwQuality = static_cast<std::uint32_t>(number) * 100;
+    video.quality = number / 100.0;
     // H.264 gets the render's default quality, which matches ffmpeg's default output, unless
     // one is asked for.
-    if (!parser.isSet(o.quality) && job.compressor->rateControl == record::RateControl::kConstantRate) {
-        options.dwFlags |= kOptionEncoderQuality;
+    if (!parser.isSet(o.quality) && video.codec->rateControl == record::RateControl::kConstantRate) {
+        video.quality.reset();
     }
     if (parser.isSet(o.keyint)) {
         if (!ReadNumber(parser.value(o.keyint), 1, 10000, number)) return "--keyint: give 1 to 10000";
-        options.dwFlags |= kOptionKeyFrames;
-        options.dwKeyFrameEvery = static_cast<std::uint32_t>(number);
+        video.keyFrameEvery = number;
     }
     if (parser.isSet(o.bitrate)) {
         if (!ReadNumber(parser.value(o.bitrate), 1, 1000000, number)) return "--bitrate: give 1 to 1000000";
-        options.dwFlags |= kOptionDataRate;
-        options.dwBytesPerSecond = static_cast<std::uint32_t>(number) * 1024;
+        video.bytesPerSecond = std::int64_t{number} * 1024;
     }
     return "";
 }
@@ -315,7 +310,7 @@ RenderOptions ReadRenderOptions(const QStringList& arguments) {
          {ReadFrameSize(parser, o, job), ReadMotion(parser, o, job), ReadCompressor(parser, o, job)}) {
         if (!wrong.empty()) return UsageError(wrong);
     }
-    for (const std::string& wrong : {ReadSound(parser, o, job), ReadCompressOptions(parser, o, job)}) {
+    for (const std::string& wrong : {ReadSound(parser, o, job), ReadEncoderChoices(parser, o, job)}) {
         if (!wrong.empty()) return UsageError(wrong);
     }
     return {RenderOptions::Outcome::kJob, job, {}};

@@ -3,9 +3,8 @@
 #include <QStringList>
 #include <string>
 
-#include "app/video_library.h"
-#include "record/compressors.h"
 #include "record/render.h"
+#include "record/video_settings.h"
 
 // The options of `dovavev render`, read with QCommandLineParser and checked before anything
 // is read or written.
@@ -20,10 +19,10 @@ struct RenderJob {
     bool whole = false;    // the whole picture at full resolution, with no cut
     bool quiet = false;    // no progress line
     bool lenient = false;  // the list read as the window reads it, with warnings
-    std::string audio;     // the sound track's file, or "" for none
-    double audioFade = 2;  // seconds the sound fades out over at the clip's end
-    const record::Compressor* compressor = nullptr;
-    CompressOptions options;  // as the compression dialog would fill them
+    // The compressor and its choices, and the sound track (its file, or "" for none, and the
+    // seconds it fades out over at the clip's end); the frame size and the clip's length are
+    // the render's.
+    record::VideoSettings video;
 };
 
 struct RenderOptions {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/runtime.h"
+#include "path/path_runner.h"
 #include "tests/support/fake_platform.h"
 #include "window/event_table.h"
 
@@ -17,11 +18,12 @@ class FormTest : public ::testing::Test {
 
 TEST_F(FormTest, LoadGivesTheStateItsInitialValuesAndHidesTheImageBox) {
     form.Load();
-    EXPECT_EQ(form.state.LegSpeed, 1);
-    EXPECT_EQ(form.state.StepX, 15);
-    EXPECT_EQ(form.state.StepY, 15);
-    EXPECT_EQ(form.state.LegIndex, 0);
-    EXPECT_EQ(form.state.StepSize, 15);
+    const path::Run& run = path::RunOf(form);
+    EXPECT_EQ(run.LegSpeed(), 1);
+    EXPECT_EQ(run.CurrentLeg().stepX, 15);
+    EXPECT_EQ(run.CurrentLeg().stepY, 15);
+    EXPECT_EQ(run.LegIndex(), 0);
+    EXPECT_EQ(run.StepSize(), 15);
     EXPECT_EQ(form.Picture2.Top(), -6480);
     EXPECT_EQ(form.Caption(), "Dovavev");
     EXPECT_FALSE(form.Timer1.Enabled());

@@ -220,6 +220,22 @@ INSTANTIATE_TEST_SUITE_P(Containers, SoundTest,
                              return name;
                          });
 
+// The video stream of a render with sound, pinned: a digest of every decoded frame.
+TEST_F(RenderCommandTest, TheVideoOfARenderWithSoundKeepsItsBytes) {
+    WriteTone(Path("tone.wav"), 5);
+    Write("zoom.txt", "0,0,3,1,0.2\n-600,-300,5,1.5\n-300,-150,4,1,0.3\n");
+    const Run run = Render({"scene.png", "zoom.txt", "--size", "320x240", "--codec", "ffv1", "--audio",
+                            "tone.wav", "-q", "-o", "pinned.mkv"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const DecodedVideo video = DecodeVideo(Path("pinned.mkv").toStdString());
+    std::uint64_t digest = 14695981039346656037ULL;  // FNV-1a
+    for (const std::vector<std::uint8_t>& frame : video.frames) {
+        for (std::uint8_t byte : frame) digest = (digest ^ byte) * 1099511628211ULL;
+    }
+    EXPECT_EQ(video.frames.size(), 157u);
+    EXPECT_EQ(digest, 10183429906442342941ULL);
+}
+
 TEST_F(RenderCommandTest, AShortSoundEndsEarlyAndTheClipKeepsItsLength) {
     WriteTone(Path("short.wav"), 0.3);
     const Run run = Render({"scene.png", "path.txt", "--size", "320x240", "--audio", "short.wav", "-o",

@@ -75,13 +75,13 @@ TEST_F(PathRunnerTest, AListWithoutFinalLineEndKeepsItsLastLine) {
     Move("0,0,3\r\n-300,0,3\r\n-300,-300,3");
     fake.time.RunUntilIdle();
     EXPECT_FLOAT_EQ(form.Picture2.Top(), -300);
-    EXPECT_EQ(form.state.WaypointCount, 3);
+    EXPECT_EQ(RunOf(form).WaypointCount(), 3);
 }
 
 TEST_F(PathRunnerTest, OneWaypointRunsTowardTheOrigin) {
     Move("-600,-450,3\r\n");
     EXPECT_FLOAT_EQ(form.Picture2.Left(), -600);
-    EXPECT_EQ(form.state.WaypointCount, 1);
+    EXPECT_EQ(RunOf(form).WaypointCount(), 1);
     fake.time.RunUntilIdle();
     EXPECT_FLOAT_EQ(form.Picture2.Left(), 0);
     EXPECT_FLOAT_EQ(form.Picture2.Top(), 0);
@@ -117,13 +117,13 @@ class MajorAxisTest : public PathRunnerTest, public ::testing::WithParamInterfac
 TEST_P(MajorAxisTest, MovesTheMajorAxisByTheStepAndPutsTheOtherOnTheLine) {
     Move(GetParam().list);
     fake.time.Advance(41);
-    const FormState& s = form.state;
+    const Leg& s = RunOf(form).CurrentLeg();
     if (GetParam().xMajor) {
-        EXPECT_DOUBLE_EQ(s.MajorPos, s.StartX + s.StepX);
-        EXPECT_FLOAT_EQ(form.Picture2.Left(), static_cast<float>(s.MajorPos));
+        EXPECT_DOUBLE_EQ(s.majorPos, s.startX + s.stepX);
+        EXPECT_FLOAT_EQ(form.Picture2.Left(), static_cast<float>(s.majorPos));
     } else {
-        EXPECT_DOUBLE_EQ(s.MajorPos, s.StartY + s.StepY);
-        EXPECT_FLOAT_EQ(form.Picture2.Top(), static_cast<float>(s.MajorPos));
+        EXPECT_DOUBLE_EQ(s.majorPos, s.startY + s.stepY);
+        EXPECT_FLOAT_EQ(form.Picture2.Top(), static_cast<float>(s.majorPos));
     }
     fake.time.RunUntilIdle();
     EXPECT_TRUE(Idle());
@@ -142,7 +142,7 @@ TEST_F(PathRunnerTest, SwitchingFromHighToNormalMidLegOvershoots) {
     fake.time.Advance(2 * 41);
     EXPECT_FLOAT_EQ(form.Picture2.Left(), -90);
     form.Raise([&] { form.Command4.Press(); });
-    EXPECT_EQ(form.state.StepSize, kNormalStep);
+    EXPECT_EQ(RunOf(form).StepSize(), kNormalStep);
     fake.time.Advance(10 * 41);
     EXPECT_FLOAT_EQ(form.Picture2.Left(), -90 - 45 * 10);
     EXPECT_TRUE(Running());
@@ -157,7 +157,7 @@ TEST_F(PathRunnerTest, LinesAreReadOnlyWhenTheirLegStarts) {
     fake.time.RunUntilIdle();
     EXPECT_FLOAT_EQ(form.Picture2.Left(), -300);
     EXPECT_FLOAT_EQ(form.Picture2.Top(), -300);
-    EXPECT_EQ(form.state.LegIndex, 2);
+    EXPECT_EQ(RunOf(form).LegIndex(), 2);
 }
 
 TEST_F(PathRunnerTest, CoincidingWaypointsAreALegOfZeroLength) {

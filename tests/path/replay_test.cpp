@@ -18,11 +18,12 @@ struct Tick {
     std::int64_t time;
     float left;
     float top;
+    double zoom;
     bool operator==(const Tick&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Tick& tick) {
-    return out << "{" << tick.time << " ms: " << tick.left << ", " << tick.top << "}";
+    return out << "{" << tick.time << " ms: " << tick.left << ", " << tick.top << " x" << tick.zoom << "}";
 }
 
 constexpr std::size_t kMostTicks = 20000;
@@ -36,10 +37,10 @@ std::optional<std::vector<Tick>> WindowTicks(const std::string& list, bool high)
     form.Text1.SetText(list);
     form.Command1.Press();
     if (!form.Timer1.Enabled()) return std::nullopt;
-    std::vector<Tick> ticks{{0, form.Picture2.Left(), form.Picture2.Top()}};
+    std::vector<Tick> ticks{{0, form.Picture2.Left(), form.Picture2.Top(), form.Picture2.Zoom()}};
     while (form.Timer1.Enabled() && ticks.size() < kMostTicks && fake.time.RunNextTick()) {
-        ticks.push_back(
-            {static_cast<std::int64_t>(fake.time.Elapsed()), form.Picture2.Left(), form.Picture2.Top()});
+        ticks.push_back({static_cast<std::int64_t>(fake.time.Elapsed()), form.Picture2.Left(),
+                         form.Picture2.Top(), form.Picture2.Zoom()});
     }
     return ticks;
 }
@@ -48,9 +49,10 @@ std::optional<std::vector<Tick>> WindowTicks(const std::string& list, bool high)
 std::optional<std::vector<Tick>> ReplayedTicks(const std::string& list, bool high) {
     try {
         Replay replay(list, high ? kHighStep : kNormalStep, FrameRadius(8640, 6480));
-        std::vector<Tick> ticks{{0, replay.Now().at.left, replay.Now().at.top}};
+        const Position& at = replay.Now().at;
+        std::vector<Tick> ticks{{0, at.left, at.top, at.zoom}};
         while (ticks.size() < kMostTicks && replay.Next()) {
-            ticks.push_back({replay.Now().time, replay.Now().at.left, replay.Now().at.top});
+            ticks.push_back({replay.Now().time, at.left, at.top, at.zoom});
         }
         return ticks;
     } catch (const RuntimeError&) {
@@ -91,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Diagonals", "0,0,3\r\n-900,-900,3\r\n0,-450,6\r\n-7.5,0,3\r\n"},
         Case{"ZeroLegs", "-300,-300,3\r\n-300,-300,5\r\n-600,-300,3\r\n-600,-300,3"},
         Case{"HoldsAndZooms", "0,0,3,1,0.5\r\n-300,-150,5,2,1\r\n-310,-150,3,1,0.25\r\n-310,-150,3,1,0.1"},
+        Case{"ZoomLedLegsAndAHoldAtTheEnd",
+             "-90,-60,4,2,0.3\r\n-100,-60,6,0.5\r\n-700,-400,3,1.5,0.2\r\n-690,-400,5,1,0.4\r\n", true},
         Case{"OddText", "0,0,3\r\n -1 5 0,-20,4\r\n-300,-200\r\n-100\r\n&H20,&O7,&HA\r\n"},
         // Only the first 255 bytes of a line count: past them, "99999" would make the speed 399999.
         Case{"OverlongLines", "0,0,3\r\n-450,-300,3" + std::string(250, ' ') + "99999\r\n-45,-30\r\n"},

@@ -7,7 +7,8 @@
 
 // The bytes of renders of three-field lists, pinned: a digest of every frame of a handful
 // of renders, taken from the renders as they were before the path had a model of its own
-// and before frames could zoom. A change that moves one pixel of one frame shows here.
+// and before frames could zoom (the zoomed, held and eased ones before the run became a
+// value of its own). A change that moves one pixel of one frame shows here.
 namespace dovavev::record {
 namespace {
 
@@ -60,6 +61,9 @@ constexpr const char* kThreeLegs = "0,0,3\r\n-900,-600,5\r\n-1800,-300,2\r\n";
 constexpr const char* kOddText = "0,0,3\r\n -1 5 0,-20,4\r\n-300,-200\r\n-100\r\n";
 constexpr const char* kZeroLeg = "-300,-300,3\r\n-300,-300,5\r\n-600,-300,3\r\n";
 constexpr const char* kFast = "0,0,3\n-2000,-1000,8\n-2010,-1000,1";
+// Zoom and holds: a hold at the start, a zoom-led leg, a pan that zooms out, a hold at the end.
+constexpr const char* kZoomHolds =
+    "-300,-200,5,1,0.3\n-500,-300,4,2.5\n-1500,-900,6,0.8,0.2\n-900,-600,3,1,0.4\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, RenderDigestTest,
@@ -71,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         PinnedRender{"HighStepped", kFast, {576, 432, true, false}, 53, 13663791334738018812ULL},
         PinnedRender{"HighSmooth", kFast, {576, 432, true, true}, 53, 14516396568284253302ULL},
         PinnedRender{"OddText", kOddText, {576, 432, false, true}, 30, 10709779019110216767ULL},
-        PinnedRender{"ZeroLeg", kZeroLeg, {352, 288, false, false}, 18, 5061148421175467613ULL}),
+        PinnedRender{"ZeroLeg", kZeroLeg, {352, 288, false, false}, 18, 5061148421175467613ULL},
+        PinnedRender{"ZoomHolds", kZoomHolds, {320, 240, false, true}, 380, 14543297095821557604ULL},
+        PinnedRender{"Eased", kThreeLegs, {320, 240, false, true, 0, true}, 123, 13452521211926370942ULL}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(PictureLoadingTest, LoadResetsTheListTheRunAndTheSpeedSelector) {
     EXPECT_EQ(form.Picture2.Left(), 0);
     EXPECT_EQ(form.Picture2.Top(), 0);
     EXPECT_EQ(form.Text1.Text(), "");
-    EXPECT_EQ(form.state.LegSpeed, 0);
+    EXPECT_EQ(path::RunOf(form).LegSpeed(), 0);
     EXPECT_FALSE(form.Timer1.Enabled());
     EXPECT_EQ(form.Command1.Caption(), kMoveCaption);
     EXPECT_EQ(form.HScroll2.Value(), 3);

@@ -6,6 +6,7 @@
 
 #include "path/list_check.h"
 #include "path/list_file.h"
+#include "path/path_runner.h"
 #include "tests/window/window_fixture.h"
 #include "view/picture_loading.h"
 #include "window/overview_window.h"
@@ -95,7 +96,7 @@ TEST_F(OverviewTest, ThePresentFrameFollowsADragAndTheWheel) {
 TEST_F(OverviewTest, ARunShowsItsFrameAndItsLegInTheOverviewAndInTheList) {
     List("0,0,10\r\n-300,0,10\r\n-900,-300,10\r\n");
     QTest::mouseClick(W("Command1"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form.state.LegIndex == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return path::RunOf(form).LegIndex() == 2; }, 10000));
     EXPECT_EQ(Shown().targetLine, 3);
     const view::PictureRect at =
         view::FrameOnPicture(form.Picture2.Left(), form.Picture2.Top(), 1, 8640, 6480);

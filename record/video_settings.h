@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "record/compressors.h"
+#include "record/frame_clock.h"
+
+// What a video is written as: one struct from the command line or the window's dialog to
+// the writer.
+namespace dovavev::record {
+
+// What a video asks of its sound track.
+struct SoundRequest {
+    std::string path;        // "" for none
+    double fadeSeconds = 2;  // the fade-out before the clip's end; 0 for none
+    double clipSeconds = 0;  // the clip's planned length: where the fade ends
+};
+
+struct VideoSettings {
+    const Compressor* codec = nullptr;  // nullptr: full frames, as a record with no compressor
+    int width = 0;                      // the frame, in pixels
+    int height = 0;
+    FrameRate rate{};
+    // How good a lossy encoder is asked to be, 0 to 1. None: the encoder's own default for a
+    // render (x264's constant rate factor 17).
+    std::optional<double> quality = 0.75;
+    int keyFrameEvery = 0;            // frames from one key frame to the next; 0: the default
+    std::int64_t bytesPerSecond = 0;  // the data rate the encoder keeps to; 0: by the quality
+    std::string pixelFormat;          // libavutil's name of the encoder's pixels; "": the codec's
+    // A path rendered frame by frame, written the same on every run with the encoder's best
+    // settings; otherwise a live recording, whose encoder holds no frame back.
+    bool rendered = false;
+    SoundRequest sound;
+
+    const Compressor& Codec() const;
+    const char* PixelFormat() const;
+};
+
+}  // namespace dovavev::record
