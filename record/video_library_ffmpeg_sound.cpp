@@ -97,12 +97,12 @@ struct SoundTrack::Parts {
 SoundTrack::SoundTrack(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 SoundTrack::~SoundTrack() = default;
 
-int SoundTrack::Open(const SoundRequest& request, AVFormatContext* file, const char* codecName,
-                     std::unique_ptr<SoundTrack>& track, std::string& why) {
-    auto parts = std::make_unique<Parts>();
-    Parts& p = *parts;
-    if (!p.decoded || !p.resampled || !p.toEncode || !p.packet) return AVERROR(ENOMEM);
-    p.file.descriptor = open(request.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+namespace {
+
+// The sound file opened for reading through our own descriptor: a folder is refused, and a
+// FIFO with nobody writing into it is not waited for while it opens.
+int OpenSoundFile(SoundTrack::Parts& p, const std::string& path, std::string& why) {
+    p.file.descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (p.file.descriptor < 0) {
         why = ErrorText(AVERROR(errno));
         return AVERROR(errno);
@@ -124,11 +124,16 @@ int SoundTrack::Open(const SoundRequest& request, AVFormatContext* file, const c
         av_free(buffer);
         return AVERROR(ENOMEM);
     }
+    return 0;
+}
+
+// The file's demuxer and the decoder of its best sound stream.
+int OpenDecoder(SoundTrack::Parts& p, const std::string& path, std::string& why) {
     AVFormatContext* input = avformat_alloc_context();
     if (!input) return AVERROR(ENOMEM);
     input->pb = p.io.get();
     input->flags |= AVFMT_FLAG_CUSTOM_IO;
-    int code = avformat_open_input(&input, request.path.c_str(), nullptr, nullptr);
+    int code = avformat_open_input(&input, path.c_str(), nullptr, nullptr);
     if (code < 0) {
         why = "not a sound file FFmpeg reads (" + ErrorText(code) + ")";
         return code;
@@ -149,13 +154,15 @@ int SoundTrack::Open(const SoundRequest& request, AVFormatContext* file, const c
         why = "its sound cannot be decoded (" + ErrorText(code) + ")";
         return code;
     }
-
     // The resampler takes its input's form from the first decoded frame, and again where the
     // sound changes it.
     p.resampler.reset(swr_alloc());
-    p.fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, kSampleRate));
-    if (!p.resampler || !p.fifo) return AVERROR(ENOMEM);
+    p.fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, SoundTrack::kSampleRate));
+    return p.resampler && p.fifo ? 0 : AVERROR(ENOMEM);
+}
 
+// The container's sound encoder, at 48 kHz stereo, and its stream in the video file.
+int OpenEncoder(SoundTrack::Parts& p, AVFormatContext* file, const char* codecName, std::string& why) {
     const AVCodec* encoder = avcodec_find_encoder_by_name(codecName);
     const AVSampleFormat format = encoder ? FormatFor(*encoder) : AV_SAMPLE_FMT_NONE;
     p.encoder.reset(encoder ? avcodec_alloc_context3(encoder) : nullptr);
@@ -164,21 +171,35 @@ int SoundTrack::Open(const SoundRequest& request, AVFormatContext* file, const c
         return AVERROR_ENCODER_NOT_FOUND;
     }
     AVCodecContext& e = *p.encoder;
-    e.sample_rate = kSampleRate;
+    e.sample_rate = SoundTrack::kSampleRate;
     e.sample_fmt = format;
     const AVChannelLayout stereo = Stereo();
     av_channel_layout_copy(&e.ch_layout, &stereo);
-    e.time_base = {1, kSampleRate};
+    e.time_base = {1, SoundTrack::kSampleRate};
     e.bit_rate = kSoundBitRate;
     if (file->oformat->flags & AVFMT_GLOBALHEADER) e.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    code = avcodec_open2(&e, encoder, nullptr);
+    int code = avcodec_open2(&e, encoder, nullptr);
     p.stream = code < 0 ? nullptr : avformat_new_stream(file, nullptr);
     if (p.stream) code = avcodec_parameters_from_context(p.stream->codecpar, &e);
     if (code < 0 || !p.stream) {
         why = std::string("the ") + codecName + " encoder cannot start (" + ErrorText(code) + ")";
         return code < 0 ? code : AVERROR(ENOMEM);
     }
-    p.stream->time_base = {1, kSampleRate};
+    p.stream->time_base = {1, SoundTrack::kSampleRate};
+    return 0;
+}
+
+}  // namespace
+
+int SoundTrack::Open(const SoundRequest& request, AVFormatContext* file, const char* codecName,
+                     std::unique_ptr<SoundTrack>& track, std::string& why) {
+    auto parts = std::make_unique<Parts>();
+    Parts& p = *parts;
+    if (!p.decoded || !p.resampled || !p.toEncode || !p.packet) return AVERROR(ENOMEM);
+    int code = OpenSoundFile(p, request.path, why);
+    if (code == 0) code = OpenDecoder(p, request.path, why);
+    if (code == 0) code = OpenEncoder(p, file, codecName, why);
+    if (code < 0) return code;
     p.fadeEnd = request.clipSeconds * kSampleRate;
     p.fadeLength = request.fadeSeconds * kSampleRate;
 

@@ -368,53 +368,100 @@ ZoomedLayout MeasureZoomed(const Scene& scene) {
     return layout;
 }
 
+namespace {
+
+// The part of the picture a zoomed frame shows: its taps on the level at which it shows at
+// most twice smaller, the region read from the source, and the blender that makes its rows.
+// Made in place: the blenders keep references to the taps and the region.
+class ZoomedPicture {
+  public:
+    ZoomedPicture(PictureSource* source, double zoom, int width, int height, double startX, double startY) {
+        const double perPixel = 1 / zoom;  // level-0 pixels a frame pixel spans
+        const int level = source ? LevelFor(zoom, source->Levels()) : 0;
+        const double scale = std::ldexp(1.0, -level);
+        if (source) {
+            columns_ =
+                TapsOf(width, {startX * scale, perPixel * scale}, source->LevelWidth(level), kAcrossBits);
+            // Where the picture shows smaller, rows are blended down first, as bytes: in 1/256.
+            rows_ = TapsOf(height, {startY * scale, perPixel * scale}, source->LevelHeight(level),
+                           zoom < 1 ? kAcrossBits : kDownBits);
+        }
+        shows_ = columns_.last >= columns_.first && rows_.last >= rows_.first;
+        if (shows_) {
+            plane_ = source->Region(level, columns_.low, rows_.low, columns_.high - columns_.low + 1,
+                                    rows_.high - rows_.low + 1);
+        }
+        if (shows_ && plane_.data && zoom < 1) {
+            down_.emplace(plane_, columns_, rows_);
+        } else if (shows_ && plane_.data) {
+            across_.emplace(plane_, columns_, rows_.count);
+        }
+        rowValues_.resize(static_cast<std::size_t>(rows_.count));
+    }
+    ZoomedPicture(const ZoomedPicture&) = delete;
+    ZoomedPicture& operator=(const ZoomedPicture&) = delete;
+
+    // The frame's columns the picture covers, [Left, Right).
+    int Left() const { return shows_ ? columns_.first : 0; }
+    int Right() const { return shows_ ? columns_.last + 1 : 0; }
+    bool OnRow(int y) const { return shows_ && y >= rows_.first && y <= rows_.last; }
+
+    // Row y of the picture into its columns of `row`.
+    void Draw(int y, std::uint8_t* row) {
+        if (down_) {
+            down_->Draw(y, row + 3 * Left());
+        } else if (across_) {
+            for (int t = 0; t < rows_.count; ++t) rowValues_[t] = across_->Row(rows_.start[y] + t);
+            BlendDown(rowValues_.data(), rows_.weight.data() + static_cast<std::size_t>(y) * rows_.count,
+                      rows_.count, (Right() - Left()) * 3, row + 3 * Left());
+        } else {
+            Fill(row, Left(), Right(), kBlack);  // a picture that could not be read
+        }
+    }
+
+  private:
+    AxisTaps columns_, rows_;
+    bool shows_ = false;
+    Plane plane_;
+    std::optional<RowsAcross> across_;
+    std::optional<DownThenAcross> down_;
+    std::vector<const std::uint16_t*> rowValues_;
+};
+
+// The marker's columns and rows on the frame, clipped by the box.
+struct MarkerSpan {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+MarkerSpan MarkerOf(const Scene& scene, int width) {
+    const ZoomedLayout layout = MeasureZoomed(scene);
+    const int markerSize = PixelOf(scene.markerSize);
+    const int boxLeft = std::clamp(layout.boxX, 0, width);
+    const int boxRight = std::clamp(layout.boxX + layout.boxWidth, boxLeft, width);
+    MarkerSpan marker;
+    marker.left = std::clamp(layout.markerX, boxLeft, boxRight);
+    marker.right = std::clamp(layout.markerX + markerSize, marker.left, boxRight);
+    marker.top = std::max(layout.markerY, layout.boxY);
+    marker.bottom = std::min(layout.markerY + markerSize, layout.boxY + layout.boxHeight);
+    return marker;
+}
+
+}  // namespace
+
 void ComposeZoomed(const Scene& scene, const PixelSurface& surface, Backdrop backdrop) {
     const Geometry g = GeometryOf(scene);
     const int width = std::clamp(PixelOf(scene.frameWidth), 0, surface.width);
     const int height = std::clamp(PixelOf(scene.frameHeight), 0, surface.height);
-    const double perPixel = 1 / g.zoom;  // level-0 pixels a frame pixel spans
+    const double perPixel = 1 / g.zoom;
     const double startX = AxisStart(g.centreX, g.pointX, g.zoom);
     const double startY = AxisStart(g.centreY, g.pointY, g.zoom);
     const auto [boxLeft, boxRight] = BoxSpan(width, startX, perPixel, g.boxWidth);
     const auto [boxTop, boxBottom] = BoxSpan(height, startY, perPixel, g.boxHeight);
-
-    // The picture, from the level at which it shows at most twice smaller.
-    PictureSource* source = scene.source;
-    const int level = source ? LevelFor(g.zoom, source->Levels()) : 0;
-    const double scale = std::ldexp(1.0, -level);
-    AxisTaps columns, rows;
-    if (source) {
-        columns = TapsOf(width, {startX * scale, perPixel * scale}, source->LevelWidth(level), kAcrossBits);
-        // Where the picture shows smaller, rows are blended down first, as bytes: in 1/256.
-        rows = TapsOf(height, {startY * scale, perPixel * scale}, source->LevelHeight(level),
-                      g.zoom < 1 ? kAcrossBits : kDownBits);
-    }
-    Plane plane;
-    const bool shows = columns.last >= columns.first && rows.last >= rows.first;
-    if (shows) {
-        plane = source->Region(level, columns.low, rows.low, columns.high - columns.low + 1,
-                               rows.high - rows.low + 1);
-    }
-    const int shownLeft = shows ? columns.first : 0;
-    const int shownRight = shows ? columns.last + 1 : 0;
-    std::optional<RowsAcross> across;
-    std::optional<DownThenAcross> down;
-    if (shows && plane.data && g.zoom < 1) {
-        down.emplace(plane, columns, rows);
-    } else if (shows && plane.data) {
-        across.emplace(plane, columns, rows.count);
-    }
-    std::vector<const std::uint16_t*> rowValues(static_cast<std::size_t>(rows.count));
-
-    const ZoomedLayout layout = MeasureZoomed(scene);
-    const int markerSize = PixelOf(scene.markerSize);
-    // The marker, clipped by the box.
-    const int markerLeft = std::clamp(layout.boxX, 0, width);
-    const int markerRight = std::clamp(layout.boxX + layout.boxWidth, markerLeft, width);
-    const int marker0 = std::clamp(layout.markerX, markerLeft, markerRight);
-    const int marker1 = std::clamp(layout.markerX + markerSize, marker0, markerRight);
-    const int markerTop = std::max(layout.markerY, layout.boxY);
-    const int markerBottom = std::min(layout.markerY + markerSize, layout.boxY + layout.boxHeight);
+    ZoomedPicture picture(scene.source, g.zoom, width, height, startX, startY);
+    const MarkerSpan marker = MarkerOf(scene, width);
 
     for (int y = 0; y < surface.height; ++y) {
         std::uint8_t* row = surface.data + (surface.bottomUp ? surface.height - 1 - y : y) * surface.stride;
@@ -422,32 +469,25 @@ void ComposeZoomed(const Scene& scene, const PixelSurface& surface, Backdrop bac
             Fill(row, 0, surface.width, kBlack);
             continue;
         }
-        const bool pictureRow = shows && y >= rows.first && y <= rows.last;
+        const bool pictureRow = picture.OnRow(y);
         const bool boxRow = pictureRow || (y >= boxTop && y < boxBottom);
         int box0 = boxRow ? boxLeft : width;
         int box1 = boxRow ? boxRight : width;
         if (pictureRow) {
-            box0 = std::min(box0, shownLeft);
-            box1 = std::max(box1, shownRight);
+            box0 = std::min(box0, picture.Left());
+            box1 = std::max(box1, picture.Right());
         }
         DrawBackdrop(row, 0, box0, y, scene.title, backdrop);
         DrawBackdrop(row, box1, width, y, scene.title, backdrop);
         if (pictureRow) {
-            Fill(row, box0, shownLeft, kBlue);
-            if (down) {
-                down->Draw(y, row + 3 * shownLeft);
-            } else if (across) {
-                for (int t = 0; t < rows.count; ++t) rowValues[t] = across->Row(rows.start[y] + t);
-                BlendDown(rowValues.data(), rows.weight.data() + static_cast<std::size_t>(y) * rows.count,
-                          rows.count, (shownRight - shownLeft) * 3, row + 3 * shownLeft);
-            } else {
-                Fill(row, shownLeft, shownRight, kBlack);  // a picture that could not be read
-            }
-            Fill(row, shownRight, box1, kBlue);
+            Fill(row, box0, picture.Left(), kBlue);
+            picture.Draw(y, row);
+            Fill(row, picture.Right(), box1, kBlue);
         } else {
             Fill(row, box0, box1, kBlue);
         }
-        if (scene.markerVisible && y >= markerTop && y < markerBottom) Fill(row, marker0, marker1, kRed);
+        if (scene.markerVisible && y >= marker.top && y < marker.bottom)
+            Fill(row, marker.left, marker.right, kRed);
         Fill(row, width, surface.width, kBlack);
     }
 }

@@ -32,7 +32,20 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
     : QDialog(parent), offered_(request.offered), flags_(request.flags) {
     setWindowTitle(QStringLiteral("视频压缩"));
     setModal(true);
+    const int chosen = MakeCompressorChoice(request, options);
+    MakeEncoderSettings(options);
+    MakeRenderChoices(options);
+    LayOut();
+    connect(compressors, &QComboBox::currentIndexChanged, this, [this](int index) { ShowSettingsOf(index); });
+    compressors->setCurrentIndex(chosen);
+    ShowSettingsOf(chosen);
+    connect(keyFrames, &QCheckBox::toggled, keyFrameEvery, &QWidget::setEnabled);
+    connect(dataRate, &QCheckBox::toggled, kilobytesPerSecond, &QWidget::setEnabled);
+}
 
+// The compressors offered, and what full frames cost; the index of the one the record holds.
+int CompressionDialogWindow::MakeCompressorChoice(const record::DialogRequest& request,
+                                                  const CompressOptions& options) {
     compressors = new QComboBox;
     int chosen = 0;
     const record::Compressor* wanted = record::FindCompressor(options.fccHandler);
@@ -43,7 +56,11 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
     // Full frames fill a disk fast: say how fast, at the frame size being recorded.
     const double bytesPerSecond = double(request.frameWidth) * request.frameHeight * 3 * 25;
     fullFrameRate = new QLabel(QStringLiteral("每秒 %1 MB").arg(bytesPerSecond / 1e6, 0, 'f', 1));
+    return chosen;
+}
 
+// The quality, key frames and data rate, opened on what the record holds.
+void CompressionDialogWindow::MakeEncoderSettings(const CompressOptions& options) {
     const bool filled = options.dwFlags & kOptionValid;
     qualityTitle = new QLabel(QStringLiteral("压缩质量："));
     quality = new QSlider(Qt::Horizontal);
@@ -66,7 +83,10 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
     kilobytesPerSecond->setRange(1, 1000000);
     kilobytesPerSecond->setValue(
         options.dwBytesPerSecond > 0 ? static_cast<int>(options.dwBytesPerSecond / 1024) : 300);
+}
 
+// Rendering the path frame by frame, and how it moves: offered only with the render.
+void CompressionDialogWindow::MakeRenderChoices(const CompressOptions& options) {
     renderPath = new QCheckBox(QStringLiteral("按路径逐帧渲染"));
     renderPath->setChecked(options.dwFlags & kOptionRenderPath);
     renderPath->setToolTip(QStringLiteral("从节点列表的第一行起逐帧渲染整条路径，不必先按“移动”"));
@@ -80,7 +100,9 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
     easeInOut->setEnabled(renderPath->isChecked());
     easeInOut->setToolTip(QStringLiteral("每一段路程都从静止开始、到静止结束，时长不变"));
     connect(renderPath, &QCheckBox::toggled, easeInOut, &QWidget::setEnabled);
+}
 
+void CompressionDialogWindow::LayOut() {
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("压缩程序："), Row(compressors, fullFrameRate));
     form->addRow(qualityTitle, Row(quality, qualityValue));
@@ -95,12 +117,6 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
-
-    connect(compressors, &QComboBox::currentIndexChanged, this, [this](int index) { ShowSettingsOf(index); });
-    compressors->setCurrentIndex(chosen);
-    ShowSettingsOf(chosen);
-    connect(keyFrames, &QCheckBox::toggled, keyFrameEvery, &QWidget::setEnabled);
-    connect(dataRate, &QCheckBox::toggled, kilobytesPerSecond, &QWidget::setEnabled);
 }
 
 // A lossless compressor has no quality or data rate, and an intra-only one no key frame

@@ -38,6 +38,10 @@ class CompressionDialogWindow : public QDialog {
     QCheckBox* easeInOut = nullptr;
 
   private:
+    int MakeCompressorChoice(const record::DialogRequest& request, const CompressOptions& options);
+    void MakeEncoderSettings(const CompressOptions& options);
+    void MakeRenderChoices(const CompressOptions& options);
+    void LayOut();
     void ShowSettingsOf(int index);
 
     std::vector<const record::Compressor*> offered_;

@@ -120,21 +120,29 @@ void FromCmyk(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width) {
 
 }  // namespace
 
-bool ReadJpeg(std::FILE* file, RowSink& sink, const Deadline& deadline, Damage* damage) {
-    jpeg_decompress_struct info{};
-    ErrorEscape error{};
-    Watch watch{{}, &deadline};
-    std::vector<JSAMPLE> row;
-    std::vector<std::uint8_t> converted;
+namespace {
+
+// The rows a read decodes and where the planned columns lie in each. (Trivially destructible,
+// like everything the steps below hold, since a decoding error jumps out of them.)
+struct RowWindow {
+    bool cmyk = false;
+    JDIMENSION width = 0;    // the columns kept
+    JDIMENSION height = 0;   // the rows kept
+    JDIMENSION cropped = 0;  // the columns libjpeg decodes, widened to whole blocks
+    JDIMENSION offset = 0;   // the first kept column within them
+};
+
+void SetUpErrors(jpeg_decompress_struct& info, ErrorEscape& error, Damage* damage) {
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = Escape;
     error.manager.output_message = [](j_common_ptr) {};
     error.manager.emit_message = Note;
     error.damage = damage;
-    if (setjmp(error.escape)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
+}
+
+// The decompressor within the budget and the deadline, with the header read (and the EXIF
+// block kept); a progressive picture whose coefficients would not fit is refused here.
+void ReadHeader(jpeg_decompress_struct& info, Watch& watch, std::FILE* file) {
     jpeg_create_decompress(&info);
     info.mem->max_memory_to_use = static_cast<long>(kMemoryBudget);
     watch.manager.progress_monitor = CheckDeadline;
@@ -143,9 +151,14 @@ bool ReadJpeg(std::FILE* file, RowSink& sink, const Deadline& deadline, Damage* 
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     if (!CoefficientsFit(info)) Escape(reinterpret_cast<j_common_ptr>(&info));
+}
 
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+// Decoding started at the scale the sink plans, cropped to its columns and past the rows
+// above them.
+RowWindow StartRows(jpeg_decompress_struct& info, RowSink& sink) {
+    RowWindow w;
+    w.cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = w.cmyk ? JCS_CMYK : JCS_EXT_BGR;
     const ReadPlan plan =
         sink.Plan({int(info.image_width), int(info.image_height)}, ExifOrientation(info.marker_list));
     info.scale_num = static_cast<unsigned>(ScaleInEighths(info, plan));
@@ -153,31 +166,54 @@ bool ReadJpeg(std::FILE* file, RowSink& sink, const Deadline& deadline, Damage* 
     jpeg_start_decompress(&info);
 
     const bool whole = plan.smallestWidth > 0;  // a smaller picture is read whole, at its scale
-    const JDIMENSION width = whole ? info.output_width : JDIMENSION(plan.width);
-    const JDIMENSION height = whole ? info.output_height : JDIMENSION(plan.height);
+    w.width = whole ? info.output_width : JDIMENSION(plan.width);
+    w.height = whole ? info.output_height : JDIMENSION(plan.height);
     JDIMENSION left = whole ? 0 : JDIMENSION(plan.x);
-    JDIMENSION cropped = info.output_width;
-    if (!whole && width < info.output_width) {
-        cropped = width;
-        jpeg_crop_scanline(&info, &left, &cropped);  // widened to whole blocks
+    w.cropped = info.output_width;
+    if (!whole && w.width < info.output_width) {
+        w.cropped = w.width;
+        jpeg_crop_scanline(&info, &left, &w.cropped);  // widened to whole blocks
     }
     const JDIMENSION skip = whole ? 0 : JDIMENSION(plan.y);
     if (skip > 0 && jpeg_skip_scanlines(&info, skip) != skip) Escape(reinterpret_cast<j_common_ptr>(&info));
-    if (!sink.Begin(int(width), int(height))) Escape(reinterpret_cast<j_common_ptr>(&info));
+    if (!sink.Begin(int(w.width), int(w.height))) Escape(reinterpret_cast<j_common_ptr>(&info));
+    w.offset = whole ? 0 : JDIMENSION(plan.x) - left;
+    return w;
+}
 
-    const JDIMENSION offset = whole ? 0 : JDIMENSION(plan.x) - left;  // the planned columns in the row
-    row.resize(std::size_t{cropped} * info.output_components);
-    converted.resize(std::size_t{width} * 3);
-    for (JDIMENSION y = 0; y < height; ++y) {
+// The planned rows, each cut to the planned columns (CMYK made blue-green-red) into the sink.
+void ReadRows(jpeg_decompress_struct& info, RowSink& sink, const RowWindow& w, std::vector<JSAMPLE>& row,
+              std::vector<std::uint8_t>& converted) {
+    row.resize(std::size_t{w.cropped} * info.output_components);
+    converted.resize(std::size_t{w.width} * 3);
+    for (JDIMENSION y = 0; y < w.height; ++y) {
         JSAMPROW rows[1] = {row.data()};
         if (jpeg_read_scanlines(&info, rows, 1) != 1) Escape(reinterpret_cast<j_common_ptr>(&info));
-        if (cmyk) {
-            FromCmyk(row.data() + std::size_t{offset} * 4, converted.data(), width);
+        if (w.cmyk) {
+            FromCmyk(row.data() + std::size_t{w.offset} * 4, converted.data(), w.width);
             sink.Row(converted.data());
         } else {
-            sink.Row(row.data() + std::size_t{offset} * 3);
+            sink.Row(row.data() + std::size_t{w.offset} * 3);
         }
     }
+}
+
+}  // namespace
+
+bool ReadJpeg(std::FILE* file, RowSink& sink, const Deadline& deadline, Damage* damage) {
+    jpeg_decompress_struct info{};
+    ErrorEscape error{};
+    Watch watch{{}, &deadline};
+    std::vector<JSAMPLE> row;  // made before the escape point: a jump out never skips their release
+    std::vector<std::uint8_t> converted;
+    SetUpErrors(info, error, damage);
+    if (setjmp(error.escape)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    ReadHeader(info, watch, file);
+    const RowWindow window = StartRows(info, sink);
+    ReadRows(info, sink, window, row, converted);
     jpeg_destroy_decompress(&info);  // the rows below the planned ones are never decoded
     return true;
 }

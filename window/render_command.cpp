@@ -156,8 +156,66 @@ std::optional<LoadedPicture> LoadPicture(const RenderJob& job, std::string& why)
     return LoadedPicture{kept, nullptr};
 }
 
-// The video: the library's calls in their order, the frames written as the render makes
-// them, and the output put in place as RenderOutput allows.
+// Every frame, from the first, handed to the writer and written, unless a signal stops the
+// render first: 0 or the writer's error; `written` says how many frames reached the file.
+std::int32_t WriteAllFrames(const RenderJob& job, record::PathRender& render,
+                            record::FfmpegVideoLibrary& video, Handle compressed, int& written) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, NoteStop);
+    RenderProgress progress(render.FrameCount(), render.Clock().FrameSeconds(), job.quiet);
+    written = 0;
+    std::int32_t result = record::WriteFrames(render, video, compressed, [&](int frame) {
+        progress.Show(frame);
+        written = frame;
+        return stopSignal ? record::kStopRendering : 0;
+    });
+    if (result == 0) {
+        while ((result = video.StreamWaitFor(compressed, WriterPoint::kDrained, 1000)) == kStillWriting) {
+        }
+    }
+    if (result == 0 && !stopSignal) written = render.FrameCount();
+    // Frames handed to the writer after the one it failed on never reach the file.
+    if (result != 0) written = static_cast<int>(video.FramesWritten(compressed));
+    progress.Show(written);
+    progress.Finish();
+    return result;
+}
+
+// What becomes of the output after the frames: put in place when it holds the clip (or, when
+// stopped, the frames that play), and the exit code with what happened said once.
+int Conclude(RenderOutput& output, std::int32_t result, int written, bool plays, const std::string& reason) {
+    const std::string& name = output.UserPath();
+    std::string why;
+    if (result != 0) {
+        // A failed render replaces nothing; a new file stays only if what it holds plays.
+        std::string outcome = "nothing was written";
+        if (output.What() == RenderOutput::Kind::kReplacement) {
+            outcome = name + " is as it was";
+        } else if (output.What() == RenderOutput::Kind::kStream) {
+            outcome = "the first " + std::to_string(written) + " frames went into it";
+        } else if (plays && output.Commit(why)) {
+            outcome = name + " holds the first " + std::to_string(written) + " frames, which play";
+        }
+        return Fail("cannot write " + name + ": " + reason + "; " + outcome);
+    }
+    if (stopSignal && output.What() == RenderOutput::Kind::kReplacement) {
+        // A stopped render is not the clip asked for: the file it would replace stays.
+        std::fprintf(stderr, "dovavev render: stopped: %s is as it was; the %d frames made are not kept\n",
+                     name.c_str(), written);
+        return 128 + stopSignal;
+    }
+    if (written == 0 || !output.Commit(why)) {
+        return Fail(written == 0 ? "cannot write " + name + ": no frame was written" : why);
+    }
+    if (stopSignal) {
+        std::fprintf(stderr, "dovavev render: stopped: %s holds the first %d frames\n", name.c_str(),
+                     written);
+        return 128 + stopSignal;
+    }
+    return kDone;
+}
+
+// The video: the file opened on the output, the stream as the job's settings say at the
+// render's frame size, the frames written, and the output put in place as RenderOutput allows.
 int WriteVideo(const RenderJob& job, record::PathRender& render, RenderOutput& output) {
     NoDialog noDialog;
     record::FfmpegVideoLibrary video(noDialog);
@@ -187,55 +245,11 @@ int WriteVideo(const RenderJob& job, record::PathRender& render, RenderOutput& o
         release();
         return Fail(reason);
     }
-
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, NoteStop);
-    RenderProgress progress(render.FrameCount(), render.Clock().FrameSeconds(), job.quiet);
     int written = 0;
-    std::int32_t result = record::WriteFrames(render, video, compressed, [&](int frame) {
-        progress.Show(frame);
-        written = frame;
-        return stopSignal ? record::kStopRendering : 0;
-    });
-    if (result == 0) {
-        while ((result = video.StreamWaitFor(compressed, WriterPoint::kDrained, 1000)) == kStillWriting) {
-        }
-    }
-    if (result == 0 && !stopSignal) written = render.FrameCount();
-    // Frames handed to the writer after the one it failed on never reach the file.
-    if (result != 0) written = static_cast<int>(video.FramesWritten(compressed));
-    progress.Show(written);
-    progress.Finish();
+    const std::int32_t result = WriteAllFrames(job, render, video, compressed, written);
     const std::string reason = video.LastError();
     release();
-    const bool plays = written > 0 && video.LastFileFinished();
-
-    if (result != 0) {
-        // A failed render replaces nothing; a new file stays only if what it holds plays.
-        std::string outcome = "nothing was written";
-        if (output.What() == RenderOutput::Kind::kReplacement) {
-            outcome = name + " is as it was";
-        } else if (output.What() == RenderOutput::Kind::kStream) {
-            outcome = "the first " + std::to_string(written) + " frames went into it";
-        } else if (plays && output.Commit(why)) {
-            outcome = name + " holds the first " + std::to_string(written) + " frames, which play";
-        }
-        return Fail("cannot write " + name + ": " + reason + "; " + outcome);
-    }
-    if (stopSignal && output.What() == RenderOutput::Kind::kReplacement) {
-        // A stopped render is not the clip asked for: the file it would replace stays.
-        std::fprintf(stderr, "dovavev render: stopped: %s is as it was; the %d frames made are not kept\n",
-                     name.c_str(), written);
-        return 128 + stopSignal;
-    }
-    if (written == 0 || !output.Commit(why)) {
-        return Fail(written == 0 ? "cannot write " + name + ": no frame was written" : why);
-    }
-    if (stopSignal) {
-        std::fprintf(stderr, "dovavev render: stopped: %s holds the first %d frames\n", name.c_str(),
-                     written);
-        return 128 + stopSignal;
-    }
-    return kDone;
+    return Conclude(output, result, written, written > 0 && video.LastFileFinished(), reason);
 }
 
 }  // namespace
