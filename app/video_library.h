@@ -38,11 +38,6 @@ inline constexpr std::uint32_t kKeyFrameFlag = 16;      // a sample that is a ke
 inline constexpr std::uint32_t kOptionDataRate = 0x2;   // CompressOptions.dwFlags: dwBytesPerSecond is set
 inline constexpr std::uint32_t kOptionKeyFrames = 0x4;  // CompressOptions.dwFlags: dwKeyFrameEvery is set
 inline constexpr std::uint32_t kOptionValid = 0x8;      // CompressOptions.dwFlags: filled by the dialog
-// Our own choices, above the platform's bits: render the whole path frame by frame instead
-// of filming the live run, and with it glide between the ticks.
-inline constexpr std::uint32_t kOptionRenderPath = 0x10000;
-inline constexpr std::uint32_t kOptionSmoothMotion = 0x20000;
-inline constexpr std::uint32_t kOptionEase = 0x40000;  // each leg of the rendered path eased in and out
 inline constexpr std::uint32_t kFullFrames = FourCC("DIB ");  // uncompressed; a handler of 0 means the same
 
 inline constexpr std::int32_t kFileExists = -17;  // FileOpen: the name is taken; nothing was touched
@@ -83,6 +78,16 @@ struct StreamInfo {
     char szName[64] = {};
 };
 
+// What the compression dialog offers beyond the options record: render the whole path frame
+// by frame instead of filming the live run, and how the rendered path moves.
+struct RenderChoice {
+    bool renderPath = false;
+    bool smooth = false;  // glide between the ticks
+    bool ease = false;    // each leg eased in and out
+
+    bool operator==(const RenderChoice&) const = default;
+};
+
 // The compression options record: eleven 32-bit fields, all 0 until the dialog fills them.
 struct CompressOptions {
     std::uint32_t fccType = 0;
@@ -107,9 +112,11 @@ class VideoLibrary {
     // Creates `name`; kFileExists when a file of that name is there already.
     virtual std::int32_t FileOpen(Handle* file, const std::string& name, std::uint32_t mode) = 0;
     virtual std::int32_t FileCreateStream(Handle file, Handle* stream, const StreamInfo& info) = 0;
-    // The modal compression dialog for `count` streams; 1 when the user confirms.
+    // The modal compression dialog for `count` streams; 1 when the user confirms. What the user
+    // chose beyond the options record goes into `render` (when given), and a compressing
+    // stream made from the first stream is rendered so.
     virtual std::int32_t SaveOptions(std::uint32_t flags, std::int32_t count, const Handle* streams,
-                                     CompressOptions* const* options) = 0;
+                                     CompressOptions* const* options, RenderChoice* render) = 0;
     virtual std::int32_t SaveOptionsFree(std::int32_t count, CompressOptions* const* options) = 0;
     virtual std::int32_t MakeCompressedStream(Handle* compressed, Handle source,
                                               const CompressOptions& options) = 0;

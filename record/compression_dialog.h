@@ -17,14 +17,14 @@ struct DialogRequest {
     int frameHeight = 0;
 };
 
-// The modal dialog in which the user picks a compressor and its settings. It opens on what
-// the options record holds (full frames for a zeroed record) and fills the record when the
-// user confirms.
+// The modal dialog in which the user picks a compressor and its settings, and whether the path
+// is rendered. It opens on what the options record and the render choice hold (full frames
+// for a zeroed record) and fills both when the user confirms.
 class CompressionDialog {
   public:
     virtual ~CompressionDialog() = default;
     // True when the user confirms.
-    virtual bool Choose(const DialogRequest& request, CompressOptions& options) = 0;
+    virtual bool Choose(const DialogRequest& request, CompressOptions& options, RenderChoice& render) = 0;
 };
 
 }  // namespace dovavev::record

@@ -49,6 +49,7 @@ class Recording {
     std::int16_t errorStep = kNoError;
     CompressOptions options;
     CompressOptions* optionsAddress = &options;
+    RenderChoice render;  // what the dialog chose beyond the options
     bool optionsFreed = false;
 
   private:
@@ -86,7 +87,8 @@ bool SetUp(Form1& form, Recording& r, FrameHeader& header) {
     r.result = video.FileCreateStream(r.file, &r.stream, VideoStreamInfo(geometry));
     if (r.result != 0) return r.Failed(kMakeStream);
 
-    r.result = video.SaveOptions(kChooseKeyFrame | kChooseDataRate, 1, &r.stream, &r.optionsAddress);
+    r.result =
+        video.SaveOptions(kChooseKeyFrame | kChooseDataRate, 1, &r.stream, &r.optionsAddress, &r.render);
     if (r.result != 1) {
         video.SaveOptionsFree(1, &r.optionsAddress);
         r.optionsFreed = true;
@@ -161,8 +163,8 @@ void Render(Form1& form, Recording& r) {
     settings.width = geometry.width;
     settings.height = geometry.height;
     settings.highSpeed = path::RunOf(form).StepSize() == path::kHighStep;
-    settings.smooth = (r.options.dwFlags & kOptionSmoothMotion) != 0;
-    settings.ease = (r.options.dwFlags & kOptionEase) != 0;
+    settings.smooth = r.render.smooth;
+    settings.ease = r.render.ease;
     std::optional<PathRender> render;
     try {
         render.emplace(form.Picture2.Picture(), form.Text1.Text(), settings);
@@ -225,7 +227,7 @@ void Record(Form1& form, const FrameCapture& capture) {
         Recording r(form);
         FrameHeader header;
         if (SetUp(form, r, header)) {
-            if (r.options.dwFlags & kOptionRenderPath) {
+            if (r.render.renderPath) {
                 Render(form, r);
             } else {
                 Film(form, r, header, capture);

@@ -54,7 +54,7 @@ bool ReadFormat(const void* format, std::int32_t size, int& width, int& height) 
 // What the compression options record and the stream information ask for, as the writer
 // takes it: the compressor of the handler code, the stream's rate, and the choices the record
 // carries (a record the dialog never filled stands for the default quality).
-VideoSettings SettingsOf(const CompressOptions& options, const StreamInfo& info) {
+VideoSettings SettingsOf(const CompressOptions& options, const StreamInfo& info, const RenderChoice& render) {
     VideoSettings settings;
     settings.codec = FindCompressor(options.fccHandler);
     settings.rate = {info.dwRate, info.dwScale};
@@ -65,7 +65,7 @@ VideoSettings SettingsOf(const CompressOptions& options, const StreamInfo& info)
         settings.keyFrameEvery = static_cast<int>(options.dwKeyFrameEvery);
     if ((options.dwFlags & kOptionDataRate) && options.dwBytesPerSecond > 0)
         settings.bytesPerSecond = options.dwBytesPerSecond;
-    settings.rendered = options.dwFlags & kOptionRenderPath;
+    settings.rendered = render.renderPath;
     return settings;
 }
 
@@ -83,6 +83,7 @@ struct FfmpegVideoLibrary::File {
 struct FfmpegVideoLibrary::Stream {
     Handle file = 0;
     StreamInfo info;                       // a plain stream's, as the recorder made it
+    RenderChoice render;                   // a plain stream's, as its dialog left it
     bool compressing = false;              // a stream that frames are written into
     VideoSettings settings;                // a compressing stream's; its frame size once the format is set
     WriterTarget target;                   // filled while the format is set
@@ -195,13 +196,17 @@ std::int32_t FfmpegVideoLibrary::FileCreateStream(Handle file, Handle* stream, c
 }
 
 std::int32_t FfmpegVideoLibrary::SaveOptions(std::uint32_t flags, std::int32_t count, const Handle* streams,
-                                             CompressOptions* const* options) {
-    const Stream* stream = count == 1 && streams ? FindStream(streams[0]) : nullptr;
+                                             CompressOptions* const* options, RenderChoice* render) {
+    Stream* stream = count == 1 && streams ? FindStream(streams[0]) : nullptr;
     if (!stream || !options || !options[0]) return Fail("compression dialog", AVERROR(EINVAL));
     const FrameRect& frame = stream->info.rcFrame;
     const DialogRequest request{OfferedCompressors(), flags, frame.right - frame.left,
                                 frame.bottom - frame.top};
-    return dialog_.Choose(request, *options[0]) ? 1 : 0;
+    RenderChoice chosen = render ? *render : RenderChoice{};
+    if (!dialog_.Choose(request, *options[0], chosen)) return 0;
+    stream->render = chosen;
+    if (render) *render = chosen;
+    return 1;
 }
 
 std::int32_t FfmpegVideoLibrary::SaveOptionsFree(std::int32_t, CompressOptions* const*) {
@@ -238,7 +243,7 @@ std::int32_t FfmpegVideoLibrary::MakeCompressedStream(Handle* compressed, Handle
     made->file = plain->file;
     made->info = plain->info;
     made->compressing = true;
-    made->settings = SettingsOf(options, plain->info);
+    made->settings = SettingsOf(options, plain->info, plain->render);
     if (made->settings.rendered) file->context->flags |= AVFMT_FLAG_BITEXACT;
     *compressed = nextHandle_++;
     streams_[*compressed] = std::move(made);

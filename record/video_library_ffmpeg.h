@@ -29,7 +29,7 @@ class FfmpegVideoLibrary : public VideoLibrary {
     std::int32_t FileOpen(Handle* file, const std::string& name, std::uint32_t mode) override;
     std::int32_t FileCreateStream(Handle file, Handle* stream, const StreamInfo& info) override;
     std::int32_t SaveOptions(std::uint32_t flags, std::int32_t count, const Handle* streams,
-                             CompressOptions* const* options) override;
+                             CompressOptions* const* options, RenderChoice* render) override;
     std::int32_t SaveOptionsFree(std::int32_t count, CompressOptions* const* options) override;
     std::int32_t MakeCompressedStream(Handle* compressed, Handle source,
                                       const CompressOptions& options) override;

@@ -28,13 +28,14 @@ QWidget* Row(QWidget* first, QWidget* second, QWidget* third = nullptr) {
 }  // namespace
 
 CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& request,
-                                                 const CompressOptions& options, QWidget* parent)
+                                                 const CompressOptions& options, QWidget* parent,
+                                                 const RenderChoice& render)
     : QDialog(parent), offered_(request.offered), flags_(request.flags) {
     setWindowTitle(QStringLiteral("视频压缩"));
     setModal(true);
     const int chosen = MakeCompressorChoice(request, options);
     MakeEncoderSettings(options);
-    MakeRenderChoices(options);
+    MakeRenderChoices(render);
     LayOut();
     connect(compressors, &QComboBox::currentIndexChanged, this, [this](int index) { ShowSettingsOf(index); });
     compressors->setCurrentIndex(chosen);
@@ -86,17 +87,17 @@ void CompressionDialogWindow::MakeEncoderSettings(const CompressOptions& options
 }
 
 // Rendering the path frame by frame, and how it moves: offered only with the render.
-void CompressionDialogWindow::MakeRenderChoices(const CompressOptions& options) {
+void CompressionDialogWindow::MakeRenderChoices(const RenderChoice& render) {
     renderPath = new QCheckBox(QStringLiteral("按路径逐帧渲染"));
-    renderPath->setChecked(options.dwFlags & kOptionRenderPath);
+    renderPath->setChecked(render.renderPath);
     renderPath->setToolTip(QStringLiteral("从节点列表的第一行起逐帧渲染整条路径，不必先按“移动”"));
     smoothMotion = new QCheckBox(QStringLiteral("平滑移动"));
-    smoothMotion->setChecked(options.dwFlags & kOptionSmoothMotion);
+    smoothMotion->setChecked(render.smooth);
     smoothMotion->setEnabled(renderPath->isChecked());
     smoothMotion->setToolTip(QStringLiteral("在两步之间按时间插值，画面匀速滑动"));
     connect(renderPath, &QCheckBox::toggled, smoothMotion, &QWidget::setEnabled);
     easeInOut = new QCheckBox(QStringLiteral("缓入缓出"));
-    easeInOut->setChecked(options.dwFlags & kOptionEase);
+    easeInOut->setChecked(render.ease);
     easeInOut->setEnabled(renderPath->isChecked());
     easeInOut->setToolTip(QStringLiteral("每一段路程都从静止开始、到静止结束，时长不变"));
     connect(renderPath, &QCheckBox::toggled, easeInOut, &QWidget::setEnabled);
@@ -156,19 +157,21 @@ CompressOptions CompressionDialogWindow::Options() const {
         options.dwFlags |= kOptionDataRate;
         options.dwBytesPerSecond = static_cast<std::uint32_t>(kilobytesPerSecond->value()) * 1024;
     }
-    if (renderPath->isChecked()) {
-        options.dwFlags |= kOptionRenderPath;
-        if (smoothMotion->isChecked()) options.dwFlags |= kOptionSmoothMotion;
-        if (easeInOut->isChecked()) options.dwFlags |= kOptionEase;
-    }
     return options;
 }
 
-bool QtCompressionDialog::Choose(const record::DialogRequest& request, CompressOptions& options) {
+RenderChoice CompressionDialogWindow::Render() const {
+    const bool render = renderPath->isChecked();
+    return {render, render && smoothMotion->isChecked(), render && easeInOut->isChecked()};
+}
+
+bool QtCompressionDialog::Choose(const record::DialogRequest& request, CompressOptions& options,
+                                 RenderChoice& render) {
     if (request.offered.empty()) return false;
-    CompressionDialogWindow dialog(request, options, parent_);
+    CompressionDialogWindow dialog(request, options, parent_, render);
     if (dialog.exec() != QDialog::Accepted) return false;
     options = dialog.Options();
+    render = dialog.Render();
     return true;
 }
 

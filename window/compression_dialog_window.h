@@ -19,10 +19,11 @@ namespace dovavev::qt {
 class CompressionDialogWindow : public QDialog {
   public:
     CompressionDialogWindow(const record::DialogRequest& request, const CompressOptions& options,
-                            QWidget* parent);
+                            QWidget* parent, const RenderChoice& render = {});
 
-    // The options as the dialog shows them.
+    // The options and the render choice as the dialog shows them.
     CompressOptions Options() const;
+    RenderChoice Render() const;
 
     QComboBox* compressors = nullptr;
     QLabel* fullFrameRate = nullptr;  // the data rate of full frames at the frame size
@@ -40,7 +41,7 @@ class CompressionDialogWindow : public QDialog {
   private:
     int MakeCompressorChoice(const record::DialogRequest& request, const CompressOptions& options);
     void MakeEncoderSettings(const CompressOptions& options);
-    void MakeRenderChoices(const CompressOptions& options);
+    void MakeRenderChoices(const RenderChoice& render);
     void LayOut();
     void ShowSettingsOf(int index);
 
@@ -51,7 +52,8 @@ class CompressionDialogWindow : public QDialog {
 class QtCompressionDialog : public record::CompressionDialog {
   public:
     void SetParent(QWidget* parent) { parent_ = parent; }
-    bool Choose(const record::DialogRequest& request, CompressOptions& options) override;
+    bool Choose(const record::DialogRequest& request, CompressOptions& options,
+                RenderChoice& render) override;
 
   private:
     QWidget* parent_ = nullptr;

@@ -42,7 +42,7 @@ std::atomic<int> stopSignal = 0;
 // The render's choices come from the command line: no dialog is ever asked.
 class NoDialog : public record::CompressionDialog {
   public:
-    bool Choose(const record::DialogRequest&, CompressOptions&) override { return false; }
+    bool Choose(const record::DialogRequest&, CompressOptions&, RenderChoice&) override { return false; }
 };
 
 void NoteStop(int signal) {

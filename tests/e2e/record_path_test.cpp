@@ -132,7 +132,8 @@ TEST_F(RecordPathTest, TheRenderCheckBoxWritesTheWholePathWithNoRunGoing) {
     form.Raise([&] { form.Dir1.SetPath(folder.path().toStdString()); });
     form.Raise([&] { form.File1.Choose("scene.png"); });
     form.Text1.SetText("0,0,10\r\n-600,-300,10\r\n");  // 44 steps and the arrival at 20 ms: 900 ms
-    services.dialog.chosen.dwFlags = kOptionValid | kOptionRenderPath;
+    services.dialog.chosen.dwFlags = kOptionValid;
+    services.dialog.chosenRender.renderPath = true;
     Click("Command6");
     EXPECT_TRUE(services.messages.shown.empty());
     EXPECT_EQ(form.Command1.Caption(), "移动");  // no run was started
@@ -147,7 +148,8 @@ TEST_F(RecordPathTest, CancelInTheRenderProgressLeavesAFileThatPlays) {
     form.Raise([&] { form.Dir1.SetPath(folder.path().toStdString()); });
     form.Raise([&] { form.File1.Choose("scene.png"); });
     form.Text1.SetText("0,0,1\r\n-9000,0,1\r\n");  // 600 ticks of 101 ms: 1516 frames
-    services.dialog.chosen.dwFlags = kOptionValid | kOptionRenderPath;
+    services.dialog.chosen.dwFlags = kOptionValid;
+    services.dialog.chosenRender.renderPath = true;
     QTimer canceller;
     QObject::connect(&canceller, &QTimer::timeout, [&] {
         QProgressDialog* progress = services.progress.Showing();

@@ -308,8 +308,9 @@ class RenderingRecordTest : public RecorderTest {
   protected:
     void SetUp() override {
         RecorderTest::SetUp();
-        fake.video.onDialog = [](CompressOptions& options) {
-            options.dwFlags = kOptionValid | kOptionRenderPath;
+        fake.video.onDialog = [](CompressOptions& options, RenderChoice& render) {
+            options.dwFlags = kOptionValid;
+            render.renderPath = true;
         };
     }
 };

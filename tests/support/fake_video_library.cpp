@@ -32,12 +32,13 @@ std::int32_t FakeVideoLibrary::FileCreateStream(Handle, Handle* stream, const St
 }
 
 std::int32_t FakeVideoLibrary::SaveOptions(std::uint32_t flags, std::int32_t, const Handle*,
-                                           CompressOptions* const* options) {
+                                           CompressOptions* const* options, RenderChoice* render) {
     calls.push_back("SaveOptions");
     dialogFlags = flags;
     if (dialogResult == 1) {
         options[0]->fccHandler = kFullFrames;
-        if (onDialog) onDialog(*options[0]);
+        RenderChoice ignored;
+        if (onDialog) onDialog(*options[0], render ? *render : ignored);
     }
     return dialogResult;
 }

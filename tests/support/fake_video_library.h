@@ -18,7 +18,7 @@ class FakeVideoLibrary : public VideoLibrary {
     std::int32_t FileOpen(Handle* file, const std::string& name, std::uint32_t mode) override;
     std::int32_t FileCreateStream(Handle file, Handle* stream, const StreamInfo& info) override;
     std::int32_t SaveOptions(std::uint32_t flags, std::int32_t count, const Handle* streams,
-                             CompressOptions* const* options) override;
+                             CompressOptions* const* options, RenderChoice* render) override;
     std::int32_t SaveOptionsFree(std::int32_t count, CompressOptions* const* options) override;
     std::int32_t MakeCompressedStream(Handle* compressed, Handle source,
                                       const CompressOptions& options) override;
@@ -34,9 +34,10 @@ class FakeVideoLibrary : public VideoLibrary {
     int failStep = 0;      // 1, 2, 4, 6 or 8: that step's call fails
     int failingWrite = 0;  // with step 8, the index of the write that fails
     std::int32_t dialogResult = 1;
-    std::function<void(CompressOptions&)> onDialog;  // fills the options a confirmed dialog gives
-    std::function<void(std::int32_t)> onWrite;       // runs inside each write, with its index
-    std::vector<std::string> takenNames;             // FileOpen answers kFileExists for these
+    // Fills the options and the render choice a confirmed dialog gives.
+    std::function<void(CompressOptions&, RenderChoice&)> onDialog;
+    std::function<void(std::int32_t)> onWrite;  // runs inside each write, with its index
+    std::vector<std::string> takenNames;        // FileOpen answers kFileExists for these
     // Answers a wait for the writer in place of "reached at once", as a slow or failing
     // writer would.
     std::function<std::int32_t(WriterPoint, std::uint32_t)> onWait;

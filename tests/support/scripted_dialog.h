@@ -8,15 +8,17 @@ namespace dovavev::testing {
 // cancels; it keeps what it was last asked.
 class ScriptedDialog : public record::CompressionDialog {
   public:
-    bool Choose(const record::DialogRequest& asked, CompressOptions& options) override {
+    bool Choose(const record::DialogRequest& asked, CompressOptions& options, RenderChoice& render) override {
         ++opened;
         request = asked;
         if (!confirm) return false;
         options = chosen;
+        render = chosenRender;
         return true;
     }
 
-    CompressOptions chosen{};  // full frames
+    CompressOptions chosen{};     // full frames
+    RenderChoice chosenRender{};  // the live run filmed
     bool confirm = true;
     int opened = 0;
     record::DialogRequest request;

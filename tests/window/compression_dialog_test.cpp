@@ -81,15 +81,14 @@ TEST(CompressionDialog, SmoothMotionComesOnlyWithRenderingThePath) {
     dialog.renderPath->setChecked(true);
     EXPECT_TRUE(dialog.smoothMotion->isEnabled());
     dialog.smoothMotion->setChecked(true);
-    EXPECT_EQ(dialog.Options().dwFlags, kOptionValid | kOptionRenderPath | kOptionSmoothMotion);
+    EXPECT_EQ(dialog.Render(), (RenderChoice{true, true, false}));
     dialog.renderPath->setChecked(false);
     EXPECT_FALSE(dialog.smoothMotion->isEnabled());
+    EXPECT_EQ(dialog.Render(), RenderChoice{});
     EXPECT_EQ(dialog.Options().dwFlags, kOptionValid);
 
-    CompressOptions rendered;
-    rendered.dwFlags = kOptionValid | kOptionRenderPath;
-    CompressionDialogWindow again({record::FfmpegVideoLibrary::OfferedCompressors(), 3, 576, 432}, rendered,
-                                  nullptr);
+    CompressionDialogWindow again({record::FfmpegVideoLibrary::OfferedCompressors(), 3, 576, 432}, {},
+                                  nullptr, RenderChoice{true, false, false});
     EXPECT_TRUE(again.renderPath->isChecked());  // it opens on what the record holds
     EXPECT_TRUE(again.smoothMotion->isEnabled());
 }
@@ -113,7 +112,7 @@ TEST(CompressionDialog, ConfirmReturnsOneWithTheChoiceAndCancelReturnsZero) {
         shown.dataRate->setChecked(true);
         shown.kilobytesPerSecond->setValue(400);
     });
-    EXPECT_EQ(video.SaveOptions(3, 1, &stream, &address), 1);
+    EXPECT_EQ(video.SaveOptions(3, 1, &stream, &address, nullptr), 1);
     EXPECT_EQ(options.fccHandler, FourCC("FMP4"));
     EXPECT_EQ(options.dwQuality, 6000u);
     EXPECT_EQ(options.dwKeyFrameEvery, 50u);
@@ -121,7 +120,7 @@ TEST(CompressionDialog, ConfirmReturnsOneWithTheChoiceAndCancelReturnsZero) {
     EXPECT_EQ(options.dwFlags, kOptionValid | kOptionKeyFrames | kOptionDataRate);
 
     PressWhenShown("cancel");
-    EXPECT_EQ(video.SaveOptions(3, 1, &stream, &address), 0);
+    EXPECT_EQ(video.SaveOptions(3, 1, &stream, &address, nullptr), 0);
     EXPECT_EQ(options.fccHandler, FourCC("FMP4"));  // a cancelled dialog leaves the record
     video.StreamRelease(stream);
     video.FileRelease(file);

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     const auto endRequests = dovavev::qt::EndOnSignals(form);
     form.Text1.SetText("0,0,1\r\n-9000,-9000,1\r\n");  // minutes long
     if (render) {
-        services.dialog.chosen.dwFlags = dovavev::kOptionValid | dovavev::kOptionRenderPath;
+        services.dialog.chosen.dwFlags = dovavev::kOptionValid;
+        services.dialog.chosenRender.renderPath = true;
     } else {
         form.Raise([&] { form.Command1.Press(); });
     }
