@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "view/picture_file.h"
+#include "view/picture_rows.h"
 #include "view/picture_source.h"
 
 // A picture of any size read whole, at full resolution, through libvips: only what frames
@@ -35,6 +37,11 @@ struct WholePictureLimits {
 std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::string& why,
                                                 const std::function<bool()>& stopped = {},
                                                 const WholePictureLimits& limits = {});
+
+// Reads a picture file of a type without a reader of its own (GIF, TIFF, WebP, ...) into a
+// row sink, as the window's readers take a picture: its first page, stored side up, its
+// colours as stored, alpha laid over the image box's blue. Only the loaders libvips trusts.
+bool ReadWithVips(std::FILE* file, RowSink& sink, const Deadline& deadline);
 
 // The types of picture libvips reads here, for a person: "JPEG, PNG, TIFF, ...".
 std::string WholePictureTypes();

@@ -1,3 +1,5 @@
+#include "window/qt_picture_reader.h"
+
 #include <sys/stat.h>
 
 #include <QIODevice>
@@ -6,9 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "window/picture_readers.h"
-
 namespace dovavev::qt {
+
+using view::Deadline;
+using view::kMemoryBudget;
+using view::OverBlue;
+using view::ReadPlan;
 
 namespace {
 
@@ -42,7 +47,7 @@ class DeadlineDevice : public QIODevice {
 
 }  // namespace
 
-bool ReadWithQt(std::FILE* file, RowSink& sink, const Deadline& deadline) {
+bool ReadWithQt(std::FILE* file, view::RowSink& sink, const view::Deadline& deadline) {
     DeadlineDevice device(file, deadline);
     QImageReader reader(&device);
     reader.setAllocationLimit(static_cast<int>(kMemoryBudget >> 20));

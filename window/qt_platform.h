@@ -11,8 +11,9 @@
 
 #include "app/platform.h"
 #include "record/video_library_ffmpeg.h"
+#include "view/picture_reading.h"
 #include "window/compression_dialog_window.h"
-#include "window/picture_file.h"
+#include "window/qt_picture_reader.h"
 
 class QWidget;
 
@@ -74,25 +75,14 @@ class QtLauncher : public Launcher {
     bool CanOpen(const std::string& path) override;
 };
 
-// Decodes JPEG with libjpeg-turbo, PNG with libpng and the other types with Qt's readers,
-// each within a memory budget and a time limit, keeping only the top-left part an image box
-// can show.
-class QtPictureDecoder : public PictureDecoder {
+// The window's decoder: JPEG with libjpeg-turbo, PNG with libpng and the other types (BMP,
+// GIF, and what Qt's plugins read) with Qt's readers, each within a memory budget and a time
+// limit, keeping only the top-left part an image box can show.
+class QtPictureDecoder : public view::FilePictureDecoder {
   public:
-    // A decode that takes longer than `timeLimit` is abandoned as undecodable. A `partial`
-    // decoder keeps a picture whose file ends early, its missing rows grey, and says where
-    // they begin (Picture::missingFrom); the window's refuses a PNG that ends early.
-    explicit QtPictureDecoder(std::chrono::milliseconds timeLimit = kDecodeTimeLimit, bool partial = false)
-        : timeLimit_(timeLimit), partial_(partial) {}
-    std::optional<Picture> Decode(const std::string& path) override;
-    // The whole picture, made smaller where it must be to fit what an image box can show.
-    std::optional<Picture> DecodeFitted(const std::string& path);
-    // The whole picture at its own size, within the memory budget.
-    std::optional<Picture> DecodeWhole(const std::string& path);
-
-  private:
-    std::chrono::milliseconds timeLimit_;
-    bool partial_;
+    explicit QtPictureDecoder(std::chrono::milliseconds timeLimit = view::kDecodeTimeLimit,
+                              bool partial = false)
+        : FilePictureDecoder({ReadWithQt, ReadWithQt}, timeLimit, partial) {}
 };
 
 class QtFileSystem : public FileSystem {

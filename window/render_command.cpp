@@ -19,6 +19,7 @@
 #include "record/render.h"
 #include "record/video_library_ffmpeg.h"
 #include "view/picture_levels.h"
+#include "view/picture_reading.h"
 #include "view/whole_picture.h"
 #include "window/qt_platform.h"
 #include "window/render_options.h"
@@ -117,12 +118,11 @@ struct LoadedPicture {
     std::shared_ptr<view::PictureSource> whole;
 };
 
+// Told by its first bytes, from a regular file only: a FIFO in the picture's place is not
+// waited on.
 bool IsBmp(const std::string& path) {
-    char magic[2] = {};
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    const bool bmp = file && std::fread(magic, 1, 2, file) == 2 && magic[0] == 'B' && magic[1] == 'M';
-    if (file) std::fclose(file);
-    return bmp;
+    const view::FilePtr file = view::OpenPictureFile(path);
+    return file && view::SniffPictureType(file.get()) == view::PictureType::kBmp;
 }
 
 std::optional<LoadedPicture> LoadPicture(const RenderJob& job, std::string& why) {
@@ -131,7 +131,7 @@ std::optional<LoadedPicture> LoadPicture(const RenderJob& job, std::string& why)
         why = "cannot read " + job.picture + ": no such file";
         return std::nullopt;
     }
-    QtPictureDecoder decoder(kRenderDecodeTimeLimit, true);
+    view::FilePictureDecoder decoder({view::ReadBmp, view::ReadWithVips}, kRenderDecodeTimeLimit, true);
     if (job.whole && !IsBmp(job.picture)) {
         std::shared_ptr<view::PictureSource> whole =
             view::OpenWholePicture(job.picture, why, [] { return stopSignal != 0; });

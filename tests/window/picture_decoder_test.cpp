@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -15,11 +16,21 @@
 #include <thread>
 
 #include "tests/pictures/tricky_pictures.h"
-#include "window/picture_readers.h"
+#include "view/picture_readers.h"
+#include "view/picture_reading.h"
+#include "view/whole_picture.h"
 #include "window/qt_platform.h"
 
 namespace dovavev::qt {
 namespace {
+
+using view::Deadline;
+using view::FilePtr;
+using view::KeepTopLeft;
+using view::OpenPictureFile;
+using view::ReadJpeg;
+using view::ReadPng;
+using view::RowSink;
 
 class PictureDecoderTest : public ::testing::Test {
   protected:
@@ -385,6 +396,82 @@ TEST_F(PictureDecoderTest, AReadPastItsDeadlineIsAbandoned) {
         EXPECT_FALSE(read) << name;
     }
 }
+
+}  // namespace
+}  // namespace dovavev::qt
+
+namespace dovavev::qt {
+namespace {
+
+// The render reads pictures without the toolkit (JPEG and PNG by the same readers, BMP by its
+// own reader, GIF and the rest through libvips); the window reads BMP and GIF with Qt. Both
+// must show the same pixels, so that a path made in the window renders as it was seen.
+struct SameCase {
+    const char* name;
+    const char* file;
+    const char* qtFormat;     // Qt writes the file in this format; nullptr: ImageMagick does, so
+    QStringList convert;      // with these options
+    const char* prefix = "";  // and this format before the name
+};
+
+class SamePixelsTest : public PictureDecoderTest, public ::testing::WithParamInterface<SameCase> {};
+
+TEST_P(SamePixelsTest, TheRenderReadsWhatTheWindowShows) {
+    QImage source(97, 61, QImage::Format_ARGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x) {
+            const bool clear = x > 80 && y > 40;  // a transparent corner, for the types that keep it
+            source.setPixel(x, y, qRgba((x * 13) % 256, (y * 29) % 256, (x * y) % 256, clear ? 0 : 255));
+        }
+    }
+    std::string path;
+    if (GetParam().qtFormat) {
+        QImage stored = source;
+        if (std::string(GetParam().qtFormat) != "PNG") stored = source.convertToFormat(QImage::Format_RGB32);
+        QImageWriter writer(dir.filePath(GetParam().file), GetParam().qtFormat);
+        writer.setProgressiveScanWrite(std::string(GetParam().name) == "ProgressiveJpeg");
+        ASSERT_TRUE(writer.write(stored));
+        path = Path(GetParam().file);
+    } else {
+        ASSERT_TRUE(source.save(dir.filePath("source.png")));
+        const QString target = dir.filePath(GetParam().file);
+        if (QStandardPaths::findExecutable("convert").isEmpty()) GTEST_SKIP() << "no ImageMagick";
+        QProcess::execute("convert", QStringList{dir.filePath("source.png")} + GetParam().convert +
+                                         QStringList{GetParam().prefix + target});
+        ASSERT_TRUE(QFile::exists(target)) << "ImageMagick did not write " << GetParam().file;
+        path = target.toStdString();
+    }
+    const std::optional<Picture> window = QtPictureDecoder().Decode(path);
+    const std::optional<Picture> render =
+        view::FilePictureDecoder({view::ReadBmp, view::ReadWithVips}).Decode(path);
+    ASSERT_TRUE(window.has_value());
+    ASSERT_TRUE(render.has_value());
+    ASSERT_EQ(render->width, window->width);
+    ASSERT_EQ(render->height, window->height);
+    for (int y = 0; y < window->height; ++y) {
+        for (int x = 0; x < window->width; ++x) {
+            ASSERT_EQ(At(*render, x, y), At(*window, x, y)) << "at " << x << ", " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, SamePixelsTest,
+    ::testing::Values(
+        SameCase{"Jpeg", "a.jpg", "JPEG"}, SameCase{"ProgressiveJpeg", "p.jpg", "JPEG"},
+        SameCase{"PngWithAlpha", "a.png", "PNG"}, SameCase{"Bmp24", "a.bmp", "BMP"},
+        SameCase{"Gif", "a.gif", nullptr, {"-alpha", "off"}},
+        SameCase{"GifWithTransparency", "t.gif", nullptr, {}},
+        SameCase{
+            "BmpPalette", "p.bmp", nullptr, {"-alpha", "off", "-colors", "200", "-type", "Palette"}, "BMP3:"},
+        SameCase{"BmpPaletteRunLengths",
+                 "r.bmp",
+                 nullptr,
+                 {"-alpha", "off", "-colors", "60", "-type", "Palette", "-compress", "RLE"},
+                 "BMP3:"},
+        SameCase{"Bmp16", "s.bmp", nullptr, {"-alpha", "off", "-define", "bmp:subtype=RGB565"}},
+        SameCase{"Bmp32WithAlpha", "x.bmp", nullptr, {"-define", "bmp:format=bmp4"}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace dovavev::qt

@@ -1,13 +1,13 @@
-#include "window/picture_rows.h"
+#include "view/picture_rows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
-#include "window/area_shrinker.h"
+#include "view/area_shrinker.h"
 
-namespace dovavev::qt {
+namespace dovavev::view {
 
 namespace {
 
@@ -196,4 +196,4 @@ void OverBlue(const std::uint8_t* bgra, std::uint8_t* bgr, int width) {
     }
 }
 
-}  // namespace dovavev::qt
+}  // namespace dovavev::view

@@ -1,9 +1,9 @@
-#include "window/area_shrinker.h"
+#include "view/area_shrinker.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace dovavev::qt {
+namespace dovavev::view {
 
 AreaShrinker::AreaShrinker(int inWidth, int inHeight, int outWidth, int outHeight)
     : inWidth_(inWidth),
@@ -66,4 +66,4 @@ void AreaShrinker::Emit(int row) {
     }
 }
 
-}  // namespace dovavev::qt
+}  // namespace dovavev::view

@@ -1,4 +1,4 @@
-#include "window/picture_file.h"
+#include "view/picture_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace dovavev::qt {
+namespace dovavev::view {
 
 FilePtr OpenPictureFile(const std::string& path) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for good.
@@ -29,7 +29,8 @@ PictureType SniffPictureType(std::FILE* file) {
     std::rewind(file);
     if (read >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return PictureType::kJpeg;
     if (read == 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) return PictureType::kPng;
+    if (read >= 2 && head[0] == 'B' && head[1] == 'M') return PictureType::kBmp;
     return PictureType::kOther;
 }
 
-}  // namespace dovavev::qt
+}  // namespace dovavev::view

@@ -8,13 +8,13 @@
 // A picture file opened for decoding: only a regular file, opened without waiting (a FIFO
 // or a device put in a picture's place is refused at once), read through one stream, and
 // decoded within a time limit.
-namespace dovavev::qt {
+namespace dovavev::view {
 
 // The budgets every decode is held to.
 inline constexpr std::size_t kMemoryBudget = std::size_t{256} << 20;  // bytes
 inline constexpr std::chrono::seconds kDecodeTimeLimit{5};
 
-enum class PictureType { kJpeg, kPng, kOther };
+enum class PictureType { kJpeg, kPng, kBmp, kOther };
 
 struct FileClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -38,4 +38,4 @@ class Deadline {
     std::chrono::steady_clock::time_point end_;
 };
 
-}  // namespace dovavev::qt
+}  // namespace dovavev::view

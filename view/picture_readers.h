@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "window/picture_file.h"
-#include "window/picture_rows.h"
+#include "view/picture_file.h"
+#include "view/picture_rows.h"
 
-// The picture readers: each decodes one file into a row sink, within the memory budget and
-// before the deadline, and answers false when it cannot.
-namespace dovavev::qt {
+// The picture readers of the file types the window lists: each decodes one file into a row sink, within the
+// memory budget and before the deadline, and answers false when it cannot.
+namespace dovavev::view {
 
 // Where a reader notes that the file ends before its last row: the first row (of the file,
 // top-down) with no data. Given one, a reader keeps what the file holds and shows the rest
@@ -26,8 +26,9 @@ bool ReadJpeg(std::FILE* file, RowSink& sink, const Deadline& deadline, Damage* 
 // picture, only when the whole picture fits it.
 bool ReadPng(std::FILE* file, RowSink& sink, const Deadline& deadline, Damage* damage = nullptr);
 
-// Any other type (BMP, GIF) through Qt's image readers, the whole picture within the budget;
-// a GIF shows its first frame.
-bool ReadWithQt(std::FILE* file, RowSink& sink, const Deadline& deadline);
+// BMP: palettes of 1, 4 and 8 bits (also run-length coded), 16 and 32 bits by their masks
+// (5-5-5 where none are given), 24 bits; rows bottom-up or top-down. Alpha is laid over the
+// image box's blue where the masks give one.
+bool ReadBmp(std::FILE* file, RowSink& sink, const Deadline& deadline);
 
-}  // namespace dovavev::qt
+}  // namespace dovavev::view
