@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cli/render_command.h"
 #include "window/application.h"
-#include "window/render_command.h"
 
 #ifndef DOVAVEV_VERSION
 #define DOVAVEV_VERSION "unknown"
@@ -34,7 +34,7 @@ bool Is(const char* argument, std::string_view word) { return argument && word =
 
 int RunProgram(int argc, char** argv) {
     const char* first = argc > 1 ? argv[1] : nullptr;
-    if (Is(first, "render")) return RunRenderCommand(argc, argv);
+    if (Is(first, "render")) return cli::RunRenderCommand(argc, argv);
     if (Is(first, "--version")) {
         std::printf("dovavev %s\n", DOVAVEV_VERSION);
         return 0;
@@ -45,7 +45,7 @@ int RunProgram(int argc, char** argv) {
     }
     if (Is(first, "help") && Is(argv[2], "render") && argc == 3) {
         char* render[] = {argv[0], argv[2], const_cast<char*>("--help"), nullptr};
-        return RunRenderCommand(3, render);
+        return cli::RunRenderCommand(3, render);
     }
     if (Is(first, "help")) {
         std::fprintf(stderr, "dovavev: no help on %s\nTry 'dovavev --help'.\n", argv[2]);

@@ -1,10 +1,9 @@
-#include "window/render_command.h"
+#include "cli/render_command.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -14,6 +13,9 @@
 #include <cstring>
 #include <optional>
 
+#include "cli/render_options.h"
+#include "cli/render_output.h"
+#include "cli/render_progress.h"
 #include "path/list_check.h"
 #include "record/recorder.h"
 #include "record/render.h"
@@ -21,12 +23,8 @@
 #include "view/picture_levels.h"
 #include "view/picture_reading.h"
 #include "view/whole_picture.h"
-#include "window/qt_platform.h"
-#include "window/render_options.h"
-#include "window/render_output.h"
-#include "window/render_progress.h"
 
-namespace dovavev::qt {
+namespace dovavev::cli {
 
 namespace {
 
@@ -255,8 +253,8 @@ int WriteVideo(const RenderJob& job, record::PathRender& render, RenderOutput& o
 }  // namespace
 
 int RunRenderCommand(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    const RenderOptions options = ReadRenderOptions(QCoreApplication::arguments());
+    const RenderOptions options =
+        ReadRenderOptions(std::vector<std::string>(argv + std::min(argc, 2), argv + argc));
     if (options.outcome == RenderOptions::Outcome::kHelp) {
         std::fputs(options.text.c_str(), stdout);
         return kDone;
@@ -300,4 +298,4 @@ int RunRenderCommand(int argc, char** argv) {
     }
 }
 
-}  // namespace dovavev::qt
+}  // namespace dovavev::cli

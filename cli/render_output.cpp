@@ -1,4 +1,4 @@
-#include "window/render_output.h"
+#include "cli/render_output.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -14,7 +14,7 @@
 
 #include "record/compressors.h"
 
-namespace dovavev::qt {
+namespace dovavev::cli {
 
 namespace {
 
@@ -208,4 +208,4 @@ void RenderOutput::Close() {
     descriptor_ = -1;
 }
 
-}  // namespace dovavev::qt
+}  // namespace dovavev::cli

@@ -8,7 +8,7 @@
 
 // Where a render's video goes, so that nothing is lost on the way: never into the picture or
 // the list, never over an existing file unless the new one is whole, and nothing left behind.
-namespace dovavev::qt {
+namespace dovavev::cli {
 
 class RenderOutput {
   public:
@@ -71,4 +71,4 @@ class RenderOutput {
     bool committed_ = false;
 };
 
-}  // namespace dovavev::qt
+}  // namespace dovavev::cli

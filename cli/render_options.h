@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QStringList>
 #include <string>
+#include <vector>
 
 #include "record/render.h"
 #include "record/video_settings.h"
 
-// The options of `dovavev render`, read with QCommandLineParser and checked before anything
-// is read or written.
-namespace dovavev::qt {
+// The options of `dovavev render`, read and checked before anything is read or written.
+namespace dovavev::cli {
 
 struct RenderJob {
     std::string picture;
@@ -32,10 +31,10 @@ struct RenderOptions {
     std::string text;  // the help, or what is wrong
 };
 
-// Reads the command line (its first argument is the program, the second "render").
-RenderOptions ReadRenderOptions(const QStringList& arguments);
+// Reads the command's arguments (those after "render").
+RenderOptions ReadRenderOptions(const std::vector<std::string>& arguments);
 
 // The compressors that may go into a container, as "a, b or c".
 std::string SuitedTo(unsigned container);
 
-}  // namespace dovavev::qt
+}  // namespace dovavev::cli

@@ -5,9 +5,9 @@
 // picture or list that cannot be read, a list that cannot start, an output that cannot be
 // written), 2 a usage error, 128 + the signal when SIGINT or SIGTERM ended it early (the file
 // is finished and plays with every frame written).
-namespace dovavev::qt {
+namespace dovavev::cli {
 
 // argv[1] is "render".
 int RunRenderCommand(int argc, char** argv);
 
-}  // namespace dovavev::qt
+}  // namespace dovavev::cli

@@ -1,10 +1,10 @@
-#include "window/render_progress.h"
+#include "cli/render_progress.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-namespace dovavev::qt {
+namespace dovavev::cli {
 
 RenderProgress::RenderProgress(int total, double frameSeconds, bool quiet)
     : total_(total),
@@ -38,4 +38,4 @@ void RenderProgress::Finish() {
     if (!quiet_ && terminal_) std::fputc('\n', stderr);
 }
 
-}  // namespace dovavev::qt
+}  // namespace dovavev::cli

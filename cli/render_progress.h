@@ -5,7 +5,7 @@
 // How far a render has got, on stderr: on a terminal, one line redrawn in place (frames done,
 // seconds of video, frames a second and the time left); elsewhere, as a log reads it, a line
 // at every tenth of the frames.
-namespace dovavev::qt {
+namespace dovavev::cli {
 
 class RenderProgress {
   public:
@@ -24,4 +24,4 @@ class RenderProgress {
     Clock::time_point drawn_;
 };
 
-}  // namespace dovavev::qt
+}  // namespace dovavev::cli

@@ -1,0 +1,339 @@
+#include "cli/render_options.h"
+
+#include <locale.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "cli/command_options.h"
+#include "view/whole_picture.h"
+
+namespace dovavev::cli {
+
+namespace {
+
+constexpr const char* kDescription =
+    "Renders the path of LIST over PICTURE into a video file, frame by frame, as the window's\n"
+    "Move runs it: the clip starts on the first waypoint, ends on the last, and lasts as long\n"
+    "as the run (or as --duration says). No window or display is needed.\n"
+    "\n"
+    "LIST holds lines X,Y,S, X,Y,S,Z or X,Y,S,Z,H as the window's list does: X and Y the\n"
+    "picture's offset in twips, 15 to a pixel; S the speed, 1 to 10, of the leg that leaves the\n"
+    "line; Z the zoom, 0.01 to 100, about the frame's centre (1 when left out); H the seconds to\n"
+    "stay on the waypoint before leaving it, 0 to 3600 (on the last line, at the end). - reads\n"
+    "LIST from standard input.\n"
+    "\n"
+    "Example:\n"
+    "  dovavev render photo.jpg path.txt --size 1920x1080 --smooth --ease -o clip.mp4";
+
+constexpr const char* kAfterOptions =
+    "\n"
+    "The output:\n"
+    "  An existing file is replaced only once the render has succeeded, keeping its mode;\n"
+    "  a symbolic link keeps pointing at the replaced file. A render that fails leaves an\n"
+    "  existing file as it was. The output can never be PICTURE or LIST. A pipe, a device or\n"
+    "  - is written straight into, for .mkv and (fragmented) .mp4 and .mov.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0 done; 1 a failure (a picture, list or sound that cannot be read, an output that\n"
+    "  cannot be written); 2 a usage error; 128 + the signal when SIGINT, SIGTERM or SIGHUP\n"
+    "  ended it: a new file then holds the frames made so far, which play, and an existing\n"
+    "  file stays as it was.\n";
+
+constexpr int kSmallestSide = 16;
+constexpr int kLargestSide = 4096;
+constexpr int kLargestStep = 20;        // pixels a tick
+constexpr double kShortestClip = 0.1;   // seconds
+constexpr double kLongestClip = 36000;  // seconds: ten hours
+constexpr double kLongestFade = 36000;  // seconds
+
+std::string Names() {
+    std::string names;
+    for (const record::Compressor& compressor : record::AllCompressors()) {
+        names += (names.empty() ? "" : "|") + std::string(compressor.name);
+    }
+    return names;
+}
+
+// The types of picture read: JPEG, PNG and BMP by readers of their own, the rest through
+// libvips.
+std::string PictureTypes() {
+    return "JPEG, PNG, BMP, GIF, TIFF, WebP, HEIF and AVIF (where this system's libheif decodes them)";
+}
+
+// Every option of the command, in the order the help shows them.
+std::vector<Option> EveryRenderOption() {
+    return {
+        {{"h", "help"}, "Shows these options.", "", ""},
+        {{"o", "output"},
+         "The video file: .mp4, .mkv, .mov or .avi, or - for standard output (Matroska). Default: the "
+         "picture's name with .mp4, in the current folder.",
+         "FILE",
+         ""},
+        {{"size"},
+         "The frame: 320x240, 352x288, 576x320, 576x432 (default) or any WxH from 16 to 4096 whose width "
+         "is a multiple of 4, such as 1280x720 or 1920x1080.",
+         "WxH",
+         "576x432"},
+        {{"fps"},
+         "Frames a second: a whole number from 1 to 120, or 24000/1001, 30000/1001 or 60000/1001 (default "
+         "25). Frame k shows the run at k / RATE seconds.",
+         "RATE",
+         "25"},
+        {{"high"}, "Steps of 45 twips (3 pixels) a tick, as the window's 高速 (default: 15, 常速).", "", ""},
+        {{"step"}, "The whole pixels a tick moves, 1 to 20 (default 1; --high is 3).", "PIXELS", ""},
+        {{"duration"},
+         "The clip lasts exactly SECONDS (0.1 to 36000): the run's time, holds included, is stretched or "
+         "compressed evenly to fit.",
+         "SECONDS",
+         ""},
+        {{"smooth"}, "Glides between the ticks: the default.", "", ""},
+        {{"stepped"},
+         "Shows each tick's position, a frame showing where the run stands after the ticks due by its "
+         "time, as the window's Move shows it.",
+         "",
+         ""},
+        {{"ease"},
+         "Each leg starts and ends at rest, its duration unchanged: it goes (1 - cos(pi p)) / 2 of the way, "
+         "p its share of the leg's time.",
+         "",
+         ""},
+        {{"fit"},
+         "Makes the picture smaller first, keeping its proportions, until it fits 3000 x 2400 pixels; "
+         "LIST's offsets refer to the smaller picture. Without it only the top-left 2849 x 2257 pixels of "
+         "a larger picture can be reached, as in the window.",
+         "",
+         ""},
+        {{"whole"},
+         "Keeps the whole picture at full resolution, with no cut, read through libvips as frames need it "
+         "(pictures of any size; " +
+             view::WholePictureTypes() + "; a BMP by its own reader). Offsets and zoom are in its own twips.",
+         "",
+         ""},
+        {{"codec"}, "The compressor: " + Names() + " (default h264).", "NAME", "h264"},
+        {{"quality"},
+         "Quality from 0 to 100, for mjpeg, mpeg4 (default 75) and h264 (default: CRF 17, ffmpeg's default "
+         "quality at about its size).",
+         "N",
+         std::to_string(record::kDefaultQuality)},
+        {{"keyint"},
+         "A key frame every N frames, for mpeg4 (default 25) and h264 (default: x264's own, at scene cuts "
+         "and at least every 250).",
+         "N",
+         ""},
+        {{"bitrate"}, "A data rate in KB a second instead of a quality.", "KB/s", ""},
+        {{"audio"},
+         "A sound track from FILE (any sound FFmpeg decodes), resampled to 48 kHz stereo and cut to the "
+         "clip's length: AAC in .mp4 and .mov, FLAC in .mkv, PCM in .avi. A shorter sound ends early; the "
+         "clip keeps its length.",
+         "FILE",
+         ""},
+        {{"audio-fade"}, "The sound fades out over its last SECONDS (default 2; 0: none).", "SECONDS", "2"},
+        {{"lenient"},
+         "Reads LIST exactly as the window does, with a warning for each line that is not X,Y,S[,Z[,H]] or "
+         "whose speed is outside 1 to 10, instead of refusing it.",
+         "",
+         ""},
+        {{"q", "quiet"}, "No progress line.", "", ""},
+    };
+}
+
+}  // namespace
+
+std::string SuitedTo(unsigned container) {
+    std::vector<std::string> names;
+    for (const record::Compressor& compressor : record::AllCompressors()) {
+        if (compressor.containers & container) names.emplace_back(compressor.name);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    return text;
+}
+
+namespace {
+
+// The text without the blanks around it.
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\n");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
+}
+
+// A whole number within [low, high], blanks around it allowed.
+bool ReadNumber(std::string_view text, int low, int high, int& value) {
+    text = Trimmed(text);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size() && value >= low &&
+           value <= high;
+}
+
+// A decimal number of seconds within [low, high], read in the C locale; nothing otherwise.
+std::optional<double> ReadSeconds(std::string_view given, double low, double high) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const std::string text(Trimmed(given));
+    char* end = nullptr;
+    const double value = strtod_l(text.c_str(), &end, c);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < low ||
+        value > high)
+        return std::nullopt;
+    return value;
+}
+
+RenderOptions UsageError(const std::string& text) { return {RenderOptions::Outcome::kUsageError, {}, text}; }
+
+// Each reader below fills its part of the job and answers what is wrong, or "".
+
+std::string ReadFrameSize(const CommandOptions& parser, RenderJob& job) {
+    const std::string given = parser.Value("size");
+    const std::size_t x = given.find_first_of("xX");
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const std::string_view width = std::string_view(given).substr(0, x);
+    const std::string_view height = x == std::string::npos ? "" : std::string_view(given).substr(x + 1);
+    if (!digits(width) || !digits(height) ||
+        !ReadNumber(width, kSmallestSide, kLargestSide, job.settings.width) ||
+        !ReadNumber(height, kSmallestSide, kLargestSide, job.settings.height)) {
+        return "--size " + given + ": give WxH, each from 16 to 4096";
+    }
+    if (job.settings.width % 4 != 0) {  // rows of W x 3 bytes, a multiple of 4
+        return "--size " + given +
+               ": the width must be a multiple of 4, so that a frame's rows need no filler";
+    }
+    return "";
+}
+
+std::string ReadFrameRate(const CommandOptions& parser, RenderJob& job) {
+    const std::string given = parser.Value("fps");
+    for (const std::int64_t frames : {24000, 30000, 60000}) {
+        if (given == std::to_string(frames) + "/1001") {
+            job.settings.rate = {frames, 1001};
+            return "";
+        }
+    }
+    int frames = 0;
+    if (!ReadNumber(given, 1, 120, frames)) {
+        return "--fps " + given +
+               ": give a whole number from 1 to 120, or 24000/1001, 30000/1001 or 60000/1001";
+    }
+    job.settings.rate = {frames, 1};
+    return "";
+}
+
+// The pace, the clip's length and how frames show the run.
+std::string ReadMotion(const CommandOptions& parser, RenderJob& job) {
+    job.settings.highSpeed = parser.IsSet("high");
+    if (parser.IsSet("smooth") && parser.IsSet("stepped"))
+        return "--smooth and --stepped contradict each other";
+    job.settings.smooth = !parser.IsSet("stepped");
+    job.settings.ease = parser.IsSet("ease");
+    if (parser.IsSet("step")) {
+        if (job.settings.highSpeed) return "--step and --high both set the pace: give one";
+        if (!ReadNumber(parser.Value("step"), 1, kLargestStep, job.settings.stepPixels)) {
+            return "--step " + (parser.Value("step")) + ": give whole pixels from 1 to 20";
+        }
+    }
+    if (parser.IsSet("duration")) {
+        const std::optional<double> seconds =
+            ReadSeconds(parser.Value("duration"), kShortestClip, kLongestClip);
+        if (!seconds) return "--duration " + (parser.Value("duration")) + ": give seconds from 0.1 to 36000";
+        job.settings.clipMilliseconds = std::llround(*seconds * 1000);
+    }
+    return ReadFrameRate(parser, job);
+}
+
+std::string ReadCompressor(const CommandOptions& parser, RenderJob& job) {
+    const record::Compressor* compressor = record::FindCompressorNamed((parser.Value("codec")));
+    job.video.codec = compressor;
+    if (!compressor) return "--codec " + (parser.Value("codec")) + ": use " + Names();
+    if (compressor->evenSize && job.settings.height % 2 != 0) {
+        return std::string(compressor->name) + " needs an even height: --size " + (parser.Value("size"));
+    }
+    return "";
+}
+
+// Where the video goes; whether that can be is known only once the output is looked at.
+// Without -o, the picture's name in the current folder, its last extension made .mp4.
+void ReadOutput(const CommandOptions& parser, const std::string& picture, RenderJob& job) {
+    if (parser.IsSet("output")) {
+        job.output = parser.Value("output");
+        return;
+    }
+    const std::string name = std::filesystem::path(picture).filename().string();
+    job.output = name.substr(0, name.rfind('.')) + ".mp4";
+}
+
+std::string ReadSound(const CommandOptions& parser, RenderJob& job) {
+    if (parser.IsSet("audio")) job.video.sound.path = (parser.Value("audio"));
+    const std::optional<double> fade = ReadSeconds(parser.Value("audio-fade"), 0, kLongestFade);
+    if (!fade) return "--audio-fade " + (parser.Value("audio-fade")) + ": give seconds from 0 to 36000";
+    job.video.sound.fadeSeconds = *fade;
+    return "";
+}
+
+// The encoder's choices: the quality, key frames and data rate asked for.
+std::string ReadEncoderChoices(const CommandOptions& parser, RenderJob& job) {
+    record::VideoSettings& video = job.video;
+    video.rendered = true;
+    video.rate = job.settings.rate;
+    int number = 0;
+    if (!ReadNumber(parser.Value("quality"), 0, 100, number)) return "--quality: give 0 to 100";
+    video.quality = number / 100.0;
+    // H.264 gets the render's default quality, which matches ffmpeg's default output, unless
+    // one is asked for.
+    if (!parser.IsSet("quality") && video.codec->rateControl == record::RateControl::kConstantRate) {
+        video.quality.reset();
+    }
+    if (parser.IsSet("keyint")) {
+        if (!ReadNumber(parser.Value("keyint"), 1, 10000, number)) return "--keyint: give 1 to 10000";
+        video.keyFrameEvery = number;
+    }
+    if (parser.IsSet("bitrate")) {
+        if (!ReadNumber(parser.Value("bitrate"), 1, 1000000, number)) return "--bitrate: give 1 to 1000000";
+        video.bytesPerSecond = std::int64_t{number} * 1024;
+    }
+    return "";
+}
+
+}  // namespace
+
+RenderOptions ReadRenderOptions(const std::vector<std::string>& arguments) {
+    CommandOptions parser;
+    for (Option& option : EveryRenderOption()) parser.Add(std::move(option));
+    parser.AddArgument("PICTURE", "A picture: " + PictureTypes() + ".");
+    parser.AddArgument("LIST", "The path: a text file of lines as above, or - for standard input.");
+    if (!parser.Parse(arguments)) return UsageError(parser.Error());
+    if (parser.IsSet("help")) {
+        return {RenderOptions::Outcome::kHelp,
+                {},
+                parser.HelpText("dovavev render [options] PICTURE LIST", kDescription) + kAfterOptions};
+    }
+    const std::vector<std::string>& files = parser.Arguments();
+    if (files.size() != 2) return UsageError("give a PICTURE and a LIST");
+
+    RenderJob job;
+    job.picture = files[0];
+    job.list = files[1];
+    job.fit = parser.IsSet("fit");
+    job.whole = parser.IsSet("whole");
+    if (job.fit && job.whole) return UsageError("--fit and --whole contradict each other: give one");
+    job.quiet = parser.IsSet("quiet");
+    job.lenient = parser.IsSet("lenient");
+    ReadOutput(parser, files[0], job);
+    for (const std::string& wrong :
+         {ReadFrameSize(parser, job), ReadMotion(parser, job), ReadCompressor(parser, job)}) {
+        if (!wrong.empty()) return UsageError(wrong);
+    }
+    for (const std::string& wrong : {ReadSound(parser, job), ReadEncoderChoices(parser, job)}) {
+        if (!wrong.empty()) return UsageError(wrong);
+    }
+    return {RenderOptions::Outcome::kJob, job, {}};
+}
+
+}  // namespace dovavev::cli
