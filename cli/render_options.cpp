@@ -64,8 +64,8 @@ std::string PictureTypes() {
     return "JPEG, PNG, BMP, GIF, TIFF, WebP, HEIF and AVIF (where this system's libheif decodes them)";
 }
 
-// Every option of the command, in the order the help shows them.
-std::vector<Option> EveryRenderOption() {
+// The options of what goes where and what the frames show, in the order the help shows them.
+std::vector<Option> FrameOptions() {
     return {
         {{"h", "help"}, "Shows these options.", "", ""},
         {{"o", "output"},
@@ -113,6 +113,12 @@ std::vector<Option> EveryRenderOption() {
              view::WholePictureTypes() + "; a BMP by its own reader). Offsets and zoom are in its own twips.",
          "",
          ""},
+    };
+}
+
+// The options of the encoder, the sound and the reading of the list.
+std::vector<Option> EncodingOptions() {
+    return {
         {{"codec"}, "The compressor: " + Names() + " (default h264).", "NAME", "h264"},
         {{"quality"},
          "Quality from 0 to 100, for mjpeg, mpeg4 (default 75) and h264 (default: CRF 17, ffmpeg's default "
@@ -139,6 +145,12 @@ std::vector<Option> EveryRenderOption() {
          ""},
         {{"q", "quiet"}, "No progress line.", "", ""},
     };
+}
+
+std::vector<Option> EveryRenderOption() {
+    std::vector<Option> all = FrameOptions();
+    for (Option& option : EncodingOptions()) all.push_back(std::move(option));
+    return all;
 }
 
 }  // namespace
