@@ -17,6 +17,7 @@
 #include "cli/render_output.h"
 #include "cli/render_progress.h"
 #include "path/list_check.h"
+#include "path/list_lines.h"
 #include "record/recorder.h"
 #include "record/render.h"
 #include "record/video_library_ffmpeg.h"
@@ -49,13 +50,32 @@ void NoteStop(int signal) {
     std::signal(signal, SIG_DFL);  // a second one ends the program at once
 }
 
+// What the command says, on one line of stderr: bytes from a list or a name that would work
+// the terminal (escapes, bells, NULs, line ends) are written out as \xHH instead.
+void Say(const std::string& text) {
+    std::string line = "dovavev render: ";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 int Fail(const std::string& text) {
-    std::fprintf(stderr, "dovavev render: %s\n", text.c_str());
+    Say(text);
     return kFailed;
 }
 
 int UsageError(const std::string& text) {
-    std::fprintf(stderr, "dovavev render: %s\nTry 'dovavev render --help' for more.\n", text.c_str());
+    Say(text);
+    std::fputs("Try 'dovavev render --help' for more.\n", stderr);
     return kUsage;
 }
 
@@ -88,8 +108,15 @@ std::optional<std::string> ReadList(const std::string& name, std::string& why) {
     }
     if (descriptor != STDIN_FILENO) close(descriptor);
     if (!why.empty()) return std::nullopt;
-    if (std::count(text.begin(), text.end(), '\n') > path::kMostLines) {
-        why = "the list " + name + " has more than 32767 lines";
+    // A UTF-8 byte order mark, which some editors put first, is not part of the first line, as
+    // in the window's "打开路径".
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    // Lines as the window counts them: every line end of any kind starts a line, and a line end
+    // after the last line leaves an empty one.
+    if (path::SplitLines(text, path::LineEnds::kAny).size() > std::size_t{path::kMostLines}) {
+        why = "the list " + name +
+              " has more than 32767 lines (as the window counts them, with the empty line after a last "
+              "line end)";
         return std::nullopt;
     }
     return text;
@@ -104,7 +131,7 @@ bool ListPasses(const std::string& list, bool lenient) {
             Fail("the list cannot be rendered: " + problem.Describe() + " (--lenient reads it so)");
             return false;
         }
-        std::fprintf(stderr, "dovavev render: warning: %s\n", problem.Describe().c_str());
+        Say("warning: " + problem.Describe());
     }
     return true;
 }
@@ -263,7 +290,8 @@ int RunRenderCommand(int argc, char** argv) {
     const RenderJob& job = options.job;
 
     RenderOutput::Refusal refusal;
-    std::optional<RenderOutput> output = RenderOutput::Plan(job.output, {job.picture, job.list}, refusal);
+    std::optional<RenderOutput> output = RenderOutput::Plan(
+        job.output, {{"picture", job.picture}, {"list", job.list}, {"sound", job.video.sound.path}}, refusal);
     if (!output) return refusal.usage ? UsageError(refusal.why) : Fail(refusal.why);
     if (!(job.video.Codec().containers & output->Container())) {
         const std::string extension = record::ExtensionOf(output->Container());

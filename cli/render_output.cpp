@@ -2,13 +2,15 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -20,17 +22,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::atomic<int> hiddenNames = 0;
-
 std::string FolderOf(const std::string& path) {
     const fs::path folder = fs::path(path).parent_path();
     return folder.empty() ? "." : folder.string();
 }
 
-// A short name for a file in `folder` that nobody else would take: short, so that an output
-// whose own name is as long as names may be still has room for it.
+// A short name for a file in `folder` that nobody else would take or guess: short, so that an
+// output whose own name is as long as names may be still has room for it; random, so that no
+// link can be planted there first.
 std::string HiddenName(const std::string& folder) {
-    return folder + "/.dovavev-" + std::to_string(getpid()) + "-" + std::to_string(hiddenNames++);
+    std::uint64_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != sizeof random) {
+        random = static_cast<std::uint64_t>(getpid()) << 32 ^ static_cast<std::uint64_t>(time(nullptr));
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random));
+    return folder + "/.dovavev-" + text;
 }
 
 mode_t NewFileMode() {
@@ -39,11 +46,24 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-// The file a path stands for: its symlinks followed, also to a file not there yet.
-std::string Followed(const std::string& path) {
+// Whether the kernel's rule for links in shared folders would refuse to follow the link at
+// `link`: a link in a sticky, world-writable folder (such as /tmp) that belongs neither to
+// the folder's owner nor to whoever follows it, which another user may have planted there.
+bool PlantedLink(const fs::path& link) {
+    struct stat linkStatus = {}, folder = {};
+    const fs::path parent = link.parent_path().empty() ? fs::path(".") : link.parent_path();
+    if (lstat(link.c_str(), &linkStatus) != 0 || stat(parent.c_str(), &folder) != 0) return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return shared && linkStatus.st_uid != folder.st_uid && linkStatus.st_uid != geteuid();
+}
+
+// The file a path stands for: its symlinks followed, also to a file not there yet. Nothing
+// where a link on the way is one the kernel would not follow for us.
+std::optional<std::string> Followed(const std::string& path) {
     std::error_code error;
     fs::path at = path;
     for (int links = 0; links < 40 && fs::is_symlink(at, error); ++links) {
+        if (PlantedLink(at)) return std::nullopt;
         const fs::path to = fs::read_symlink(at, error);
         if (error) break;
         at = to.is_absolute() ? to : at.parent_path() / to;
@@ -57,8 +77,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-std::optional<RenderOutput> RenderOutput::Plan(const std::string& path,
-                                               const std::vector<std::string>& inputs, Refusal& refusal) {
+std::optional<RenderOutput> RenderOutput::Plan(const std::string& path, const std::vector<Input>& inputs,
+                                               Refusal& refusal) {
     std::string& why = refusal.why;
     refusal.usage = true;
     RenderOutput output;
@@ -68,7 +88,13 @@ std::optional<RenderOutput> RenderOutput::Plan(const std::string& path,
         output.container_ = record::kMatroska;  // standard output takes Matroska, which needs no seeking
         return output;
     }
-    output.target_ = Followed(path);
+    const std::optional<std::string> target = Followed(path);
+    if (!target) {
+        why =
+            path + " is a link another user made in a shared folder; it is not followed. Choose another name";
+        return std::nullopt;
+    }
+    output.target_ = *target;
     output.folder_ = FolderOf(output.target_);
     output.container_ = record::ContainerOf(path);
     struct stat status = {};
@@ -77,11 +103,12 @@ std::optional<RenderOutput> RenderOutput::Plan(const std::string& path,
             why = path + " is a folder";
             return std::nullopt;
         }
-        for (std::size_t i = 0; i < inputs.size(); ++i) {
-            struct stat input = {};
-            if (inputs[i] != "-" && stat(inputs[i].c_str(), &input) == 0 && SameFile(input, status)) {
-                why = "the video cannot be written into " + path + ": it is the " +
-                      (i == 0 ? "picture" : "list") + " " + inputs[i] + "; choose another name";
+        for (const Input& input : inputs) {
+            struct stat read = {};
+            if (!input.path.empty() && input.path != "-" && stat(input.path.c_str(), &read) == 0 &&
+                SameFile(read, status)) {
+                why = "the video cannot be written into " + path + ": it is the " + input.role + " " +
+                      input.path + "; choose another name";
                 return std::nullopt;
             }
         }

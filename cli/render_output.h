@@ -26,10 +26,16 @@ class RenderOutput {
         std::string why;
     };
 
-    // The output for `path` as the user spelled it ("-" is standard output), `inputs` the
-    // picture and the list. Nothing when it cannot be, with why. A symlink stands for the file
-    // it points at.
-    static std::optional<RenderOutput> Plan(const std::string& path, const std::vector<std::string>& inputs,
+    // A file the render reads, which the video must never be written into.
+    struct Input {
+        const char* role;  // "picture", "list", "sound"
+        std::string path;  // "" or "-": none to guard
+    };
+
+    // The output for `path` as the user spelled it ("-" is standard output). Nothing when it
+    // cannot be, with why. A symlink stands for the file it points at, unless it is one that
+    // the kernel would not follow for us: a link another user planted in a shared folder.
+    static std::optional<RenderOutput> Plan(const std::string& path, const std::vector<Input>& inputs,
                                             Refusal& refusal);
     ~RenderOutput();
     RenderOutput(RenderOutput&& other) noexcept;

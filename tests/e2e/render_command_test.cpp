@@ -98,6 +98,8 @@ class BadInputTest : public RenderCommandTest, public ::testing::WithParamInterf
 TEST_P(BadInputTest, SaysWhatIsWrongAndLeavesNoFile) {
     Write("notes.png", "a letter, not a picture\n");
     Write("empty.txt", "");
+    Write("control.txt", QByteArray("0,0,3\n-9\x1b[2J\x07,\0,3\n", 18));
+    Write("lone-cr.txt", QByteArray("0,0,3\r").repeated(32768));
     const QStringList before = Files();
     QStringList arguments;
     for (const char* argument : GetParam().arguments) arguments << argument;
@@ -142,6 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "the folder /nonexistent-folder does not exist"},
         BadInput{"OnePathOnly", {"scene.png"}, 2, "give a PICTURE and a LIST"},
+        // Bytes that would work the terminal are shown, not sent to it.
+        BadInput{"ControlBytesInAList", {"scene.png", "control.txt"}, 1, "(\"-9\\x1b[2J\\x07,\\x00,3\")"},
+        BadInput{
+            "LoneCarriageReturnsCountAsLineEnds", {"scene.png", "lone-cr.txt"}, 1, "more than 32767 lines"},
         BadInput{"FrameRateZero", {"scene.png", "path.txt", "--fps", "0"}, 2, "--fps 0: give a whole number"},
         BadInput{"FrameRateTooHigh", {"scene.png", "path.txt", "--fps", "121"}, 2, "--fps 121"},
         BadInput{"FrameRateNotOffered", {"scene.png", "path.txt", "--fps", "25000/1001"}, 2, "30000/1001"},
@@ -234,6 +240,16 @@ TEST_F(RenderCommandTest, TheVideoOfARenderWithSoundKeepsItsBytes) {
     }
     EXPECT_EQ(video.frames.size(), 157u);
     EXPECT_EQ(digest, 10183429906442342941ULL);
+}
+
+TEST_F(RenderCommandTest, AByteOrderMarkBeforeTheFirstLineIsNotPartOfIt) {
+    Write("marked.txt",
+          "\xEF\xBB\xBF"
+          "0,0,10\n-600,0,10\n");
+    const Run run =
+        Render({"scene.png", "marked.txt", "--size", "320x240", "-q", "-o", "m.mkv", "--codec", "ffv1"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(DecodeVideo(Path("m.mkv").toStdString()).frames.size(), static_cast<std::size_t>(kFrames));
 }
 
 TEST_F(RenderCommandTest, AShortSoundEndsEarlyAndTheClipKeepsItsLength) {

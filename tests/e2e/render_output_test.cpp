@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SameFile{"PictureByAnotherPath", "photo.mp4", "path.txt", {"-o", "sub/../photo.mp4"}},
                       SameFile{"PictureAbsolute", "./photo.mp4", "path.txt", {"-o", "PHOTO_ABSOLUTE"}},
                       SameFile{"List", "scene.png", "list.mkv", {"-o", "list.mkv"}},
-                      SameFile{"ListByAnotherPath", "scene.png", "./list.mkv", {"-o", "sub/../list.mkv"}}),
+                      SameFile{"ListByAnotherPath", "scene.png", "./list.mkv", {"-o", "sub/../list.mkv"}},
+                      SameFile{
+                          "Sound", "scene.png", "path.txt", {"--audio", "list.mkv", "-o", "./list.mkv"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RenderOutputTest, APictureReachedThroughAHardLinkIsStillThePicture) {
@@ -169,6 +171,30 @@ TEST_F(RenderOutputTest, ASymlinkIsFollowedAndStays) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_TRUE(QFileInfo(Path("clip.mp4")).isSymLink());
     EXPECT_EQ(FramesIn("clips/real.mp4"), static_cast<std::size_t>(kFrames));
+}
+
+// Another user's link planted under the output's name in a shared sticky folder (as /tmp is)
+// is not followed, as the kernel would not follow it for us: their file stays as it was. A
+// link of our own there is followed as anywhere.
+TEST_F(RenderOutputTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+    const QString shared = Path("shared");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("shared"));
+    ASSERT_EQ(chmod(shared.toLocal8Bit(), 01777), 0);
+    Write("theirs.mp4", "another user's file");
+    ASSERT_EQ(symlink(Path("theirs.mp4").toLocal8Bit(), (shared + "/photo.mp4").toLocal8Bit()), 0);
+    if (lchown((shared + "/photo.mp4").toLocal8Bit(), 65534, 65534) != 0 || geteuid() == 65534) {
+        GTEST_SKIP() << "another user's link cannot be made here";
+    }
+    const Run run = Render({"scene.png", "path.txt", "--size", "320x240", "-q", "-o", shared + "/photo.mp4"});
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    EXPECT_NE(run.errors.find("a link another user made in a shared folder"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(Bytes("theirs.mp4"), "another user's file");
+
+    ASSERT_EQ(symlink(Path("mine.mp4").toLocal8Bit(), (shared + "/mine.mp4").toLocal8Bit()), 0);
+    const Run mine = Render({"scene.png", "path.txt", "--size", "320x240", "-q", "-o", shared + "/mine.mp4"});
+    EXPECT_EQ(mine.exitCode, 0) << mine.errors;
+    EXPECT_EQ(FramesIn("mine.mp4"), static_cast<std::size_t>(kFrames));
 }
 
 TEST_F(RenderOutputTest, AFifoIsWrittenStraightInto) {

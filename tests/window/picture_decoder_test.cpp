@@ -458,10 +458,10 @@ TEST_P(SamePixelsTest, TheRenderReadsWhatTheWindowShows) {
 INSTANTIATE_TEST_SUITE_P(
     Types, SamePixelsTest,
     ::testing::Values(
-        SameCase{"Jpeg", "a.jpg", "JPEG"}, SameCase{"ProgressiveJpeg", "p.jpg", "JPEG"},
-        SameCase{"PngWithAlpha", "a.png", "PNG"}, SameCase{"Bmp24", "a.bmp", "BMP"},
-        SameCase{"Gif", "a.gif", nullptr, {"-alpha", "off"}},
-        SameCase{"GifWithTransparency", "t.gif", nullptr, {}},
+        SameCase{"Jpeg", "a.jpg", "JPEG", {}, ""}, SameCase{"ProgressiveJpeg", "p.jpg", "JPEG", {}, ""},
+        SameCase{"PngWithAlpha", "a.png", "PNG", {}, ""}, SameCase{"Bmp24", "a.bmp", "BMP", {}, ""},
+        SameCase{"Gif", "a.gif", nullptr, {"-alpha", "off"}, ""},
+        SameCase{"GifWithTransparency", "t.gif", nullptr, {}, ""},
         SameCase{
             "BmpPalette", "p.bmp", nullptr, {"-alpha", "off", "-colors", "200", "-type", "Palette"}, "BMP3:"},
         SameCase{"BmpPaletteRunLengths",
@@ -469,8 +469,8 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr,
                  {"-alpha", "off", "-colors", "60", "-type", "Palette", "-compress", "RLE"},
                  "BMP3:"},
-        SameCase{"Bmp16", "s.bmp", nullptr, {"-alpha", "off", "-define", "bmp:subtype=RGB565"}},
-        SameCase{"Bmp32WithAlpha", "x.bmp", nullptr, {"-define", "bmp:format=bmp4"}}),
+        SameCase{"Bmp16", "s.bmp", nullptr, {"-alpha", "off", "-define", "bmp:subtype=RGB565"}, ""},
+        SameCase{"Bmp32WithAlpha", "x.bmp", nullptr, {"-define", "bmp:format=bmp4"}, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
