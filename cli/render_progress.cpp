@@ -2,16 +2,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace dovavev::cli {
 
-RenderProgress::RenderProgress(int total, double frameSeconds, bool quiet)
+RenderProgress::RenderProgress(int total, double frameSeconds, bool quiet, std::FILE* out,
+                               std::chrono::milliseconds logEvery)
     : total_(total),
       frameSeconds_(frameSeconds),
       quiet_(quiet),
-      terminal_(isatty(STDERR_FILENO)),
-      start_(Clock::now()) {}
+      out_(out),
+      logEvery_(logEvery),
+      terminal_(isatty(fileno(out))),
+      start_(Clock::now()),
+      drawn_(start_) {}
 
 void RenderProgress::Show(int done) {
     if (quiet_ || total_ <= 0) return;
@@ -21,21 +26,22 @@ void RenderProgress::Show(int done) {
     const double left = rate > 0 ? (total_ - done) / rate : 0;
     if (!terminal_) {
         const int tenths = static_cast<int>(10LL * done / total_);
-        if (tenths <= tenthsShown_) return;
-        tenthsShown_ = tenths;
-        std::fprintf(stderr, "dovavev render: %d%%: %d/%d frames, %.0f frames a second, %.0f s left\n",
-                     tenths * 10, done, total_, rate, left);
+        if (tenths <= tenthsShown_ && now - drawn_ < logEvery_) return;
+        tenthsShown_ = std::max(tenths, tenthsShown_);
+        drawn_ = now;
+        std::fprintf(out_, "dovavev render: %d%%: %d/%d frames, %.0f frames a second, %.0f s left\n",
+                     static_cast<int>(100LL * done / total_), done, total_, rate, left);
         return;
     }
     if (done < total_ && now - drawn_ < std::chrono::milliseconds(100)) return;
     drawn_ = now;
-    std::fprintf(stderr, "\r%d/%d frames  %.1f s of video  %.0f frames a second  %.0f s left   ", done,
-                 total_, done * frameSeconds_, rate, left);
-    std::fflush(stderr);
+    std::fprintf(out_, "\r%d/%d frames  %.1f s of video  %.0f frames a second  %.0f s left   ", done, total_,
+                 done * frameSeconds_, rate, left);
+    std::fflush(out_);
 }
 
 void RenderProgress::Finish() {
-    if (!quiet_ && terminal_) std::fputc('\n', stderr);
+    if (!quiet_ && terminal_) std::fputc('\n', out_);
 }
 
 }  // namespace dovavev::cli

@@ -1,10 +1,12 @@
 #include "window/command_line.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "cli/render_command.h"
 #include "window/application.h"
+#include "window/open_arguments.h"
 
 #ifndef DOVAVEV_VERSION
 #define DOVAVEV_VERSION "unknown"
@@ -30,6 +32,15 @@ constexpr const char* kHelp =
 
 bool Is(const char* argument, std::string_view word) { return argument && word == argument; }
 
+// Whether the window has somewhere to open: a display, or a platform Qt is told to use.
+bool CanOpenTheWindow() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -49,6 +60,13 @@ int RunProgram(int argc, char** argv) {
     }
     if (Is(first, "help")) {
         std::fprintf(stderr, "dovavev: no help on %s\nTry 'dovavev --help'.\n", argv[2]);
+        return 2;
+    }
+    if (!CanOpenTheWindow()) {
+        // Said in one line, instead of the toolkit's abort.
+        std::fprintf(stderr, "dovavev: the window needs a display, and none was found%s\n",
+                     first && LooksLikeRender(first) ? "; did you mean `dovavev render`?"
+                                                     : " (for a render without one: dovavev render --help)");
         return 2;
     }
     return RunApplication(argc, argv);

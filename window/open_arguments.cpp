@@ -1,5 +1,8 @@
 #include "window/open_arguments.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "app/form.h"
 #include "path/list_check.h"
 #include "path/list_file.h"
@@ -10,9 +13,8 @@ namespace {
 
 constexpr int kWarningIcon = 48;
 
-void Tell(Form1& form, const std::string& text) {
-    form.platform.messages.Show(text, kWarningIcon, kAppTitle);
-}
+// What went wrong while opening the arguments, told together in one message box.
+using Problems = std::vector<std::string>;
 
 // `path` from the current folder when it is not absolute.
 std::string Absolute(Form1& form, const std::string& path) {
@@ -22,10 +24,12 @@ std::string Absolute(Form1& form, const std::string& path) {
 }
 
 // The picture as the chooser loads it: its drive and folder listed, then the file chosen.
-void OpenPicture(Form1& form, const std::string& given) {
+void OpenPicture(Form1& form, const std::string& given, Problems& problems) {
     const std::string path = Absolute(form, given);
     if (!form.platform.files.IsFile(path)) {
-        Tell(form, "找不到图片文件：" + given);
+        problems.push_back("找不到图片文件：" + given);
+        if (LooksLikeRender(given))
+            problems.push_back("若要在命令行渲染视频，请用：dovavev render 图片 路径文件");
         return;
     }
     const std::size_t slash = path.rfind('/');
@@ -35,20 +39,20 @@ void OpenPicture(Form1& form, const std::string& given) {
         form.Drive1.Refresh(folder);
         form.Dir1.SetPath(folder);
     } catch (const std::exception& error) {
-        Tell(form, "无法打开图片所在的文件夹：" + folder + "（" + error.what() + "）");
+        problems.push_back("无法打开图片所在的文件夹：" + folder + "（" + error.what() + "）");
         return;
     }
     form.File1.Choose(path.substr(slash + 1));
-    if (form.Picture2.Picture() == before) Tell(form, "无法读取图片：" + given);
+    if (form.Picture2.Picture() == before) problems.push_back("无法读取图片：" + given);
 }
 
-void OpenList(Form1& form, const std::string& given) {
+void OpenList(Form1& form, const std::string& given, Problems& problems) {
     std::string why;
     const std::optional<std::string> bytes =
         form.platform.lists.Read(Absolute(form, given), path::kMostBytes, why);
     const std::optional<std::string> list = bytes ? path::ListFromFile(*bytes, why) : std::nullopt;
     if (!list) {
-        Tell(form, "无法打开路径文件 " + given + "：" + why);
+        problems.push_back("无法打开路径文件 " + given + "：" + why);
         return;
     }
     form.Text1.SetText(*list);
@@ -56,10 +60,36 @@ void OpenList(Form1& form, const std::string& given) {
 
 }  // namespace
 
+bool LooksLikeRender(std::string_view word) {
+    // The edits (a letter added, dropped, changed or two swapped) from the word to "render".
+    constexpr std::string_view kRender = "render";
+    std::vector<std::size_t> before(kRender.size() + 1), row(kRender.size() + 1), earlier(kRender.size() + 1);
+    for (std::size_t j = 0; j <= kRender.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= word.size(); ++i) {
+        earlier = before;
+        before = row;
+        row[0] = i;
+        for (std::size_t j = 1; j <= kRender.size(); ++j) {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(word[i - 1])));
+            const std::size_t cost = c == kRender[j - 1] ? 0 : 1;
+            row[j] = std::min({before[j] + 1, row[j - 1] + 1, before[j - 1] + cost});
+            if (i > 1 && j > 1 && c == kRender[j - 2] &&
+                std::tolower(static_cast<unsigned char>(word[i - 2])) == kRender[j - 1])
+                row[j] = std::min(row[j], earlier[j - 2] + 1);
+        }
+    }
+    return row[kRender.size()] <= 2;
+}
+
 void OpenArguments(Form1& form, const std::vector<std::string>& arguments) {
-    if (arguments.size() > 2) Tell(form, "用法：dovavev [图片 [路径文件]]；多出的参数不用");
-    if (!arguments.empty()) OpenPicture(form, arguments[0]);
-    if (arguments.size() > 1) OpenList(form, arguments[1]);
+    Problems problems;
+    if (arguments.size() > 2) problems.push_back("用法：dovavev [图片 [路径文件]]；多出的参数不用");
+    if (!arguments.empty()) OpenPicture(form, arguments[0], problems);
+    if (arguments.size() > 1) OpenList(form, arguments[1], problems);
+    if (problems.empty()) return;
+    std::string text;
+    for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
+    form.platform.messages.Show(text, kWarningIcon, kAppTitle);
 }
 
 }  // namespace dovavev::qt

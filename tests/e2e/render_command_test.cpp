@@ -242,6 +242,28 @@ TEST_F(RenderCommandTest, TheVideoOfARenderWithSoundKeepsItsBytes) {
     EXPECT_EQ(digest, 10183429906442342941ULL);
 }
 
+// Without a display, what would open the window says so in one line instead of aborting.
+TEST_F(RenderCommandTest, AMistypedRenderWithoutADisplayIsToldInOneLine) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(variable);
+    for (const auto& [arguments, says] :
+         {std::pair{QStringList{"renderr", "scene.png", "path.txt"}, "did you mean `dovavev render`?"},
+          std::pair{QStringList{"scene.png"}, "dovavev render --help"}}) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder.path());
+        program.start(DOVAVEV_PROGRAM, arguments);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        const std::string said = program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 2) << said;
+        EXPECT_EQ(said.find("dovavev: the window needs a display"), 0u) << said;
+        EXPECT_NE(said.find(says), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+}
+
 TEST_F(RenderCommandTest, AByteOrderMarkBeforeTheFirstLineIsNotPartOfIt) {
     Write("marked.txt",
           "\xEF\xBB\xBF"

@@ -73,5 +73,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"TooMany", {"photos/sea.jpg", "path.txt", "more"}, "用法：dovavev", true}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST_F(OpenArgumentsTest, EveryProblemIsToldInOneMessageWithAHintForAMistypedRender) {
+    OpenArguments(form, {"renderr", "photos/sea.jpg", "path.txt"});
+    ASSERT_EQ(Said().size(), 1u);
+    for (const char* part : {"用法：dovavev", "找不到图片文件：renderr", "dovavev render 图片 路径文件",
+                             "无法打开路径文件 photos/sea.jpg"}) {
+        EXPECT_NE(Said().front().find(part), std::string::npos) << Said().front();
+    }
+}
+
+TEST(LooksLikeRender, TakesTyposOfRenderAndNothingFarther) {
+    for (const char* word : {"renderr", "rendr", "RENDER", "redner", "rendre", "Rendering"}) {
+        EXPECT_EQ(LooksLikeRender(word), std::string(word) != "Rendering") << word;
+    }
+    for (const char* word : {"photo.jpg", "", "ren", "tender-1"}) EXPECT_FALSE(LooksLikeRender(word)) << word;
+}
+
 }  // namespace
 }  // namespace dovavev::qt

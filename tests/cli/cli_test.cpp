@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "cli/render_progress.h"
+
 namespace dovavev::cli {
 namespace {
 
@@ -50,7 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"AValueThatLooksLikeAnOption", {"--audio-fade", "-1"}, "", "576x432", "-1", false, {}},
         ParseCase{"TheLastOneCounts", {"--size", "1x1", "--size", "2x2"}, "", "2x2", "2", false, {}},
         ParseCase{"DashAloneIsAnArgument", {"-", "-q"}, "", "576x432", "2", true, {"-"}},
-        ParseCase{"AfterTwoDashesAllAreArguments", {"--", "-q", "--size"}, "", "576x432", "2", false,
+        ParseCase{"AfterTwoDashesAllAreArguments",
+                  {"--", "-q", "--size"},
+                  "",
+                  "576x432",
+                  "2",
+                  false,
                   {"-q", "--size"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -68,14 +77,13 @@ TEST_P(ParseErrorTest, SaysWhatIsWrong) {
     EXPECT_EQ(options.Error(), GetParam().error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ParseErrorTest,
-                         ::testing::Values(ErrorCase{"UnknownLong", {"--sise", "1x1"}, "Unknown option 'sise'."},
-                                           ErrorCase{"UnknownShort", {"-x"}, "Unknown option 'x'."},
-                                           ErrorCase{"MissingValue", {"a.jpg", "--size"},
-                                                     "Missing value after '--size'."},
-                                           ErrorCase{"ValueForASwitch", {"--quiet=yes"},
-                                                     "Unexpected value after '--quiet'."}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ParseErrorTest,
+    ::testing::Values(ErrorCase{"UnknownLong", {"--sise", "1x1"}, "Unknown option 'sise'."},
+                      ErrorCase{"UnknownShort", {"-x"}, "Unknown option 'x'."},
+                      ErrorCase{"MissingValue", {"a.jpg", "--size"}, "Missing value after '--size'."},
+                      ErrorCase{"ValueForASwitch", {"--quiet=yes"}, "Unexpected value after '--quiet'."}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CommandOptionsHelp, ListsEveryOptionWithItsValueAndWrapsLongDescriptions) {
     CommandOptions options = Options();
@@ -85,6 +93,37 @@ TEST(CommandOptionsHelp, ListsEveryOptionWithItsValueAndWrapsLongDescriptions) {
     EXPECT_NE(help.find("  -o, --output <FILE>"), std::string::npos) << help;
     EXPECT_NE(help.find("  PICTURE"), std::string::npos) << help;
     EXPECT_NE(help.find("\n" + std::string(26, ' ') + "bbbbbbbbbb\n"), std::string::npos) << help;
+}
+
+}  // namespace
+}  // namespace dovavev::cli
+
+
+namespace dovavev::cli {
+namespace {
+
+// What a log reads of a render's progress.
+std::string Logged(std::chrono::milliseconds logEvery, const std::vector<int>& done) {
+    std::FILE* log = std::tmpfile();
+    {
+        RenderProgress progress(1000, 0.04, false, log, logEvery);
+        for (int frames : done) progress.Show(frames);
+        progress.Finish();
+    }
+    std::rewind(log);
+    std::string text;
+    for (int c; (c = std::fgetc(log)) != EOF;) text += static_cast<char>(c);
+    std::fclose(log);
+    return text;
+}
+
+TEST(RenderProgressLog, SaysEveryTenthAndEveryIntervalBetween) {
+    EXPECT_EQ(Logged(std::chrono::hours(1), {1, 50, 99, 100, 150, 200}).find("dovavev render: 10%: 100/1000"),
+              0u);
+    const std::string every = Logged(std::chrono::milliseconds(0), {1, 50});
+    EXPECT_EQ(every.find("dovavev render: 0%: 1/1000 frames"), 0u) << every;
+    EXPECT_NE(every.find("\ndovavev render: 5%: 50/1000 frames"), std::string::npos) << every;
+    EXPECT_EQ(Logged(std::chrono::hours(1), {1, 50, 99}), "");  // within ten seconds and a tenth: silent
 }
 
 }  // namespace
