@@ -26,11 +26,14 @@ void RenderProgress::Show(int done) {
     const double left = rate > 0 ? (total_ - done) / rate : 0;
     if (!terminal_) {
         const int tenths = static_cast<int>(10LL * done / total_);
-        if (tenths <= tenthsShown_ && now - drawn_ < logEvery_) return;
+        const bool newTenth = tenths > tenthsShown_;
+        if (!newTenth && now - drawn_ < logEvery_) return;
         tenthsShown_ = std::max(tenths, tenthsShown_);
         drawn_ = now;
-        std::fprintf(out_, "dovavev render: %d%%: %d/%d frames, %.0f frames a second, %.0f s left\n",
-                     static_cast<int>(100LL * done / total_), done, total_, rate, left);
+        // A tenth reached is said as the tenth; a line between tenths says how far it got.
+        const int percent = newTenth ? tenths * 10 : static_cast<int>(100LL * done / total_);
+        std::fprintf(out_, "dovavev render: %d%%: %d/%d frames, %.0f frames a second, %.0f s left\n", percent,
+                     done, total_, rate, left);
         return;
     }
     if (done < total_ && now - drawn_ < std::chrono::milliseconds(100)) return;
