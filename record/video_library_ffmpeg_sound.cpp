@@ -24,6 +24,8 @@ namespace {
 constexpr int kInputBuffer = 1 << 16;
 constexpr int kVariableFrame = 1024;            // samples a frame for an encoder that takes any count
 constexpr std::int64_t kSoundBitRate = 192000;  // AAC: clear for music and voice alike
+constexpr int kLowestRate = 1000;               // Hz a sound file may have
+constexpr int kHighestRate = 768000;
 
 // The sound file read through a descriptor of our own: a FIFO with nobody writing into it
 // reads as empty instead of holding the open, and a folder is refused.
@@ -153,6 +155,13 @@ int OpenDecoder(SoundTrack::Parts& p, const std::string& path, std::string& why)
     if (code < 0) {
         why = "its sound cannot be decoded (" + ErrorText(code) + ")";
         return code;
+    }
+    // Resampling from a very low rate makes thousands of samples of each one, and a very high
+    // one is no sound anyone records: either would take memory without bound.
+    const int rate = p.decoder->sample_rate;
+    if (rate < kLowestRate || rate > kHighestRate) {
+        why = "its sample rate of " + std::to_string(rate) + " Hz is outside 1000 Hz to 768 kHz";
+        return AVERROR_INVALIDDATA;
     }
     // The resampler takes its input's form from the first decoded frame, and again where the
     // sound changes it.

@@ -93,13 +93,29 @@ struct BadInput {
     const char* says;
 };
 
-class BadInputTest : public RenderCommandTest, public ::testing::WithParamInterface<BadInput> {};
+class BadInputTest : public RenderCommandTest, public ::testing::WithParamInterface<BadInput> {
+  protected:
+    // A WAV file of a second of 16-bit mono silence that declares `rate` samples a second.
+    void WriteWave(const QString& name, std::uint32_t rate) {
+        auto le = [](std::uint32_t value, int bytes) {
+            QByteArray out;
+            for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+            return out;
+        };
+        const std::uint32_t data = 2000;
+        Write(name, "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(rate, 4) +
+                        le(rate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(data, 4) +
+                        QByteArray(data, '\0'));
+    }
+};
 
 TEST_P(BadInputTest, SaysWhatIsWrongAndLeavesNoFile) {
     Write("notes.png", "a letter, not a picture\n");
     Write("empty.txt", "");
     Write("control.txt", QByteArray("0,0,3\n-9\x1b[2J\x07,\0,3\n", 18));
     Write("lone-cr.txt", QByteArray("0,0,3\r").repeated(32768));
+    WriteWave("slow.wav", 1);
+    WriteWave("fast.wav", 1000000);
     const QStringList before = Files();
     QStringList arguments;
     for (const char* argument : GetParam().arguments) arguments << argument;
@@ -172,6 +188,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"scene.png", "path.txt", "--audio", "."},
                  1,
                  "cannot use the sound .: it is a folder"},
+        BadInput{
+            "SoundAtOneHertz", {"scene.png", "path.txt", "--audio", "slow.wav"}, 1, "sample rate of 1 Hz"},
+        BadInput{"SoundAtAMegahertz",
+                 {"scene.png", "path.txt", "--audio", "fast.wav"},
+                 1,
+                 "is outside 1000 Hz to 768 kHz"},
         BadInput{"SoundFromAPicture",
                  {"scene.png", "path.txt", "--audio", "scene.png"},
                  1,
