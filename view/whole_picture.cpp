@@ -291,9 +291,17 @@ std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::st
             why = "not a picture of a type read here (" + WholePictureTypes() + ")";
             return nullptr;
         }
-        const VImage loaded = VImage::new_from_file(
+        VImage loaded = VImage::new_from_file(
             path.c_str(),
             VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR));
+        // A picture stored turned (a portrait photo from a phone) is turned upright from its
+        // rows in another order than they are stored: read so that any row can be reached
+        // (libvips keeps a large one in a temporary file while it turns it).
+        if (loaded.get_typeof(VIPS_META_ORIENTATION) != 0 && loaded.get_int(VIPS_META_ORIENTATION) > 1) {
+            loaded = VImage::new_from_file(
+                path.c_str(),
+                VImage::option()->set("access", VIPS_ACCESS_RANDOM)->set("fail_on", VIPS_FAIL_ON_ERROR));
+        }
         const std::int64_t pixels = std::int64_t{loaded.width()} * loaded.height();
         if (pixels > limits.mostPixels) {
             why = std::to_string(loaded.width()) + " x " + std::to_string(loaded.height()) +

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <tuple>
 #include <vips/vips8>
 
 #include "tests/pictures/bad_pictures.h"
@@ -120,6 +121,33 @@ INSTANTIATE_TEST_SUITE_P(
                       Format{"ExifRotatedJpeg", "turned.jpg", Turned, "[Q=95]", 12},
                       Format{"Gif", "plain.gif", Plain, "", 8}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A photo stored turned, as phones store portraits, of a size whose rows cannot all be kept
+// while it is read in order: it still stands upright.
+TEST_F(WholePictureTest, ALargeTurnedPictureStandsUpright) {
+    for (const auto& [file, angle, orientation] : {std::tuple{"turned.jpg[Q=90]", VIPS_ANGLE_D270, 6},
+                                                   std::tuple{"upside-down.jpg[Q=90]", VIPS_ANGLE_D180, 3},
+                                                   std::tuple{"turned.png", VIPS_ANGLE_D90, 8}}) {
+        VImage turned = Painted(1600, 1200).rot(angle).copy();
+        turned.set("orientation", orientation);
+        // The EXIF block that says so, for the formats whose writer takes the block alone:
+        // a little-endian TIFF header and one entry, tag 0x0112 (orientation).
+        static char exif[] = "Exif\0\0II\x2A\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\0\0\0\0\0\0\0\0";
+        exif[6 + 8 + 2 + 8] = static_cast<char>(orientation);
+        turned.set("exif-data", nullptr, exif, sizeof exif - 1);
+        const std::string name = file;
+        turned.write_to_file(Path(name.c_str()).c_str());
+        std::string why;
+        const std::unique_ptr<PictureSource> source =
+            OpenWholePicture(Path(name.substr(0, name.find('[')).c_str()), why);
+        ASSERT_TRUE(source) << name << ": " << why;
+        EXPECT_EQ(source->Width(), 1600) << name;
+        EXPECT_EQ(source->Height(), 1200) << name;
+        EXPECT_NEAR(Pixel(*source, 2, 2)[2], 255, 12) << name;       // red, top left
+        EXPECT_NEAR(Pixel(*source, 400, 600)[0], 200, 12) << name;   // blue, left
+        EXPECT_NEAR(Pixel(*source, 1200, 600)[1], 200, 12) << name;  // green, right
+    }
+}
 
 TEST_F(WholePictureTest, GreyComesAsThreeEqualBands) {
     Grey().write_to_file(Path("grey.png").c_str());
