@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <vips/vips8>
 
@@ -41,8 +43,52 @@ void StartVips() {
     if (!started) throw VError("libvips cannot start");
 }
 
+// The loaders of the types read here; any other (a text matrix, ImageMagick's, a PDF) is
+// never used, whatever the file's name says.
+constexpr const char* kListedLoaders[] = {"VipsForeignLoadJpeg", "VipsForeignLoadPng",
+                                          "VipsForeignLoadTiff", "VipsForeignLoadWebp",
+                                          "VipsForeignLoadHeif", "VipsForeignLoadNsgif"};
+
+bool Listed(const char* loader) {
+    if (!loader) return false;
+    for (const char* listed : kListedLoaders) {
+        if (std::strncmp(loader, listed, std::strlen(listed)) == 0) return true;
+    }
+    return false;
+}
+
+// The picture file's bytes, read by the listed loader its first bytes call for: its name is
+// taken as it is (libvips would read "holiday.jpg[2]" as holiday.jpg with an option).
+VImage LoadListed(const std::string& path, VipsAccess access) {
+    const vips::VSource source = vips::VSource::new_from_file(path.c_str());
+    if (!Listed(vips_foreign_find_load_source(source.get_source()))) {
+        vips_error_clear();
+        throw VError("not a picture of a type read here (" + WholePictureTypes() + ")");
+    }
+    return VImage::new_from_source(
+        source, "", VImage::option()->set("access", access)->set("fail_on", VIPS_FAIL_ON_ERROR));
+}
+
+// libvips' names for its loaders, as a person knows the types they read.
+constexpr std::pair<const char*, const char*> kLoaderWords[] = {
+    {"VipsJpeg", "JPEG"},     {"jpegload", "JPEG"}, {"VipsPng", "PNG"},   {"pngload", "PNG"},
+    {"tiff2vips", "TIFF"},    {"tiffload", "TIFF"}, {"VipsTiff", "TIFF"}, {"webpload", "WebP"},
+    {"heifload", "HEIF"},     {"gifload", "GIF"},   {"nsgif", "GIF"},     {"VipsForeignLoad", "the picture"},
+    {"VipsImage", "picture"}, {"vips_", ""}};
+
+// libvips' error in a person's words: one line, the loaders named by the types they read.
 std::string Words(const VError& error) {
     std::string text = error.what();
+    for (const auto& [name, word] : kLoaderWords) {
+        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+            std::size_t end = at + std::strlen(name);
+            while (end < text.size() &&
+                   (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+                ++end;
+            text.replace(at, end - at, word);
+            at += std::strlen(word);
+        }
+    }
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     for (char& c : text) {
         if (c == '\n') c = ' ';
@@ -285,22 +331,12 @@ std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::st
     Watch watch{stopped, std::chrono::steady_clock::now() + limits.timeLimit};
     try {
         StartVips();
-        const char* loader = vips_foreign_find_load(path.c_str());
-        if (!loader || std::strcmp(loader, kOwnFileLoader) == 0) {
-            vips_error_clear();
-            why = "not a picture of a type read here (" + WholePictureTypes() + ")";
-            return nullptr;
-        }
-        VImage loaded = VImage::new_from_file(
-            path.c_str(),
-            VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR));
+        VImage loaded = LoadListed(path, VIPS_ACCESS_SEQUENTIAL);
         // A picture stored turned (a portrait photo from a phone) is turned upright from its
         // rows in another order than they are stored: read so that any row can be reached
         // (libvips keeps a large one in a temporary file while it turns it).
         if (loaded.get_typeof(VIPS_META_ORIENTATION) != 0 && loaded.get_int(VIPS_META_ORIENTATION) > 1) {
-            loaded = VImage::new_from_file(
-                path.c_str(),
-                VImage::option()->set("access", VIPS_ACCESS_RANDOM)->set("fail_on", VIPS_FAIL_ON_ERROR));
+            loaded = LoadListed(path, VIPS_ACCESS_RANDOM);
         }
         const std::int64_t pixels = std::int64_t{loaded.width()} * loaded.height();
         if (pixels > limits.mostPixels) {
@@ -324,6 +360,7 @@ std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::st
         return std::make_unique<VipsPictureSource>(std::move(levels), std::move(files));
     } catch (const VError& error) {
         why = Words(error);
+        if (why.empty()) why = "it cannot be read as a picture";
         if (watch.killed) why = stopped && stopped() ? "stopped" : "it takes too long to read";
         return nullptr;
     }
@@ -354,8 +391,13 @@ VImage RedGreenBlueAlpha(VImage image) {
 bool ReadWithVips(std::FILE* file, RowSink& sink, const Deadline& deadline) {
     try {
         StartVips();
+        const vips::VSource source = vips::VSource::new_from_descriptor(fileno(file));
+        if (!Listed(vips_foreign_find_load_source(source.get_source()))) {
+            vips_error_clear();
+            return false;
+        }
         const VImage stored = VImage::new_from_source(
-            vips::VSource::new_from_descriptor(fileno(file)), "",
+            source, "",
             VImage::option()->set("access", VIPS_ACCESS_RANDOM)->set("fail_on", VIPS_FAIL_ON_ERROR));
         const ReadPlan plan = sink.Plan({stored.width(), stored.height()}, 1);
         if (std::size_t(plan.width) * plan.height * 4 > kMemoryBudget || !sink.Begin(plan.width, plan.height))

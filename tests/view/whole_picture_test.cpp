@@ -214,12 +214,17 @@ TEST_P(HostileTest, IsRefusedWithAReason) {
         "\0\0\0\0";
     std::ofstream(Path("million.tif"), std::ios::binary).write(kMillionTiff, sizeof kMillionTiff - 1);
     mkfifo(Path("pipe.png").c_str(), 0600);
+    std::ofstream(Path("matrix.jpg")) << "2 2\n1 2\n3 4\n";  // a text matrix libvips would read
+    Painted().write_to_file(Path("holiday.jpg").c_str());
+    std::ofstream(Path("holiday.jpg[2]")) << "a letter, not a picture";  // not holiday.jpg
     QDir(folder.path()).mkdir("folder.png");
     const std::string file = GetParam().file;
     const std::string path = file.front() == '/' ? file : Path(GetParam().file);
     std::string why;
     EXPECT_FALSE(OpenWholePicture(path, why));
     EXPECT_NE(why.find(GetParam().says), std::string::npos) << why;
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(why.find("Vips"), std::string::npos) << why;  // no loader's own name
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,6 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"CompressionBomb", "bomb.png", "a compression bomb"},
         Hostile{"MillionPixelsASide", "million.tif", "more than the four gigapixels"},
         Hostile{"TruncatedPng", "truncated.png", ""}, Hostile{"HeaderOnlyJpeg", "header-only.jpg", ""},
+        Hostile{"TextMatrix", "matrix.jpg", "not a picture of a type read here"},
+        Hostile{"ANameThatLooksLikeOptions", "holiday.jpg[2]", "not a picture of a type read here"},
         Hostile{"Text", "text-named.jpg", "not a picture of a type read here"},
         Hostile{"Fifo", "pipe.png", "not a file"}, Hostile{"EndlessDevice", "/dev/zero", "not a file"},
         Hostile{"Folder", "folder.png", "it is a folder"}, Hostile{"Missing", "missing.png", "no such file"}),
