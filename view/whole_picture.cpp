@@ -1,5 +1,8 @@
 #include "view/whole_picture.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,33 +141,82 @@ VImage Prepared(VImage image) {
     return image.bands() > 3 ? image.extract_band(0, VImage::option()->set("n", 3)) : image;
 }
 
-// Files under $TMPDIR that go when they are let go.
+// The folder temporary files go under: $TMPDIR, or /tmp.
+std::string TemporaryBase() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+}
+
+// The files of a folder and the folder itself, reached through the folder's own descriptor so
+// that a link put in its place leads nowhere.
+void RemoveFolder(int base, const char* name) {
+    const int folder = openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return;
+    if (DIR* entries = fdopendir(folder)) {
+        while (const dirent* entry = readdir(entries)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                unlinkat(folder, entry->d_name, 0);
+        }
+        closedir(entries);
+    } else {
+        close(folder);
+    }
+    unlinkat(base, name, AT_REMOVEDIR);
+}
+
+// The folders of halvings that renders killed outright (SIGKILL, a power cut) left under
+// `base`: ours, of a process that is no more.
+void RemoveStaleFolders(const std::string& base) {
+    const int folder = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    DIR* entries = fdopendir(folder);
+    if (!entries) {
+        close(folder);
+        return;
+    }
+    constexpr std::string_view kPrefix = "dovavev-";
+    while (const dirent* entry = readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(kPrefix)) continue;
+        const long pid = std::strtol(entry->d_name + kPrefix.size(), nullptr, 10);
+        struct stat status = {};
+        if (pid <= 0 || fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) RemoveFolder(folder, entry->d_name);
+    }
+    closedir(entries);
+}
+
+// The halving files of one picture, in a folder of this render's own under $TMPDIR, which
+// nobody else may enter (mode 0700): no one can put a file or a link in the place of one
+// between its making and libvips' opening it by name. The folder goes with the picture, and
+// the next render removes it where the render was killed first.
 class TemporaryFiles {
   public:
     TemporaryFiles() = default;
-    TemporaryFiles(TemporaryFiles&& other) noexcept : names_(std::move(other.names_)) {
-        other.names_.clear();
-    }
+    TemporaryFiles(TemporaryFiles&& other) noexcept
+        : folder_(std::exchange(other.folder_, {})), count_(other.count_) {}
     TemporaryFiles& operator=(TemporaryFiles&&) = delete;
     ~TemporaryFiles() {
-        for (const std::string& name : names_) unlink(name.c_str());
+        if (!folder_.empty()) RemoveFolder(AT_FDCWD, folder_.c_str());
     }
 
-    // A new file, ending in `ending`, by which libvips writes its type.
+    // A new file's name, ending in `ending`, by which libvips writes its type.
     std::string Make(const char* ending) {
-        const char* folder = std::getenv("TMPDIR");
-        const std::string base = std::string(folder && *folder ? folder : "/tmp") + "/dovavev-pyramid-XXXXXX";
-        std::string name = base + ending;
-        const int descriptor = mkstemps(name.data(), static_cast<int>(std::strlen(ending)));
-        if (descriptor < 0)
-            throw VError("no temporary file can be made in " + base.substr(0, base.rfind('/')));
-        close(descriptor);
-        names_.push_back(name);
-        return name;
+        if (folder_.empty()) {
+            const std::string base = TemporaryBase();
+            RemoveStaleFolders(base);
+            std::string folder = base + "/dovavev-" + std::to_string(getpid()) + "-XXXXXX";
+            if (!mkdtemp(folder.data())) throw VError("no temporary folder can be made in " + base);
+            folder_ = std::move(folder);
+        }
+        return folder_ + "/level-" + std::to_string(count_++) + ending;
     }
 
   private:
-    std::vector<std::string> names_;
+    std::string folder_;  // "" until the first file
+    int count_ = 0;
 };
 
 // The source: each level a libvips image, read a region at a time.

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <tuple>
 #include <vips/vips8>
 
@@ -171,6 +174,18 @@ TEST_F(WholePictureTest, SixteenBitsAreRoundedNotCut) {
     EXPECT_EQ(Pixel(*source, 4, 4)[0], 101);
 }
 
+// The folders under $TMPDIR, with their modes.
+std::map<std::string, mode_t> Folders(const std::string& base) {
+    std::map<std::string, mode_t> folders;
+    for (const QString& name :
+         QDir(QString::fromStdString(base)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        struct stat status = {};
+        stat((base + "/" + name.toStdString()).c_str(), &status);
+        folders[name.toStdString()] = status.st_mode & 07777;
+    }
+    return folders;
+}
+
 TEST_F(WholePictureTest, ALargePictureKeepsItsHalvingsInATemporaryFileThatGoesWithIt) {
     const std::string pyramids = folder.filePath("tmp").toStdString();
     QDir(folder.path()).mkdir("tmp");
@@ -181,7 +196,13 @@ TEST_F(WholePictureTest, ALargePictureKeepsItsHalvingsInATemporaryFileThatGoesWi
     std::string why;
     std::unique_ptr<PictureSource> source = OpenWholePicture(Path("large.png"), why, {}, limits);
     ASSERT_TRUE(source) << why;
-    EXPECT_FALSE(QDir(QString::fromStdString(pyramids)).entryList(QDir::Files).isEmpty());
+    // In a folder of its own that nobody else may enter, so that no file can be swapped in.
+    const std::map<std::string, mode_t> folders = Folders(pyramids);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders.begin()->second, 0700u);
+    EXPECT_FALSE(QDir(QString::fromStdString(pyramids + "/" + folders.begin()->first))
+                     .entryList(QDir::Files)
+                     .isEmpty());
     EXPECT_GE(source->Levels(), 2);
     EXPECT_EQ(source->LevelWidth(1), 320);
     const Plane half = source->Region(1, 150, 100, 2, 2);  // the blue half, halved
@@ -189,6 +210,32 @@ TEST_F(WholePictureTest, ALargePictureKeepsItsHalvingsInATemporaryFileThatGoesWi
     EXPECT_EQ(half.data[0], 200);
     source.reset();
     EXPECT_TRUE(QDir(QString::fromStdString(pyramids)).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(Folders(pyramids).empty());
+    unsetenv("TMPDIR");
+}
+
+// A render killed outright leaves its halvings; the next one removes them, and only those of
+// renders that are gone.
+TEST_F(WholePictureTest, TheHalvingsOfAKilledRenderGoWithTheNextOne) {
+    const std::string pyramids = folder.filePath("tmp").toStdString();
+    QDir(folder.path()).mkdir("tmp");
+    setenv("TMPDIR", pyramids.c_str(), 1);
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = pyramids + "/dovavev-" + std::to_string(gone) + "-abcdef";
+    const std::string alive = pyramids + "/dovavev-" + std::to_string(getpid()) + "-ghijkl";
+    for (const std::string& left : {dead, alive}) {
+        mkdir(left.c_str(), 0700);
+        std::ofstream(left + "/level-0.v") << "halvings";
+    }
+    Painted(640, 480).write_to_file(Path("large.png").c_str());
+    WholePictureLimits limits;
+    limits.inMemoryPixels = 1000;
+    std::string why;
+    ASSERT_TRUE(OpenWholePicture(Path("large.png"), why, {}, limits)) << why;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dead)));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(alive + "/level-0.v")));
     unsetenv("TMPDIR");
 }
 
