@@ -88,8 +88,14 @@ TEST_F(RenderWholeTest, AnInterruptedRenderLeavesNoTemporaryPyramid) {
                       {"render", "huge.jpg", "long.txt", "--whole", "--size", "320x240", "-o", "huge.mp4"});
         ASSERT_TRUE(program.waitForStarted());
         if (wait == 0) {
-            while (QDir(Path("tmp")).entryList(QDir::Files).isEmpty() &&
-                   program.state() == QProcess::Running) {
+            // The halvings' folder, once a file is in it.
+            const auto halvingsBegun = [this] {
+                for (const QString& made : QDir(Path("tmp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                    if (!QDir(Path("tmp/" + made)).entryList(QDir::Files).isEmpty()) return true;
+                }
+                return false;
+            };
+            while (!halvingsBegun() && program.state() == QProcess::Running) {
                 QThread::msleep(20);
             }
         } else {
@@ -100,7 +106,8 @@ TEST_F(RenderWholeTest, AnInterruptedRenderLeavesNoTemporaryPyramid) {
         ::kill(static_cast<pid_t>(program.processId()), SIGINT);
         ASSERT_TRUE(program.waitForFinished(60000));
         EXPECT_EQ(program.exitCode(), 128 + SIGINT) << program.readAllStandardError().toStdString();
-        EXPECT_TRUE(QDir(Path("tmp")).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        EXPECT_TRUE(
+            QDir(Path("tmp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
             << "stopped at " << wait;
     }
 }
