@@ -115,6 +115,11 @@ int OpenSoundFile(SoundTrack::Parts& p, const std::string& path, std::string& wh
         why = "it is a folder";
         return AVERROR(EISDIR);
     }
+    // A pipe or a device may never give what the clip needs, nor end: only a file is read.
+    if (!S_ISREG(status.st_mode)) {
+        why = "it is not a file (a pipe or a device)";
+        return AVERROR(EINVAL);
+    }
     fcntl(p.file.descriptor, F_SETFL, fcntl(p.file.descriptor, F_GETFL) & ~O_NONBLOCK);
     p.file.seekable = S_ISREG(status.st_mode);
 

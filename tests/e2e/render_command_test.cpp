@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -115,6 +116,8 @@ TEST_P(BadInputTest, SaysWhatIsWrongAndLeavesNoFile) {
     Write("control.txt", QByteArray("0,0,3\n-9\x1b[2J\x07,\0,3\n", 18));
     Write("lone-cr.txt", QByteArray("0,0,3\r").repeated(32768));
     WriteWave("slow.wav", 1);
+    mkfifo(Path("pipe.wav").toLocal8Bit(), 0600);  // a FIFO nobody writes into
+    mkfifo(Path("pipe.jpg").toLocal8Bit(), 0600);
     WriteWave("fast.wav", 1000000);
     const QStringList before = Files();
     QStringList arguments;
@@ -194,6 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"scene.png", "path.txt", "--audio", "fast.wav"},
                  1,
                  "is outside 1000 Hz to 768 kHz"},
+        BadInput{"SoundFromAFifo",
+                 {"scene.png", "path.txt", "--audio", "pipe.wav"},
+                 1,
+                 "cannot use the sound pipe.wav: it is not a file"},
+        BadInput{"WholePictureFromAFifo", {"pipe.jpg", "path.txt", "--whole"}, 1, "it is not a file"},
         BadInput{"SoundFromAPicture",
                  {"scene.png", "path.txt", "--audio", "scene.png"},
                  1,
