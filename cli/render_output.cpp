@@ -1,6 +1,7 @@
 #include "cli/render_output.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -27,17 +28,45 @@ std::string FolderOf(const std::string& path) {
     return folder.empty() ? "." : folder.string();
 }
 
+constexpr std::string_view kHiddenPrefix = ".dovavev-";
+
 // A short name for a file in `folder` that nobody else would take or guess: short, so that an
 // output whose own name is as long as names may be still has room for it; random, so that no
-// link can be planted there first.
+// link can be planted there first; with the render's process number, so that the next render
+// can tell it was left by a render that was killed.
 std::string HiddenName(const std::string& folder) {
-    std::uint64_t random = 0;
-    if (getrandom(&random, sizeof random, 0) != sizeof random) {
-        random = static_cast<std::uint64_t>(getpid()) << 32 ^ static_cast<std::uint64_t>(time(nullptr));
+    std::uint32_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != sizeof random)
+        random = static_cast<std::uint32_t>(time(nullptr));
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", random);
+    return folder + "/" + std::string(kHiddenPrefix) + std::to_string(getpid()) + "-" + text;
+}
+
+// The hidden files renders killed outright left in `folder` (on a file system without unnamed
+// files): ours, of a process that is no more.
+void RemoveLeftHiddenFiles(const std::string& folder) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(kHiddenPrefix)) continue;
+        const long pid = std::strtol(name.c_str() + kHiddenPrefix.size(), nullptr, 10);
+        struct stat status = {};
+        if (pid > 0 && lstat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            status.st_uid == geteuid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            unlink(entry.path().c_str());
+        }
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random));
-    return folder + "/.dovavev-" + text;
+}
+
+// Puts `from` at `to` unless something is there already (EEXIST): by a rename that never
+// replaces, or where the file system has none (FUSE), by a link and the old name's removal.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+    if (link(from.c_str(), to.c_str()) != 0) return -1;
+    unlink(from.c_str());
+    return 0;
 }
 
 mode_t NewFileMode() {
@@ -173,6 +202,7 @@ bool RenderOutput::Open(std::string& why) {
     // An unnamed file: a kill leaves nothing, and it takes a name only when it is whole.
     descriptor_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (descriptor_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        RemoveLeftHiddenFiles(folder_);
         hiddenName_ = HiddenName(folder_);  // a file system without unnamed files
         descriptor_ = open(hiddenName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (descriptor_ < 0) hiddenName_.clear();
@@ -213,9 +243,11 @@ bool RenderOutput::Commit(std::string& why) {
         }
         hiddenName_ = named;
     }
-    const unsigned flags = kind_ == Kind::kNewFile ? RENAME_NOREPLACE : 0;
-    if (renameat2(AT_FDCWD, named.c_str(), AT_FDCWD, target_.c_str(), flags) != 0) {
-        why = "cannot put the video in place as " + userPath_ + ": " + std::strerror(errno);
+    const int moved =
+        kind_ == Kind::kNewFile ? RenameNoReplace(named, target_) : rename(named.c_str(), target_.c_str());
+    if (moved != 0) {
+        why = errno == EEXIST ? userPath_ + " appeared while the video was written; it was left as it is"
+                              : "cannot put the video in place as " + userPath_ + ": " + std::strerror(errno);
         return false;
     }
     hiddenName_.clear();

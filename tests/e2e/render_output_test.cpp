@@ -197,6 +197,43 @@ TEST_F(RenderOutputTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
     EXPECT_EQ(FramesIn("mine.mp4"), static_cast<std::size_t>(kFrames));
 }
 
+// On a file system without unnamed files or a rename that refuses to replace (FUSE), a new
+// output still takes its name, an older one is still replaced, and the hidden file a render
+// killed outright leaves is removed by the next render there.
+TEST_F(RenderOutputTest, AFolderWithoutUnnamedFilesGetsItsVideoAndLosesTheLeftovers) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", NO_UNNAMED_FILES);
+    // The sanitizers' runtime wants to come first; the preloaded library is ours.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    auto render = [&](QProcess& program, const QStringList& arguments) {
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder.path());
+        program.setReadChannel(QProcess::StandardError);
+        program.start(DOVAVEV_PROGRAM, QStringList{"render"} + arguments);
+    };
+    auto hidden = [this] {
+        return QDir(folder.path()).entryList({".dovavev-*"}, QDir::Files | QDir::Hidden);
+    };
+
+    Write("long.txt", "0,0,1\n-15000,-9000,1\n");
+    QProcess killed;
+    render(killed, {"scene.png", "long.txt", "--size", "320x240", "-o", "killed.mkv", "--codec", "ffv1"});
+    QByteArray said;
+    while (!said.contains("10%") && killed.waitForReadyRead(60000)) said += killed.readAllStandardError();
+    killed.kill();  // SIGKILL: nothing can clean up
+    ASSERT_TRUE(killed.waitForFinished(60000));
+    EXPECT_EQ(hidden().size(), 1);
+
+    for (const char* output : {"new.mp4", "new.mp4"}) {  // made, then replaced
+        QProcess program;
+        render(program, {"scene.png", "path.txt", "--size", "320x240", "-q", "-o", output});
+        ASSERT_TRUE(program.waitForFinished(120000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_EQ(FramesIn(output), static_cast<std::size_t>(kFrames));
+    }
+    EXPECT_TRUE(hidden().isEmpty()) << hidden().join(" ").toStdString();
+}
+
 TEST_F(RenderOutputTest, AFifoIsWrittenStraightInto) {
     ASSERT_EQ(mkfifo(Path("pipe.mkv").toLocal8Bit(), 0600), 0);
     QByteArray received;
