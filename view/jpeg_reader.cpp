@@ -36,8 +36,11 @@ struct Watch {
 // Messages are not shown; the one that says the file ends early notes the row it ends in.
 void Note(j_common_ptr common, int level) {
     auto& error = *reinterpret_cast<ErrorEscape*>(common->err);
-    if (level != -1 || error.manager.msg_code != JWRN_JPEG_EOF || !error.damage ||
-        error.damage->missingFrom >= 0) {
+    // The file ends, or its data ends at a marker (the end of the picture, as in a file that
+    // claims more rows than it holds), before the rows do.
+    const bool endsEarly =
+        error.manager.msg_code == JWRN_JPEG_EOF || error.manager.msg_code == JWRN_HIT_MARKER;
+    if (level != -1 || !endsEarly || !error.damage || error.damage->missingFrom >= 0) {
         return;
     }
     const auto& info = *reinterpret_cast<j_decompress_ptr>(common);

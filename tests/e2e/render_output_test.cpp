@@ -305,6 +305,24 @@ TEST_F(RenderOutputTest, AStrictListIsRefusedAndALenientOneRenderedWithAWarning)
     EXPECT_TRUE(QFile::exists(Path("x.mp4")));
 }
 
+// A JPEG that claims more rows than its data holds (its data ends at the picture's end marker)
+// ends early as a cut file does.
+TEST_F(RenderOutputTest, AJpegClaimingMoreRowsThanItHoldsRendersWithAWarning) {
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(QColor(30, 120, 200));
+    ASSERT_TRUE(picture.save(Path("tall.jpg"), "JPG"));
+    QByteArray jpeg = Bytes("tall.jpg");
+    const int frame = jpeg.indexOf("\xFF\xC0");  // the frame header: length, precision, height, width
+    ASSERT_GT(frame, 0);
+    jpeg[frame + 5] = static_cast<char>(0xFD);  // 65000 rows
+    jpeg[frame + 6] = static_cast<char>(0xE8);
+    Write("tall.jpg", jpeg);
+    const Run run =
+        Render({"tall.jpg", "path.txt", "--size", "320x240", "-q", "-o", "t.mkv", "--codec", "ffv1"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.errors.find("warning: tall.jpg ends early"), std::string::npos) << run.errors;
+}
+
 TEST_F(RenderOutputTest, APictureThatEndsEarlyRendersWithAWarningNamingItsFirstMissingRow) {
     QImage picture(640, 480, QImage::Format_RGB32);
     for (int y = 0; y < 480; ++y) {
