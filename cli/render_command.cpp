@@ -157,6 +157,7 @@ std::optional<LoadedPicture> LoadPicture(const RenderJob& job, std::string& why)
         return std::nullopt;
     }
     view::FilePictureDecoder decoder({view::ReadBmp, view::ReadWithVips}, kRenderDecodeTimeLimit, true);
+    decoder.StopWhen([] { return stopSignal != 0; });  // a signal ends a long decode at once
     if (job.whole && !IsBmp(job.picture)) {
         std::shared_ptr<view::PictureSource> whole =
             view::OpenWholePicture(job.picture, why, [] { return stopSignal != 0; });

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,15 +28,16 @@ FilePtr OpenPictureFile(const std::string& path);
 // The type the file's first bytes say; the stream is left at its start.
 PictureType SniffPictureType(std::FILE* file);
 
-// The moment past which a decode is abandoned.
+// The moment past which a decode is abandoned, or a stop asked for before it.
 class Deadline {
   public:
-    explicit Deadline(std::chrono::milliseconds limit = kDecodeTimeLimit)
-        : end_(std::chrono::steady_clock::now() + limit) {}
-    bool Passed() const { return std::chrono::steady_clock::now() > end_; }
+    explicit Deadline(std::chrono::milliseconds limit = kDecodeTimeLimit, std::function<bool()> stopped = {})
+        : end_(std::chrono::steady_clock::now() + limit), stopped_(std::move(stopped)) {}
+    bool Passed() const { return std::chrono::steady_clock::now() > end_ || (stopped_ && stopped_()); }
 
   private:
     std::chrono::steady_clock::time_point end_;
+    std::function<bool()> stopped_;
 };
 
 }  // namespace dovavev::view

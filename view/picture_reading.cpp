@@ -5,7 +5,7 @@ namespace dovavev::view {
 std::optional<Picture> FilePictureDecoder::Read(const std::string& path, RowSink& sink) {
     const FilePtr file = OpenPictureFile(path);
     if (!file) return std::nullopt;
-    const Deadline deadline(timeLimit_);
+    const Deadline deadline(timeLimit_, stopped_);
     bool read = false;
     Damage damage;
     Damage* noted = partial_ ? &damage : nullptr;

@@ -34,6 +34,8 @@ class FilePictureDecoder : public PictureDecoder {
     std::optional<Picture> DecodeFitted(const std::string& path);
     // The whole picture at its own size, within the memory budget.
     std::optional<Picture> DecodeWhole(const std::string& path);
+    // A decode is abandoned as soon as `stopped` answers true.
+    void StopWhen(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
 
   private:
     std::optional<Picture> Read(const std::string& path, RowSink& sink);
@@ -41,6 +43,7 @@ class FilePictureDecoder : public PictureDecoder {
     OtherReaders readers_;
     std::chrono::milliseconds timeLimit_;
     bool partial_;
+    std::function<bool()> stopped_;
 };
 
 }  // namespace dovavev::view

@@ -5,7 +5,7 @@
 #include "app/runtime.h"
 #include "path/list_check.h"
 #include "path/waypoint.h"
-#include "path/waypoint_list.h"
+#include "path/list_lines.h"
 
 // Any text read as a number, as a waypoint line or as a whole list checked: no crash, no
 // hang, and only the run time's own errors.
@@ -15,11 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dovavev::ReadNumber(text);
     } catch (const dovavev::RuntimeError&) {
     }
-    dovavev::TextBox box;
-    box.SetText(text);
-    const std::int32_t lines = dovavev::path::CountListLines(box);
-    for (std::int32_t i = 0; i < lines && i < 64; ++i) {
-        const std::string line = dovavev::path::ReadListLine(box, i);
+    const dovavev::path::ListLines lines(text);
+    for (std::int32_t i = 0; i < lines.Count(); ++i) {  // every line, as a run reads it
+        const std::string line = lines.Line(i);
         try {
             dovavev::path::WaypointProblem(dovavev::path::ReadWaypoint(line));
         } catch (const dovavev::RuntimeError&) {

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -43,7 +44,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Harness harness;
-    static const std::string input = "/tmp/dovavev-fuzz-" + std::to_string(getpid());
+    static const std::string input = [] {
+        std::string path = "/tmp/dovavev-fuzz-" + std::to_string(getpid());
+        std::atexit([] { unlink(("/tmp/dovavev-fuzz-" + std::to_string(getpid())).c_str()); });  // nothing left
+        return path;
+    }();
     {
         std::ofstream file(input, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
