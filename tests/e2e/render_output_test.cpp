@@ -234,6 +234,21 @@ TEST_F(RenderOutputTest, AFolderWithoutUnnamedFilesGetsItsVideoAndLosesTheLeftov
     EXPECT_TRUE(hidden().isEmpty()) << hidden().join(" ").toStdString();
 }
 
+// An 8 MB list of lines ending in lone CRs is read, checked and run in time linear in its
+// size: well within a few seconds of processor time (the limit ends the render otherwise).
+TEST_F(RenderOutputTest, AnEightMegabyteListOfLoneCarriageReturnsIsReadAtOnce) {
+    const QByteArray line = "-30,-20,3" + QByteArray(240, ' ') + "\r";
+    Write("big.txt", "0,0,3\r" + line.repeated(32000));
+    ASSERT_GT(QFileInfo(Path("big.txt")).size(), 7 << 20);
+    QProcess program;
+    RenderLimited(program,
+                  {"scene.png", "big.txt", "--duration", "1", "--size", "320x240", "-q", "-o", "big.mkv",
+                   "--codec", "ffv1"},
+                  RLIMIT_CPU, 20);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+}
+
 TEST_F(RenderOutputTest, AFifoIsWrittenStraightInto) {
     ASSERT_EQ(mkfifo(Path("pipe.mkv").toLocal8Bit(), 0600), 0);
     QByteArray received;
