@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     dovavev::view::WholePictureLimits limits;
-    limits.mostPixels = std::int64_t{16} << 20;  // the fuzzer's memory stays bounded
-    limits.inMemoryPixels = std::int64_t{4} << 20;
+    limits.mostPixels = std::int64_t{4} << 20;  // the fuzzer's memory stays bounded
+    limits.inMemoryPixels = std::int64_t{1} << 20;
     limits.timeLimit = std::chrono::seconds(4);
     std::string why;
     const std::unique_ptr<dovavev::view::PictureSource> source =
