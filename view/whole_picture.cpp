@@ -190,8 +190,8 @@ void RemoveStaleFolders(const std::string& base) {
 
 // The halving files of one picture, in a folder of this render's own under $TMPDIR, which
 // nobody else may enter (mode 0700): no one can put a file or a link in the place of one
-// between its making and libvips' opening it by name. The folder goes with the picture, and
-// the next render removes it where the render was killed first.
+// between its making and libvips' opening it by name. The folder goes with the picture; where
+// the render was killed first, the next whole picture opened removes it.
 class TemporaryFiles {
   public:
     TemporaryFiles() = default;
@@ -206,7 +206,6 @@ class TemporaryFiles {
     std::string Make(const char* ending) {
         if (folder_.empty()) {
             const std::string base = TemporaryBase();
-            RemoveStaleFolders(base);
             std::string folder = base + "/dovavev-" + std::to_string(getpid()) + "-XXXXXX";
             if (!mkdtemp(folder.data())) throw VError("no temporary folder can be made in " + base);
             folder_ = std::move(folder);
@@ -379,6 +378,7 @@ std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::st
         why = S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a file (a pipe or a device)";
         return nullptr;
     }
+    RemoveStaleFolders(TemporaryBase());  // what renders killed outright left
     TemporaryFiles files;
     Watch watch{stopped, std::chrono::steady_clock::now() + limits.timeLimit};
     try {

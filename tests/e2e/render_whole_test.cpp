@@ -112,5 +112,35 @@ TEST_F(RenderWholeTest, AnInterruptedRenderLeavesNoTemporaryPyramid) {
     }
 }
 
+// SIGKILL leaves the halvings' folder; the next whole render removes it.
+TEST_F(RenderWholeTest, AKilledRendersHalvingsGoWithTheNextRender) {
+    QImage picture(9000, 8000, QImage::Format_RGB32);  // 72 megapixels: halvings go into a file
+    picture.fill(QColor(20, 140, 220));
+    ASSERT_TRUE(picture.save(Path("huge.jpg"), "JPG", 90));
+    QDir(folder.path()).mkdir("tmp");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", Path("tmp"));
+    auto leftovers = [this] { return QDir(Path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); };
+    QProcess killed;
+    killed.setWorkingDirectory(folder.path());
+    killed.setProcessEnvironment(environment);
+    killed.start(DOVAVEV_PROGRAM,
+                 {"render", "huge.jpg", "path.txt", "--whole", "--size", "320x240", "-o", "k.mp4"});
+    ASSERT_TRUE(killed.waitForStarted());
+    while (leftovers().isEmpty() && killed.state() == QProcess::Running) QThread::msleep(20);
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(60000));
+    ASSERT_FALSE(leftovers().isEmpty());
+
+    QProcess next;
+    next.setWorkingDirectory(folder.path());
+    next.setProcessEnvironment(environment);
+    next.start(DOVAVEV_PROGRAM,
+               {"render", "scene.png", "path.txt", "--whole", "--size", "320x240", "-q", "-o", "n.mp4"});
+    ASSERT_TRUE(next.waitForFinished(120000));
+    EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(" ").toStdString();
+}
+
 }  // namespace
 }  // namespace dovavev::testing

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include <vips/vips.h>
+
 #include "view/whole_picture.h"
 
 // Any file read as a whole picture, with the loaders and limits the render uses: it opens with
@@ -24,6 +26,14 @@ const std::string& InputPath() {
 }
 
 }  // namespace
+
+// libvips started with its cache of operations off: each input's load would otherwise stay in
+// it, and the fuzzer's memory would grow with the inputs rather than stay flat.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (VIPS_INIT("fuzz_whole_picture") != 0) return 1;
+    vips_cache_set_max(0);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     {
