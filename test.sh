@@ -33,7 +33,10 @@ if command -v clang++ >/dev/null; then
         mkdir -p "$corpus"
         cp -n "$seeds"* "$corpus"/ 2>/dev/null || true
         echo "== fuzzing $name for a few seconds"
-        "build-fuzz/tests/fuzz/fuzz_$name" -max_total_time=5 -timeout=5 -rss_limit_mb=2048 "$corpus" 2>build-fuzz/fuzz-$name.log ||
+        # The sanitizer's allocator gives freed memory back, so that what the fuzzer holds is
+        # what the code under test holds.
+        ASAN_OPTIONS=allocator_release_to_os_interval_ms=100:quarantine_size_mb=32 \
+            "build-fuzz/tests/fuzz/fuzz_$name" -max_total_time=5 -timeout=5 -rss_limit_mb=2048 "$corpus" 2>build-fuzz/fuzz-$name.log ||
             { tail -40 "build-fuzz/fuzz-$name.log"; exit 1; }
     done
 else

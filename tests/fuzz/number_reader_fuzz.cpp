@@ -4,8 +4,8 @@
 
 #include "app/runtime.h"
 #include "path/list_check.h"
-#include "path/waypoint.h"
 #include "path/list_lines.h"
+#include "path/waypoint.h"
 
 // Any text read as a number, as a waypoint line or as a whole list checked: no crash, no
 // hang, and only the run time's own errors.

@@ -1,3 +1,4 @@
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -27,7 +28,7 @@ struct Harness {
         form.Load();
         form.Dir1.SetPath(folder);
     }
-    std::string folder = "/tmp";
+    std::string folder = "/proc/self/fd";  // where the input lives, in memory
     qt::QtPictureDecoder decoder;
     testing::FakePlatform fake;
     qt::ConnectedForm form{fake.platform};
@@ -44,18 +45,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Harness harness;
-    static const std::string input = [] {
-        std::string path = "/tmp/dovavev-fuzz-" + std::to_string(getpid());
-        std::atexit([] { unlink(("/tmp/dovavev-fuzz-" + std::to_string(getpid())).c_str()); });  // nothing left
-        return path;
-    }();
+    // The input as a file that lives only in memory: a fuzzer stopped in any way leaves nothing.
+    static const std::string input =
+        "/proc/self/fd/" + std::to_string(memfd_create("dovavev-fuzz", MFD_CLOEXEC));
     {
         std::ofstream file(input, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    harness.fake.files.files[harness.folder] = {input.substr(5)};
+    const std::string name = input.substr(harness.folder.size() + 1);
+    harness.fake.files.files[harness.folder] = {name};
     harness.form.File1.SetPath(harness.folder);
-    harness.form.File1.Choose(input.substr(5));
+    harness.form.File1.Choose(name);
     if (const PicturePtr& picture = harness.form.Picture2.Picture()) {
         if (picture->pixels.size() != static_cast<std::size_t>(picture->width) * picture->height * 3)
             __builtin_trap();

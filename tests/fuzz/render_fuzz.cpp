@@ -15,7 +15,8 @@ dovavev::PicturePtr SmallPicture() {
     constexpr int kWidth = 96, kHeight = 72;
     dovavev::Picture picture{kWidth, kHeight, kWidth, kHeight, {}};
     picture.pixels.resize(std::size_t{kWidth} * kHeight * 3);
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] = static_cast<std::uint8_t>(i * 7);
     return std::make_shared<const dovavev::Picture>(std::move(picture));
 }
 

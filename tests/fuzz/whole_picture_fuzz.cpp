@@ -1,11 +1,11 @@
+#include <sys/mman.h>
 #include <unistd.h>
+#include <vips/vips.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-
-#include <vips/vips.h>
 
 #include "view/whole_picture.h"
 
@@ -13,15 +13,10 @@
 // its halvings, or is refused with a reason; what opens can be read at every level.
 namespace {
 
+// The input as a file that lives only in memory: a fuzzer stopped in any way leaves nothing.
 const std::string& InputPath() {
-    static const std::string path = [] {
-        const char* folder = std::getenv("TMPDIR");
-        std::string made = std::string(folder && *folder ? folder : "/tmp") + "/dovavev-fuzz-whole-XXXXXX";
-        const int descriptor = mkstemp(made.data());
-        if (descriptor >= 0) close(descriptor);
-        std::atexit([] { unlink(InputPath().c_str()); });  // nothing left behind
-        return made;
-    }();
+    static const std::string path =
+        "/proc/self/fd/" + std::to_string(memfd_create("dovavev-fuzz-whole", MFD_CLOEXEC));
     return path;
 }
 
@@ -53,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (int level = 0; level < source->Levels(); ++level) {
         const int width = source->LevelWidth(level), height = source->LevelHeight(level);
-        const dovavev::view::Plane corner = source->Region(level, 0, 0, std::min(width, 8), std::min(height, 8));
+        const dovavev::view::Plane corner =
+            source->Region(level, 0, 0, std::min(width, 8), std::min(height, 8));
         const dovavev::view::Plane far =
             source->Region(level, width - 1, height - 1, 1, 1);  // the last pixel of each level
         if (!corner.data || !far.data) __builtin_trap();
