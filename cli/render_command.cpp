@@ -17,6 +17,7 @@
 #include "cli/render_output.h"
 #include "cli/render_progress.h"
 #include "path/list_check.h"
+#include "path/list_header.h"
 #include "path/list_lines.h"
 #include "record/recorder.h"
 #include "record/render.h"
@@ -122,10 +123,10 @@ std::optional<std::string> ReadList(const std::string& name, std::string& why) {
     return text;
 }
 
-// The list checked line by line: refused at its first line that is not X,Y,S[,Z[,H]], or read
+// The list checked line by line: refused at its first line that is not X,Y,S[,Z[,H[,D]]], or read
 // as the window reads it with a warning a line when `lenient`.
-bool ListPasses(const std::string& list, bool lenient) {
-    const std::vector<path::LineProblem> problems = path::CheckList(list);
+bool ListPasses(std::string_view list, std::int32_t firstLineNumber, bool lenient) {
+    const std::vector<path::LineProblem> problems = path::CheckList(list, firstLineNumber);
     for (const path::LineProblem& problem : problems) {
         if (!lenient) {
             Fail("the list cannot be rendered: " + problem.Describe() + " (--lenient reads it so)");
@@ -134,6 +135,25 @@ bool ListPasses(const std::string& list, bool lenient) {
         Say("warning: " + problem.Describe());
     }
     return true;
+}
+
+// What the list's header says, taken into the job where the command line does not say
+// otherwise: the design frame, and the whole picture. Unknown keys are warned of.
+void TakeHeader(const path::ListHeader& header, RenderJob& job) {
+    for (const std::string& key : header.unknownKeys) {
+        Say("warning: the list's header key \"" + key + "\" is not known here and is ignored");
+    }
+    if (header.frame && !job.designGiven) {
+        job.settings.designWidth = header.frame->width;
+        job.settings.designHeight = header.frame->height;
+    }
+    if (header.whole && !job.whole) {
+        if (job.fit) {
+            Say("warning: the list's whole=1 is ignored: --fit makes the picture smaller instead");
+        } else {
+            job.whole = true;
+        }
+    }
 }
 
 // The picture as the render takes it: with the window's cut, made smaller to fit (--fit), or
@@ -288,7 +308,7 @@ int RunRenderCommand(int argc, char** argv) {
         return kDone;
     }
     if (options.outcome == RenderOptions::Outcome::kUsageError) return UsageError(options.text);
-    const RenderJob& job = options.job;
+    RenderJob job = options.job;
 
     RenderOutput::Refusal refusal;
     std::optional<RenderOutput> output = RenderOutput::Plan(
@@ -300,9 +320,16 @@ int RunRenderCommand(int argc, char** argv) {
                           " file; for " + extension + " use " + SuitedTo(output->Container()));
     }
     std::string why;
-    const std::optional<std::string> list = ReadList(job.list, why);
-    if (!list) return Fail(why);
-    if (list->find_first_not_of(" \t\r\n") != std::string::npos && !ListPasses(*list, job.lenient)) {
+    const std::optional<std::string> text = ReadList(job.list, why);
+    if (!text) return Fail(why);
+    path::HeaderProblem headerProblem;
+    const std::optional<path::HeadedList> headed = path::SplitHeader(*text, headerProblem);
+    if (!headed) return Fail("the list cannot be rendered: " + headerProblem.Describe());
+    TakeHeader(headed->header, job);
+    job.settings.firstLineNumber = headed->firstLineNumber;
+    const std::string list(headed->lines);
+    if (list.find_first_not_of(" \t\r\n") != std::string::npos &&
+        !ListPasses(list, headed->firstLineNumber, job.lenient)) {
         return kFailed;
     }
     // A stop asked for while a whole picture's halvings are made ends the render before it writes.
@@ -317,9 +344,9 @@ int RunRenderCommand(int argc, char** argv) {
     try {
         std::optional<record::PathRender> render;
         if (picture->whole) {
-            render.emplace(picture->whole, *list, job.settings);
+            render.emplace(picture->whole, list, job.settings);
         } else {
-            render.emplace(picture->picture, *list, job.settings);
+            render.emplace(picture->picture, list, job.settings);
         }
         return WriteVideo(job, *render, *output);
     } catch (const record::RenderError& error) {

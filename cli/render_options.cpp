@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "cli/command_options.h"
+#include "path/list_header.h"
 #include "view/whole_picture.h"
 
 namespace dovavev::cli {
@@ -43,8 +44,6 @@ constexpr const char* kAfterOptions =
     "  ended it: a new file then holds the frames made so far, which play, and an existing\n"
     "  file stays as it was.\n";
 
-constexpr int kSmallestSide = 16;
-constexpr int kLargestSide = 4096;
 constexpr int kLargestStep = 20;        // pixels a tick
 constexpr double kShortestClip = 0.1;   // seconds
 constexpr double kLongestClip = 36000;  // seconds: ten hours
@@ -78,6 +77,12 @@ std::vector<Option> FrameOptions() {
          "is a multiple of 4, such as 1280x720 or 1920x1080.",
          "WxH",
          "576x432"},
+        {{"frame"},
+         "The frame the path was made in (the window's frame size), when it differs from --size: the "
+         "clip shows the same shot at any size, its centre and its width of the picture scaled to the "
+         "output, and lasts as long. Default: the frame LIST's header names, else --size.",
+         "WxH",
+         ""},
         {{"fps"},
          "Frames a second: a whole number from 1 to 120, or 24000/1001, 30000/1001 or 60000/1001 (default "
          "25). Frame k shows the run at k / RATE seconds.",
@@ -139,7 +144,8 @@ std::vector<Option> EncodingOptions() {
          ""},
         {{"audio-fade"}, "The sound fades out over its last SECONDS (default 2; 0: none).", "SECONDS", "2"},
         {{"lenient"},
-         "Reads LIST exactly as the window does, with a warning for each line that is not X,Y,S[,Z[,H]] or "
+         "Reads LIST exactly as the window does, with a warning for each line that is not X,Y,S[,Z[,H[,D]]] "
+         "or "
          "whose speed is outside 1 to 10, instead of refusing it.",
          "",
          ""},
@@ -203,21 +209,20 @@ RenderOptions UsageError(const std::string& text) { return {RenderOptions::Outco
 
 std::string ReadFrameSize(const CommandOptions& parser, RenderJob& job) {
     const std::string given = parser.Value("size");
-    const std::size_t x = given.find_first_of("xX");
-    const auto digits = [](std::string_view text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    const std::string_view width = std::string_view(given).substr(0, x);
-    const std::string_view height = x == std::string::npos ? "" : std::string_view(given).substr(x + 1);
-    if (!digits(width) || !digits(height) ||
-        !ReadNumber(width, kSmallestSide, kLargestSide, job.settings.width) ||
-        !ReadNumber(height, kSmallestSide, kLargestSide, job.settings.height)) {
-        return "--size " + given + ": give WxH, each from 16 to 4096";
-    }
+    const std::optional<path::FrameExtent> size = path::ReadFrameExtent(given);
+    if (!size) return "--size " + given + ": give WxH, each from 16 to 4096";
+    job.settings.width = size->width;
+    job.settings.height = size->height;
     if (job.settings.width % 4 != 0) {  // rows of W x 3 bytes, a multiple of 4
         return "--size " + given +
                ": the width must be a multiple of 4, so that a frame's rows need no filler";
     }
+    if (!parser.IsSet("frame")) return "";
+    const std::optional<path::FrameExtent> design = path::ReadFrameExtent(parser.Value("frame"));
+    if (!design) return "--frame " + parser.Value("frame") + ": give WxH, each from 16 to 4096";
+    job.settings.designWidth = design->width;
+    job.settings.designHeight = design->height;
+    job.designGiven = true;
     return "";
 }
 

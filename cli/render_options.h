@@ -14,6 +14,7 @@ struct RenderJob {
     std::string list;  // "-" reads standard input
     std::string output;
     record::RenderSettings settings;
+    bool designGiven = false;  // --frame: the design frame, before any the list's header names
     bool fit = false;      // the picture made smaller to fit 3000 x 2400 first
     bool whole = false;    // the whole picture at full resolution, with no cut
     bool quiet = false;    // no progress line

@@ -19,8 +19,9 @@ double ZoomBetween(double from, double to, double share) {
 }
 
 Leg StartLeg(double startX, double startY, double startZoom, const Waypoint& target, std::int16_t stepSize,
-             double frameRadius) {
+             double frameRadius, std::int64_t milliseconds) {
     Leg leg;
+    leg.milliseconds = milliseconds;
     leg.startX = startX;
     leg.startY = startY;
     leg.targetX = target.x;
@@ -40,12 +41,8 @@ Leg StartLeg(double startX, double startY, double startZoom, const Waypoint& tar
 
 namespace {
 
-// A zoom-led leg: the k-th move puts the picture at the share k / zoomSteps of the leg, on
-// the straight line from start to target.
-TickResult ZoomTick(Leg& leg, Position& at) {
-    if (leg.zoomTicks + 1 > leg.zoomSteps) return TickResult::kReached;
-    ++leg.zoomTicks;
-    const double share = leg.zoomTicks / leg.zoomSteps;
+// The picture at the share `share` of the leg, on the straight line from start to target.
+void MoveToShare(Leg& leg, Position& at, double share) {
     const double x = leg.startX + share * (leg.targetX - leg.startX);
     const double y = leg.startY + share * (leg.targetY - leg.startY);
     const bool xMajor = std::fabs(leg.targetX - leg.startX) >= std::fabs(leg.targetY - leg.startY);
@@ -53,10 +50,24 @@ TickResult ZoomTick(Leg& leg, Position& at) {
     at.left = ToSingle(x);
     at.top = ToSingle(y);
     at.zoom = ZoomBetween(leg.startZoom, leg.targetZoom, share);
+}
+
+// A zoom-led leg: the k-th move puts the picture at the share k / zoomSteps of the leg.
+TickResult ZoomTick(Leg& leg, Position& at) {
+    if (leg.zoomTicks + 1 > leg.zoomSteps) return TickResult::kReached;
+    ++leg.zoomTicks;
+    MoveToShare(leg, at, leg.zoomTicks / leg.zoomSteps);
     return TickResult::kStepped;
 }
 
 }  // namespace
+
+TickResult TimedTick(Leg& leg, Position& at, std::int32_t interval) {
+    leg.elapsed += interval;
+    if (leg.elapsed >= leg.milliseconds) return TickResult::kReached;
+    MoveToShare(leg, at, double(leg.elapsed) / double(leg.milliseconds));
+    return TickResult::kStepped;
+}
 
 TickResult Tick(Leg& leg, Position& at, std::int16_t stepSize) {
     if (leg.ZoomLed()) return ZoomTick(leg, at);

@@ -34,16 +34,22 @@ struct Leg {
     // the pace a pan moves it. Fixed when the leg starts.
     double zoomSteps = 0;
     std::int32_t zoomTicks = 0;  // the moves a zoom-led leg has made
+    // A timed leg lasts exactly `milliseconds` (its waypoint's D), whatever its length and
+    // zoom: each tick puts the picture at the share of the leg its time has reached.
+    std::int64_t milliseconds = 0;  // 0: a leg paced by its steps
+    std::int64_t elapsed = 0;       // ms of the timed leg's ticks so far
 
     // A leg whose zoom needs more ticks than its pan: it moves by the zoom's count of ticks.
     bool ZoomLed() const { return zoomSteps > steps; }
+    bool Timed() const { return milliseconds > 0; }
 };
 
 // A leg from (startX, startY) at `startZoom` to `target`, in steps of `stepSize` twips along
 // the leg, in a frame whose half diagonal is `frameRadius` twips. A leg of zero length and
-// the same zoom has no steps: its target counts as reached at the next tick.
+// the same zoom has no steps: its target counts as reached at the next tick. A leg of
+// `milliseconds` (0: paced by its steps) is timed.
 Leg StartLeg(double startX, double startY, double startZoom, const Waypoint& target, std::int16_t stepSize,
-             double frameRadius);
+             double frameRadius, std::int64_t milliseconds = 0);
 
 enum class TickResult {
     kStepped,  // the picture moved one step toward the target
@@ -59,6 +65,11 @@ enum class TickResult {
 //   A zoom-led leg makes its k-th move while k <= zoomSteps, to the share k / zoomSteps of
 //   the leg; the tick after that finds it done.
 TickResult Tick(Leg& leg, Position& at, std::int16_t stepSize);
+
+// One tick of a timed leg, `interval` ms after the last: the picture at the share of the
+// leg's time now reached, on the straight line from start to target, the zoom by even
+// factors; reached once its time is up.
+TickResult TimedTick(Leg& leg, Position& at, std::int32_t interval);
 
 // The zoom at the share `share` (0 to 1) of the way from `from` to `to`: even steps of its
 // logarithm, so that every step magnifies by the same factor.

@@ -46,8 +46,8 @@ std::string Quoted(std::string_view text) {
 std::string WhyRefused(std::string_view line) {
     if (line.size() > kLineCapacity) return "it is longer than 255 characters, of which the window reads 255";
     const std::vector<std::string_view> fields = Fields(line);
-    if (fields.size() < 3 || fields.size() > 5) {
-        return "give X,Y,S with an optional zoom and hold: numbers separated by commas";
+    if (fields.size() < 3 || fields.size() > 6) {
+        return "give X,Y,S with an optional zoom, hold and leg length: numbers separated by commas";
     }
     for (std::string_view field : fields) {
         if (!IsPlainNumber(field)) return Quoted(field) + " is not a number";
@@ -66,6 +66,7 @@ std::string WindowReading(std::string_view line) {
             "X " + DoubleText(w.x) + ", Y " + DoubleText(w.y) + ", speed " + DoubleText(w.speed);
         if (w.zoom != 1) text += ", zoom " + DoubleText(w.zoom);
         if (w.hold != 0 || !w.holdGiven) text += ", hold " + DoubleText(w.hold);
+        if (w.legSeconds) text += ", leg " + DoubleText(*w.legSeconds) + " s";
         return text;
     } catch (const RuntimeError&) {
         return "a number too large to read";
@@ -79,7 +80,7 @@ std::string LineProblem::Describe() const {
            windowReads;
 }
 
-std::vector<LineProblem> CheckList(std::string_view list) {
+std::vector<LineProblem> CheckList(std::string_view list, std::int32_t firstLineNumber) {
     // Lines end in LF, CR LF or a lone CR, as the render reads them.
     std::vector<std::string_view> lines = SplitLines(list, LineEnds::kAny);
     if (lines.size() > 1 && lines.back().empty()) lines.pop_back();  // the text ends with its last line
@@ -88,8 +89,8 @@ std::vector<LineProblem> CheckList(std::string_view list) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string why = WhyRefused(lines[i]);
         if (!why.empty()) {
-            problems.push_back(
-                {static_cast<std::int32_t>(i + 1), std::string(lines[i]), why, WindowReading(lines[i])});
+            problems.push_back({static_cast<std::int32_t>(i) + firstLineNumber, std::string(lines[i]), why,
+                                WindowReading(lines[i])});
         }
     }
     return problems;

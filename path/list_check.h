@@ -27,8 +27,9 @@ struct LineProblem {
 };
 
 // Each line must read as numbers separated by commas, blanks allowed around them: X, Y and a
-// speed from 1 to 10, then the zoom and the hold where given. One trailing empty line is
+// speed from 1 to 10, then the zoom, the hold and the leg's length where given. One trailing empty line is
 // allowed. Every line that is not so, in order (`list` with LF, CR LF or lone CR line ends).
-std::vector<LineProblem> CheckList(std::string_view list);
+// Lines are numbered from `firstLineNumber`: 2 for the lines after a list file's header.
+std::vector<LineProblem> CheckList(std::string_view list, std::int32_t firstLineNumber = 1);
 
 }  // namespace dovavev::path

@@ -29,6 +29,7 @@ std::int64_t Replay::LeastTimeToGo() const {
     if (run_.HoldLeft() > 0) return run_.HoldLeft();
     // Every move covers a step: a leg of N steps makes at least N - 1 moves, one a tick.
     const Leg& leg = run_.CurrentLeg();
+    if (leg.Timed()) return leg.milliseconds - leg.elapsed;
     const double steps = std::max(leg.steps, leg.zoomSteps);
     const double moves = std::max(std::floor(steps) - 1, 0.0);
     return static_cast<std::int64_t>(std::min(moves * timer_.interval, 1e15));

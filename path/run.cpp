@@ -55,11 +55,22 @@ void Run::Begin(Position& at, RunTimer& timer, const ListLines& lines, double fr
 void Run::NextLeg(RunTimer& timer, const ListLines& lines, double frameRadius) {
     legIndex_ = ToInteger(legIndex_ + 1.0);
     currentLine_ = lines.Line(legIndex_);
+    // The waypoint the leg leaves says how long it lasts, where it says so.
+    const std::int64_t milliseconds = LegMilliseconds(target_);
     target_ = ReadWaypoint(currentLine_);
     RequireUsable(target_);
-    leg_ = StartLeg(leg_.startX, leg_.startY, leg_.targetZoom, target_, stepSize_, frameRadius);
+    leg_ = StartLeg(leg_.startX, leg_.startY, leg_.targetZoom, target_, stepSize_, frameRadius, milliseconds);
+    if (leg_.Timed()) ShortenForTimedLeg(timer);
     timer.enabled = true;
     timer.restarted = true;
+}
+
+// A timed leg's ticks come at the leg's interval, the last one shortened so that the leg
+// ends exactly on time.
+void Run::ShortenForTimedLeg(RunTimer& timer) const {
+    const std::int32_t regular = Timer::CheckedInterval(TickInterval(legSpeed_));
+    timer.interval =
+        static_cast<std::int32_t>(std::min<std::int64_t>(regular, leg_.milliseconds - leg_.elapsed));
 }
 
 void Run::Redirect(double startX, double startY, double targetX, double targetY) {
@@ -114,7 +125,14 @@ TickReport Run::Arrive(Position& at, RunTimer& timer, const ListLines& lines, do
 
 TickReport Run::Tick(Position& at, RunTimer& timer, const ListLines& lines, double frameRadius) {
     if (holdLeft_ > 0) return HoldTick(timer, lines, frameRadius);
-    if (path::Tick(leg_, at, stepSize_) == TickResult::kStepped) return {};
+    if (leg_.Timed()) {
+        if (TimedTick(leg_, at, timer.interval) == TickResult::kStepped) {
+            ShortenForTimedLeg(timer);
+            return {};
+        }
+    } else if (path::Tick(leg_, at, stepSize_) == TickResult::kStepped) {
+        return {};
+    }
     return Arrive(at, timer, lines, frameRadius);
 }
 

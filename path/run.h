@@ -76,6 +76,7 @@ class Run {
 
   private:
     void SetTickInterval(RunTimer& timer) const;
+    void ShortenForTimedLeg(RunTimer& timer) const;
     void BeginHold(RunTimer& timer, std::int64_t milliseconds);
     TickReport HoldTick(RunTimer& timer, const ListLines& lines, double frameRadius);
     TickReport Arrive(Position& at, RunTimer& timer, const ListLines& lines, double frameRadius);

@@ -62,6 +62,9 @@ Waypoint ReadWaypoint(std::string_view line) {
     const std::string_view holdText = TextFrom(zoomText, fourthComma + 1);
     waypoint.hold = ReadUnlessTooLarge(holdText);
     waypoint.holdGiven = StartsWithNumber(holdText);
+    const int fifthComma = CommaPosition(holdText);
+    if (fifthComma == 0) return waypoint;
+    waypoint.legSeconds = ReadUnlessTooLarge(TextFrom(holdText, fifthComma + 1));
     return waypoint;
 }
 
@@ -73,11 +76,19 @@ std::string WaypointProblem(const Waypoint& waypoint) {
     if (!(waypoint.hold >= 0 && waypoint.hold <= kLongestHold)) {
         return "the hold " + DoubleText(waypoint.hold) + " is outside 0 to 3600 seconds";
     }
+    if (waypoint.legSeconds &&
+        !(*waypoint.legSeconds >= kShortestLeg && *waypoint.legSeconds <= kLongestLeg)) {
+        return "the leg's length " + DoubleText(*waypoint.legSeconds) + " is outside 0.04 to 3600 seconds";
+    }
     return "";
 }
 
 std::int64_t HoldMilliseconds(const Waypoint& waypoint) {
     return static_cast<std::int64_t>(RoundHalfEven(waypoint.hold * 1000));
+}
+
+std::int64_t LegMilliseconds(const Waypoint& waypoint) {
+    return waypoint.legSeconds ? static_cast<std::int64_t>(RoundHalfEven(*waypoint.legSeconds * 1000)) : 0;
 }
 
 void RequireUsable(const Waypoint& waypoint) {

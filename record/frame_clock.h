@@ -13,7 +13,9 @@ struct FrameRate {
 
 // Frame k is k / rate seconds into the clip. Without a length of its own, the clip shows the
 // run as it went: frame k shows run time k / rate, and the last frame is the first at or
-// after the run's end. With one, the run's time is stretched (or compressed) evenly over it.
+// after the run's end. With one, the clip has round(length x rate) frames (at least two), so
+// that its file lasts that long, and the run's time is stretched (or compressed) evenly over
+// them: the first frame shows the run's start and the last its end.
 class FrameClock {
   public:
     // A run of `runMilliseconds`; a clip of `clipMilliseconds` (0: the run's own length).

@@ -78,7 +78,10 @@ void PathRender::RequireUsableLines() const {
     for (std::int32_t index = 0; index < count; ++index) {
         try {
             const std::string problem = path::WaypointProblem(path::ReadWaypoint(lines.Line(index)));
-            if (!problem.empty()) throw RenderError("line " + std::to_string(index + 1) + ": " + problem);
+            if (!problem.empty()) {
+                throw RenderError("line " + std::to_string(index + settings_.firstLineNumber) + ": " +
+                                  problem);
+            }
         } catch (const RuntimeError&) {
             // A number beyond any type: the run's Start or its leg says so.
         }
@@ -87,8 +90,11 @@ void PathRender::RequireUsableLines() const {
 
 std::unique_ptr<path::Replay> PathRender::StartReplay() const {
     try {
+        // The run is timed by the frame it was made in: its zooms are paced by that frame's
+        // half diagonal, so the clip lasts the same at every output size.
         return std::make_unique<path::Replay>(list_, settings_.StepSize(),
-                                              path::FrameRadius(scene_.frameWidth, scene_.frameHeight));
+                                              path::FrameRadius(settings_.DesignWidth() * kTwipsPerPixel,
+                                                                settings_.DesignHeight() * kTwipsPerPixel));
     } catch (const RuntimeError& error) {
         throw RenderError(WhyNotStarted(error, list_));
     }
@@ -171,11 +177,22 @@ PathRender::Offset PathRender::FrameOffset(int frame) const {
             path::ZoomBetween(at.at.zoom, after.at.zoom, share)};
 }
 
+PathRender::Offset PathRender::InOutputFrame(const Offset& offset) const {
+    const double designWidth = settings_.DesignWidth() * kTwipsPerPixel;
+    const double designHeight = settings_.DesignHeight() * kTwipsPerPixel;
+    if (designWidth == scene_.frameWidth && designHeight == scene_.frameHeight) return offset;
+    // The picture point at the design frame's centre is (W/2 - left, H/2 - top) at any zoom,
+    // since the zoom is about the centre: the output's centre is put on the same point.
+    return {offset.left + (scene_.frameWidth - designWidth) / 2,
+            offset.top + (scene_.frameHeight - designHeight) / 2,
+            offset.zoom * scene_.frameWidth / designWidth};
+}
+
 void PathRender::ComposeFrame(int frame, std::uint8_t* bytes) {
     const FrameGeometry geometry = Geometry();
     const view::PixelSurface surface{bytes, geometry.width, geometry.height,
                                      std::ptrdiff_t{geometry.width} * 3, true};
-    const Offset offset = FrameOffset(frame);
+    const Offset offset = InOutputFrame(FrameOffset(frame));
     if (settings_.smooth && offset.zoom == 1) {
         view::ComposeGliding(scene_, offset.left / kTwipsPerPixel, offset.top / kTwipsPerPixel, surface);
     } else {

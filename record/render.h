@@ -31,8 +31,17 @@ struct RenderSettings {
     bool ease = false;       // each leg starts and ends at rest: (1 - cos(pi p)) / 2 of the way
     FrameRate rate{};
     std::int64_t clipMilliseconds = 0;  // the clip's length, the run's time stretched to it; 0: the run's
+    // The frame the path was made in, in pixels (0: the frame rendered). The run goes as it
+    // went in that frame, and each output frame shows the same shot scaled to its width:
+    // the picture point at the design frame's centre at its centre, and the design frame's
+    // width of the picture across its width (the height shows more or less, evenly).
+    int designWidth = 0;
+    int designHeight = 0;
+    std::int32_t firstLineNumber = 1;  // the number the list's first line has in its file
 
     std::int16_t StepSize() const;
+    double DesignWidth() const { return designWidth > 0 ? designWidth : width; }
+    double DesignHeight() const { return designHeight > 0 ? designHeight : height; }
 };
 
 // Why a path cannot be rendered: a list that cannot start, or a run that does not end.
@@ -63,17 +72,21 @@ class PathRender {
     FrameGeometry Geometry() const;
     const FrameClock& Clock() const { return clock_; }
 
-    // The image offset (twips) and zoom frame `frame` shows: exactly, where the run stands
-    // after every tick due by the frame's time; smoothly, interpolated in time between the
-    // ticks around it, the offset evenly and the zoom by even factors; eased, each leg on
-    // its straight line at (1 - cos(pi p)) / 2 of the way, p its share of the leg's time.
-    // Frames are asked for in order as a rule; an earlier one replays the run from its start.
+    // The image offset (twips) and zoom, in the design frame, that frame `frame` shows: exactly, where the
+    // run stands after every tick due by the frame's time; smoothly, interpolated in time between the ticks
+    // around it, the offset evenly and the zoom by even factors; eased, each leg on its straight line at (1 -
+    // cos(pi p)) / 2 of the way, p its share of the leg's time. Frames are asked for in order as a rule; an
+    // earlier one replays the run from its start.
     struct Offset {
         double left = 0;
         double top = 0;
         double zoom = 1;
     };
     Offset FrameOffset(int frame) const;
+
+    // The offset and zoom an output frame shows the design frame's `offset` at: the same
+    // centre point, and the design frame's width of the picture across the output's width.
+    Offset InOutputFrame(const Offset& offset) const;
 
     // Draws frame `frame` into `bytes` (FrameBytes: blue-green-red rows, bottom-up).
     void ComposeFrame(int frame, std::uint8_t* bytes);

@@ -22,6 +22,8 @@ std::string WhyUnusable(const path::Waypoint& w, std::int32_t index, std::int32_
     if (!(w.zoom >= path::kSmallestZoom && w.zoom <= path::kLargestZoom)) return "缩放须在 0.01 到 100 之间";
     if (!w.holdGiven) return "第五项（停留时间）没有数字";
     if (!(w.hold >= 0 && w.hold <= path::kLongestHold)) return "停留时间须在 0 到 3600 秒之间";
+    if (w.legSeconds && !(*w.legSeconds >= path::kShortestLeg && *w.legSeconds <= path::kLongestLeg))
+        return "行程时间须在 0.04 到 3600 秒之间";
     if (index == 0 || index < count - 1) {
         try {
             Timer::CheckedInterval(path::TickInterval(ToInteger(w.speed)));

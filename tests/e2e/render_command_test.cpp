@@ -115,6 +115,8 @@ TEST_P(BadInputTest, SaysWhatIsWrongAndLeavesNoFile) {
     Write("empty.txt", "");
     Write("control.txt", QByteArray("0,0,3\n-9\x1b[2J\x07,\0,3\n", 18));
     Write("lone-cr.txt", QByteArray("0,0,3\r").repeated(32768));
+    Write("late.txt", "0,0,3\n#dovavev frame=576x432\n");
+    Write("odd.txt", "#dovavev frame=wide\n0,0,3\n");
     WriteWave("slow.wav", 1);
     mkfifo(Path("pipe.wav").toLocal8Bit(), 0600);  // a FIFO nobody writes into
     mkfifo(Path("pipe.jpg").toLocal8Bit(), 0600);
@@ -178,6 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"StepAndHigh", {"scene.png", "path.txt", "--step", "2", "--high"}, 2, "give one"},
         BadInput{"DurationTooShort", {"scene.png", "path.txt", "--duration", "0.05"}, 2, "from 0.1 to 36000"},
         BadInput{"DurationNotANumber", {"scene.png", "path.txt", "--duration", "soon"}, 2, "--duration soon"},
+        BadInput{
+            "DesignFrameNotWxH", {"scene.png", "path.txt", "--frame", "576"}, 2, "--frame 576: give WxH"},
+        BadInput{"AHeaderAfterTheFirstLine",
+                 {"scene.png", "late.txt"},
+                 1,
+                 "the list cannot be rendered: line 2: a #dovavev header must be the first line"},
+        BadInput{"AMalformedHeader", {"scene.png", "odd.txt"}, 1, "line 1: the header's \"frame=wide\""},
         BadInput{"FadeNegative", {"scene.png", "path.txt", "--audio-fade", "-1"}, 2, "--audio-fade -1"},
         BadInput{"SoundMissing",
                  {"scene.png", "path.txt", "--audio", "none.wav"},
@@ -311,6 +320,37 @@ TEST_F(RenderCommandTest, AShortSoundEndsEarlyAndTheClipKeepsItsLength) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(DecodeVideo(Path("c.mkv").toStdString()).frames.size(), static_cast<std::size_t>(kFrames));
     EXPECT_NEAR(DecodeSound(Path("c.mkv").toStdString()).samples / 48000.0, 0.3, 0.03);
+}
+
+TEST_F(RenderCommandTest, TheDesignFrameComesFromFrameThenTheHeaderThenTheSize) {
+    Write("headed.txt", "#dovavev frame=320x240 mood=calm\n0,0,10\n-600,0,10,1.5\n");
+    Write("plain.txt", "0,0,10\n-600,0,10,1.5\n");
+    const auto frames = [&](const QStringList& arguments) {
+        const Run run =
+            Render(arguments + QStringList{"--size", "640x480", "--codec", "ffv1", "-q", "-o", "f.mkv"});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        std::vector<std::vector<std::uint8_t>> decoded = DecodeVideo(Path("f.mkv").toStdString()).frames;
+        QFile::remove(Path("f.mkv"));
+        return std::pair{decoded, run.errors};
+    };
+    const auto [fromHeader, warned] = frames({"scene.png", "headed.txt"});
+    EXPECT_NE(warned.find("warning: the list's header key \"mood\" is not known here and is ignored"),
+              std::string::npos)
+        << warned;
+    const auto [fromOption, quiet] = frames({"scene.png", "plain.txt", "--frame", "320x240"});
+    const auto [unframed, _] = frames({"scene.png", "plain.txt"});
+    const auto [optionFirst, __] = frames({"scene.png", "headed.txt", "--frame", "640x480"});
+    EXPECT_TRUE(quiet.empty()) << quiet;
+    EXPECT_EQ(fromHeader, fromOption);
+    EXPECT_NE(fromHeader, unframed);  // the larger frame shows more, and zooms at its own pace
+    EXPECT_EQ(optionFirst, unframed);
+}
+
+TEST_F(RenderCommandTest, ADurationGivesItsFramesExactly) {
+    const Run run = Render({"scene.png", "path.txt", "--size", "64x48", "--duration", "12", "--codec", "ffv1",
+                            "-q", "-o", "d.mkv"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(DecodeVideo(Path("d.mkv").toStdString()).frames.size(), 300u);  // 12 s at 25 frames a second
 }
 
 TEST_F(RenderCommandTest, AFrameRateSetsTheStreamsRateAndTheFrameCount) {

@@ -44,12 +44,19 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"SpacesForCommas", "0 0 3\n-300 0 3\n", 1, "numbers separated by commas"},
         CheckCase{"BlanksInsideANumber", "-1 500,20,3\n", 1, "\"-1 500\" is not a number"},
         CheckCase{"TooFewFields", "0,0\n", 1, "give X,Y,S"},
-        CheckCase{"TooManyFields", "0,0,3,1,1,1\n", 1, "give X,Y,S"},
+        CheckCase{"ALegInSeconds", "0,0,3,1,0,2.5\n-300,0,3\n", 0, ""},
+        CheckCase{"TooManyFields", "0,0,3,1,1,1,1\n", 1, "give X,Y,S"},
         CheckCase{"AnEmptyLineInside", "0,0,3\n\n-300,0,3\n", 2, "give X,Y,S"},
         CheckCase{"TwoTrailingEmptyLines", "0,0,3\n-300,0,3\n\n\n", 3, "line 3"},
         CheckCase{"RadixNumbers", "&H10,0,3\n", 1, "\"&H10\" is not a number"},
         CheckCase{"AnOverlongLine", "0,0,3" + std::string(260, ' ') + "\n", 1, "longer than 255 characters"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST(ListCheck, CountsLinesFromTheGivenFirstNumber) {
+    const std::vector<LineProblem> problems = CheckList("0,0,3\nx\n", 2);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].line, 3);
+}
 
 TEST(ListCheck, NamesEveryBadLineInOrder) {
     const std::vector<LineProblem> problems = CheckList("0,0,3\nx\n-300,0,3\ny,1\n");

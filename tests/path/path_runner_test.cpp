@@ -71,6 +71,24 @@ TEST_F(PathRunnerTest, EachLineSpeedGovernsTheLegThatLeavesIt) {
     EXPECT_FLOAT_EQ(form.Picture2.Left(), -60);
 }
 
+// A sixth field times the leg that leaves the line, whatever its length, zoom or pace: the
+// picture is halfway at half the time, and arrives on the dot.
+TEST_F(PathRunnerTest, ALegInSecondsLastsItsSecondsWhateverItsLengthAndZoom) {
+    for (const char* list :
+         {"0,0,3,1,0,2\r\n-900,0,3\r\n", "0,0,3,1,0,2\r\n-90000,0,3,4\r\n", "0,0,1,1,0,2\r\n-15,0,3\r\n"}) {
+        form.Raise([&] { form.Picture2.SetLeft(0); });
+        const std::uint64_t start = fake.time.Milliseconds();
+        Move(list);
+        const float target = ReadWaypoint(ListLines(list).Line(1)).x;
+        fake.time.Advance(1000);
+        EXPECT_NEAR(form.Picture2.Left(), target / 2, std::abs(target) * 0.06) << list;
+        fake.time.RunUntilIdle();
+        EXPECT_TRUE(Idle()) << list;
+        EXPECT_FLOAT_EQ(form.Picture2.Left(), target) << list;
+        EXPECT_EQ(fake.time.Milliseconds() - start, 2000u) << list;
+    }
+}
+
 TEST_F(PathRunnerTest, AListWithoutFinalLineEndKeepsItsLastLine) {
     Move("0,0,3\r\n-300,0,3\r\n-300,-300,3");
     fake.time.RunUntilIdle();

@@ -143,22 +143,68 @@ TEST(Pace, FourPixelsATickTakeAQuarterOfTheTicks) {
     EXPECT_EQ(four.FrameOffset(1).left, -120);  // two ticks of 60 twips by 40 ms
 }
 
-TEST(Length, AClipOfTwelveAndAHalfSecondsHas314Frames) {
+struct TimedLeg {
+    const char* name;
+    const char* list;
+    std::int64_t milliseconds;  // the run: the legs' seconds, and any other legs' ticks
+};
+
+class TimedLegTest : public ::testing::TestWithParam<TimedLeg> {};
+
+TEST_P(TimedLegTest, LastsExactlyItsSecondsAndMovesEvenlyInTime) {
+    const PathRender render(Picture(), GetParam().list, Smooth());
+    EXPECT_EQ(render.RunMilliseconds(), GetParam().milliseconds);
+    EXPECT_EQ(render.FrameCount(), (GetParam().milliseconds + 39) / 40 + 1);  // the first frame at or after
+}
+
+INSTANTIATE_TEST_SUITE_P(Legs, TimedLegTest,
+                         ::testing::Values(TimedLeg{"LongAndSlow", "0,0,1,1,0,2\n-18000,0,3\n", 2000},
+                                           TimedLeg{"ShortAndFast", "0,0,10,1,0,3.5\n-15,0,3\n", 3500},
+                                           TimedLeg{"ZoomLed", "0,0,3,1,0,1.5\n0,0,3,8\n", 1500},
+                                           TimedLeg{"AFrame", "0,0,1,1,0,0.04\n-300,0,3\n", 40},
+                                           TimedLeg{"AfterAHold", "0,0,3,1,1.2,0.8\n-300,0,3\n", 2000},
+                                           TimedLeg{"AfterAPacedLeg", "0,0,10\n-300,0,10,1,0,1\n-600,0,10\n",
+                                                    21 * 20 + 1000}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(TimedLeg, ASmoothFrameShowsTheShareOfTheLegsTime) {
+    const PathRender render(Picture(), "0,0,3,1,0,2\n-1800,0,3\n", Smooth());
+    for (int f = 0; f <= 50; f += 5) EXPECT_NEAR(render.FrameOffset(f).left, -1800.0 * f / 50, 1e-3) << f;
+}
+
+struct ClipLength {
+    const char* name;
+    std::int64_t milliseconds;
+    FrameRate rate;
+    int frames;  // round(length x rate): a file that lasts the length asked
+};
+
+class LengthTest : public ::testing::TestWithParam<ClipLength> {};
+
+TEST_P(LengthTest, TheClipHasItsLengthInFramesFromTheFirstWaypointToTheLast) {
     RenderSettings settings = Smooth();
-    settings.clipMilliseconds = 12500;
-    PathRender render(Picture(), "-150,-75,3\n-900,-600,5\n-1800,-300,2,1.5\n", settings);
-    ASSERT_NE(render.RunMilliseconds(), 12500);
-    EXPECT_EQ(render.FrameCount(), 314);
+    settings.clipMilliseconds = GetParam().milliseconds;
+    settings.rate = GetParam().rate;
+    const char* list = "-150,-75,3\n-900,-600,5\n-1800,-300,2,1.5\n";
+    PathRender render(Picture(), list, settings);
+    ASSERT_EQ(render.FrameCount(), GetParam().frames);
+    const int last = render.FrameCount() - 1;
     EXPECT_EQ(render.FrameOffset(0).left, -150);
     EXPECT_EQ(render.FrameOffset(0).top, -75);
-    EXPECT_EQ(render.FrameOffset(313).left, -1800);
-    EXPECT_EQ(render.FrameOffset(313).top, -300);
+    EXPECT_EQ(render.FrameOffset(last).left, -1800);
+    EXPECT_EQ(render.FrameOffset(last).top, -300);
     // Evenly stretched: the frame halfway through the clip shows the run halfway through.
-    PathRender asRun(Picture(), "-150,-75,3\n-900,-600,5\n-1800,-300,2,1.5\n", Smooth());
-    const double half = asRun.RunMilliseconds() / 2.0;
-    EXPECT_NEAR(render.Clock().RunTime(156) + render.Clock().RunTime(157), 2 * half,
-                2 * asRun.RunMilliseconds() / 313.0);
+    EXPECT_DOUBLE_EQ(render.Clock().RunTime(last) / 2, render.RunMilliseconds() / 2.0);
+    EXPECT_NEAR(render.Clock().RunTime(last / 2), render.RunMilliseconds() / 2.0,
+                render.RunMilliseconds() / double(last));
 }
+
+INSTANTIATE_TEST_SUITE_P(Clips, LengthTest,
+                         ::testing::Values(ClipLength{"TwelveSeconds", 12000, {25, 1}, 300},
+                                           ClipLength{"TwelveAndAHalf", 12500, {25, 1}, 313},
+                                           ClipLength{"NtscTen", 10000, {30000, 1001}, 300},
+                                           ClipLength{"ATenthAtOneFrameASecondIsTwoFrames", 100, {1, 1}, 2}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct BadHold {
     const char* name;
@@ -177,14 +223,18 @@ TEST_P(BadHoldTest, IsRefusedNamingTheLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, BadHoldTest,
-                         ::testing::Values(BadHold{"Negative", "0,0,3\n-300,0,3,1,-1\n",
-                                                   "line 2: the hold -1 is outside 0 to 3600 seconds"},
-                                           BadHold{"TooLong", "0,0,3,1,3601\n-300,0,3\n",
-                                                   "line 1: the hold 3601 is outside 0 to 3600 seconds"},
-                                           BadHold{"EmptyFifthField", "0,0,3\n-300,0,3\n-600,0,3,2,\n",
-                                                   "line 3: the fifth field, the hold, has no number"}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lists, BadHoldTest,
+    ::testing::Values(
+        BadHold{"Negative", "0,0,3\n-300,0,3,1,-1\n", "line 2: the hold -1 is outside 0 to 3600 seconds"},
+        BadHold{"TooLong", "0,0,3,1,3601\n-300,0,3\n", "line 1: the hold 3601 is outside 0 to 3600 seconds"},
+        BadHold{"EmptyFifthField", "0,0,3\n-300,0,3\n-600,0,3,2,\n",
+                "line 3: the fifth field, the hold, has no number"},
+        BadHold{"LegTooShort", "0,0,3,1,0,0.03\n-300,0,3\n",
+                "line 1: the leg's length 0.03 is outside 0.04 to 3600 seconds"},
+        BadHold{"EmptySixthField", "0,0,3,1,0,\n-300,0,3\n",
+                "line 1: the leg's length 0 is outside 0.04 to 3600 seconds"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace dovavev::record

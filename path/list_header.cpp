@@ -1,0 +1,128 @@
+#include "path/list_header.h"
+
+#include <charconv>
+
+#include "app/runtime.h"
+#include "path/list_lines.h"
+
+namespace dovavev::path {
+
+namespace {
+
+bool IsHeaderLine(std::string_view line) { return line.starts_with(kHeaderMark); }
+
+// A whole number of decimal digits only, within the sides a frame may have.
+std::optional<int> ReadSide(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '-' || error != std::errc() || end != text.data() + text.size() ||
+        value < kSmallestFrameSide || value > kLargestFrameSide)
+        return std::nullopt;
+    return value;
+}
+
+// The items after the mark, separated by blanks.
+std::vector<std::string_view> Items(std::string_view text) {
+    std::vector<std::string_view> items;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && IsBlank(text[at])) ++at;
+        std::size_t end = at;
+        while (end < text.size() && !IsBlank(text[end])) ++end;
+        if (end > at) items.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return items;
+}
+
+// The header's items read into `header`; false, naming the item, at the first that cannot be.
+bool ReadItems(std::string_view line, ListHeader& header, std::string& wrong) {
+    const std::string_view rest = line.substr(kHeaderMark.size());
+    if (!rest.empty() && !IsBlank(rest.front())) {
+        wrong = std::string(line.substr(0, line.find_first_of(" \t")));
+        return false;
+    }
+    for (const std::string_view item : Items(rest)) {
+        wrong = std::string(item);
+        const std::size_t equals = item.find('=');
+        if (equals == 0 || equals == std::string_view::npos) return false;
+        const std::string_view key = item.substr(0, equals);
+        const std::string_view value = item.substr(equals + 1);
+        if (key == "frame") {
+            header.frame = ReadFrameExtent(value);
+            if (!header.frame) return false;
+        } else if (key == "whole") {
+            if (value != "0" && value != "1") return false;
+            header.whole = value == "1";
+        } else {
+            header.unknownKeys.emplace_back(key);
+        }
+    }
+    return true;
+}
+
+// The length of the line end at `at` (LF, CR LF or a lone CR), 0 where none is.
+std::size_t LineEndAt(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return 0;
+    if (text[at] == '\n') return 1;
+    if (text[at] == '\r') return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+    return 0;
+}
+
+}  // namespace
+
+std::optional<FrameExtent> ReadFrameExtent(std::string_view text) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return std::nullopt;
+    const std::optional<int> width = ReadSide(text.substr(0, x));
+    const std::optional<int> height = ReadSide(text.substr(x + 1));
+    if (!width || !height) return std::nullopt;
+    return FrameExtent{*width, *height};
+}
+
+std::string HeaderProblem::Describe() const {
+    const std::string where = "line " + std::to_string(line) + ": ";
+    if (kind == Kind::kNotFirst)
+        return where + "a " + std::string(kHeaderMark) + " header must be the first line";
+    return where + "the header's \"" + item +
+           "\" cannot be read: give frame=WxH (each side from 16 to 4096) or whole=0 or 1";
+}
+
+std::string HeaderProblem::DescribeChinese() const {
+    const std::string where = "第 " + std::to_string(line) + " 行：";
+    if (kind == Kind::kNotFirst) return where + std::string(kHeaderMark) + " 标题行只能是第一行";
+    return where + "标题行中的“" + item + "”无法读取（应为 frame=宽x高 或 whole=0、1）";
+}
+
+std::optional<HeadedList> SplitHeader(std::string_view text, HeaderProblem& problem) {
+    HeadedList list;
+    list.lines = text;
+    const std::vector<std::string_view> lines = SplitLines(text, LineEnds::kAny);
+    for (std::size_t index = 1; index < lines.size(); ++index) {
+        if (IsHeaderLine(lines[index])) {
+            problem = {HeaderProblem::Kind::kNotFirst, static_cast<std::int32_t>(index + 1), {}};
+            return std::nullopt;
+        }
+    }
+    if (!IsHeaderLine(lines.front())) return list;
+    if (!ReadItems(lines.front(), list.header, problem.item)) {
+        problem.kind = HeaderProblem::Kind::kMalformed;
+        problem.line = 1;
+        return std::nullopt;
+    }
+    const std::size_t end = lines.front().size();
+    list.lines = text.substr(end + LineEndAt(text, end));
+    list.firstLineNumber = 2;
+    return list;
+}
+
+std::string HeaderLine(const ListHeader& header) {
+    std::string line(kHeaderMark);
+    if (header.frame) {
+        line += " frame=" + std::to_string(header.frame->width) + "x" + std::to_string(header.frame->height);
+    }
+    if (header.whole) line += " whole=1";
+    return line;
+}
+
+}  // namespace dovavev::path

@@ -1,0 +1,78 @@
+#include "path/list_header.h"
+
+#include <gtest/gtest.h>
+
+namespace dovavev::path {
+namespace {
+
+TEST(ListHeader, IsTakenFromTheFirstLineAndKeptOutOfTheLines) {
+    HeaderProblem problem;
+    const std::optional<HeadedList> list =
+        SplitHeader("#dovavev frame=576x324 whole=1 colour=warm\r\n0,0,3\r\n-300,0,3\r\n", problem);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->header.frame, (FrameExtent{576, 324}));
+    EXPECT_TRUE(list->header.whole);
+    EXPECT_EQ(list->header.unknownKeys, std::vector<std::string>{"colour"});
+    EXPECT_EQ(list->lines, "0,0,3\r\n-300,0,3\r\n");
+    EXPECT_EQ(list->firstLineNumber, 2);
+}
+
+TEST(ListHeader, AListWithoutOneIsAllLines) {
+    HeaderProblem problem;
+    const std::optional<HeadedList> list = SplitHeader("0,0,3\n# a note\n", problem);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->header.frame);
+    EXPECT_EQ(list->lines, "0,0,3\n# a note\n");
+    EXPECT_EQ(list->firstLineNumber, 1);
+}
+
+TEST(ListHeader, WrittenAndReadBackIsTheSame) {
+    ListHeader header;
+    header.frame = FrameExtent{352, 288};
+    EXPECT_EQ(HeaderLine(header), "#dovavev frame=352x288");
+    HeaderProblem problem;
+    const std::optional<HeadedList> list = SplitHeader(HeaderLine(header) + "\n0,0,3", problem);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->header.frame, header.frame);
+    EXPECT_FALSE(list->header.whole);
+}
+
+struct BadHeader {
+    const char* name;
+    const char* list;
+    const char* says;
+};
+
+class BadHeaderTest : public ::testing::TestWithParam<BadHeader> {};
+
+TEST_P(BadHeaderTest, IsAListErrorNamingTheLine) {
+    HeaderProblem problem;
+    EXPECT_FALSE(SplitHeader(GetParam().list, problem));
+    EXPECT_EQ(problem.Describe(), GetParam().says);
+    EXPECT_EQ(problem.DescribeChinese().find("第 " + std::to_string(problem.line) + " 行："), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, BadHeaderTest,
+    ::testing::Values(
+        BadHeader{"NotFirst", "0,0,3\r-300,0,3\r#dovavev frame=576x432\r",
+                  "line 3: a #dovavev header must be the first line"},
+        BadHeader{"ASecondOne", "#dovavev\n#dovavev frame=576x432\n",
+                  "line 2: a #dovavev header must be the first line"},
+        BadHeader{"FrameNotWxH", "#dovavev frame=576\n0,0,3\n",
+                  "line 1: the header's \"frame=576\" cannot be read: give frame=WxH (each side "
+                  "from 16 to 4096) or whole=0 or 1"},
+        BadHeader{"FrameTooSmall", "#dovavev frame=8x8\n",
+                  "line 1: the header's \"frame=8x8\""
+                  " cannot be read: give frame=WxH (each side from 16 to 4096) or whole=0 or 1"},
+        BadHeader{"NoEquals", "#dovavev frame\n",
+                  "line 1: the header's \"frame\" cannot be "
+                  "read: give frame=WxH (each side from 16 to 4096) or whole=0 or 1"},
+        BadHeader{"MarkRunOn", "#dovavevframe=576x432\n",
+                  "line 1: the header's "
+                  "\"#dovavevframe=576x432\" cannot be read: give frame=WxH (each side from 16 to "
+                  "4096) or whole=0 or 1"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace dovavev::path
