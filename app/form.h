@@ -31,14 +31,18 @@ inline constexpr const char* kSpeedLabelPrefix = "设置速度为：";
 // The zoom label reads this, then the viewport's zoom.
 inline constexpr const char* kZoomLabelPrefix = "缩放：";
 
-// The four frame sizes the options offer: the viewport's size in twips.
+// The frame sizes the options offer: the viewport's size in twips. The fifth, 16:9, is for
+// paths made for high-definition clips.
 struct FrameSize {
     const char* caption;
     double widthTwips;
     double heightTwips;
 };
-inline constexpr FrameSize kFrameSizes[] = {
-    {"320X240", 4800, 3600}, {"352X288", 5280, 4320}, {"576X320", 8640, 4800}, {"576X432", 8640, 6480}};
+inline constexpr FrameSize kFrameSizes[] = {{"320X240", 4800, 3600},
+                                            {"352X288", 5280, 4320},
+                                            {"576X320", 8640, 4800},
+                                            {"576X432", 8640, 6480},
+                                            {"576X324", 8640, 4860}};
 
 // The one window: every control, the state record, the run, and the place where events enter.
 class Form1 : public Control {
@@ -75,6 +79,7 @@ class Form1 : public Control {
     OptionButton Option2{kFrameSizes[1].caption};
     OptionButton Option3{kFrameSizes[2].caption};
     OptionButton Option4{kFrameSizes[3].caption};
+    OptionButton Option5{kFrameSizes[4].caption};
     Label Label2{"画面尺寸选择"};
     Label Label5{std::string(kZoomLabelPrefix) + "1"};  // the viewport's zoom, beside the speed
     CommandButton Command7{"总览"};                     // the path's overview

@@ -49,7 +49,7 @@ std::string ListText(std::string_view text) {
     return lines;
 }
 
-std::optional<std::string> ListFromFile(std::string_view bytes, std::string& why) {
+std::optional<ListFile> ListFromFile(std::string_view bytes, std::string& why) {
     if (bytes.size() > kMostBytes) {
         why = "路径文件太大，超过 8 MB";
         return std::nullopt;
@@ -59,7 +59,32 @@ std::optional<std::string> ListFromFile(std::string_view bytes, std::string& why
         why = "这不是一个 UTF-8 文本文件";
         return std::nullopt;
     }
-    return ListText(bytes);
+    HeaderProblem problem;
+    const std::optional<HeadedList> headed = SplitHeader(bytes, problem);
+    if (!headed) {
+        why = problem.DescribeChinese();
+        return std::nullopt;
+    }
+    return ListFile{headed->header, ListText(headed->lines)};
+}
+
+std::string ListFileText(const Form1& form) {
+    ListHeader header;
+    header.frame = FrameExtent{static_cast<int>(form.Picture1.Width() / kTwipsPerPixel),
+                               static_cast<int>(form.Picture1.Height() / kTwipsPerPixel)};
+    return HeaderLine(header) + "\r\n" + form.Text1.Text();
+}
+
+void ShowListFile(Form1& form, const ListFile& file) {
+    OptionButton* const options[] = {&form.Option1, &form.Option2, &form.Option3, &form.Option4,
+                                     &form.Option5};
+    for (std::size_t i = 0; file.header.frame && i < std::size(options); ++i) {
+        if (kFrameSizes[i].widthTwips == file.header.frame->width * kTwipsPerPixel &&
+            kFrameSizes[i].heightTwips == file.header.frame->height * kTwipsPerPixel) {
+            options[i]->Press();
+        }
+    }
+    form.Text1.SetText(file.list);
 }
 
 void Command8_Click(Form1& form) {
@@ -68,12 +93,12 @@ void Command8_Click(Form1& form) {
     if (path.empty()) return;
     std::string why;
     const std::optional<std::string> bytes = lists.Read(path, kMostBytes, why);
-    const std::optional<std::string> list = bytes ? ListFromFile(*bytes, why) : std::nullopt;
-    if (!list) {
+    const std::optional<ListFile> file = bytes ? ListFromFile(*bytes, why) : std::nullopt;
+    if (!file) {
         Tell(form, "无法打开路径文件 " + path + "：" + why);
         return;
     }
-    form.Text1.SetText(*list);
+    ShowListFile(form, *file);
 }
 
 void Command9_Click(Form1& form) {
@@ -81,7 +106,7 @@ void Command9_Click(Form1& form) {
     const std::string path = lists.ChooseToSave();
     if (path.empty()) return;
     std::string why;
-    if (!lists.Write(path, form.Text1.Text(), why)) Tell(form, "无法保存路径文件 " + path + "：" + why);
+    if (!lists.Write(path, ListFileText(form), why)) Tell(form, "无法保存路径文件 " + path + "：" + why);
 }
 
 }  // namespace dovavev::path

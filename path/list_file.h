@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "path/list_header.h"
+
 namespace dovavev {
 class Form1;
 }
@@ -19,10 +21,25 @@ inline constexpr const char* kSaveListCaption = "保存路径";
 // becomes CR LF.
 std::string ListText(std::string_view text);
 
-// A list file's bytes as the list takes them: a UTF-8 byte order mark dropped, line ends made
-// CR LF. Nothing, with why (in the window's words), when the file is larger than a list can
-// hold or is not UTF-8 text.
-std::optional<std::string> ListFromFile(std::string_view bytes, std::string& why);
+// A list file as the window takes it: its header, and its lines with CR LF line ends.
+struct ListFile {
+    ListHeader header;
+    std::string list;
+};
+
+// A list file's bytes as the list takes them: a UTF-8 byte order mark dropped, the header
+// parted from the lines, line ends made CR LF. Nothing, with why (in the window's words),
+// when the file is larger than a list can hold, is not UTF-8 text, or has a header that
+// cannot be read or stands after the first line.
+std::optional<ListFile> ListFromFile(std::string_view bytes, std::string& why);
+
+// The text a list file holds for the window's list: a header naming the frame chosen, then
+// the list as it stands.
+std::string ListFileText(const Form1& form);
+
+// A list file opened into the window: the frame its header names chosen, where the window
+// offers that size, and its lines made the list.
+void ShowListFile(Form1& form, const ListFile& file);
 
 // "打开路径" (`Command8`): a list file chosen in a dialog replaces the list.
 void Command8_Click(Form1& form);

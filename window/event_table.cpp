@@ -24,6 +24,7 @@ void ConnectEvents(Form1& form) {
     form.Option2.Click = [f] { view::Option2_Click(*f); };
     form.Option3.Click = [f] { view::Option3_Click(*f); };
     form.Option4.Click = [f] { view::Option4_Click(*f); };
+    form.Option5.Click = [f] { view::Option5_Click(*f); };
     form.HScroll1.Change = [f] { view::HScroll1_Change(*f); };
     form.VScroll1.Change = [f] { view::VScroll1_Change(*f); };
     form.Drive1.Change = [f] { view::Drive1_Change(*f); };

@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kMargin = 6;
 constexpr int kClientWidth = 12255;  // twips: the right edge of the chooser's lists
-constexpr int kClientHeight = 9015;  // twips: the bottom edge of the waypoint list
+constexpr int kClientHeight = 9135;  // twips: the bottom edge of the 16:9 frame-size option
 
 int Pixels(double twips) { return qRound(twips / kTwipsPerPixel); }
 
@@ -120,6 +120,7 @@ MainWindow::MainWindow(Form1& form) : form_(form) {
     BindOption(form.Option3, "Option3", 1200, 8520, 975, 255);
     BindText();
     BindOption(form.Option4, "Option4", 2520, 8520, 1095, 255);
+    BindOption(form.Option5, "Option5", 1200, 8880, 975, 255);
     BindScrollBar(form.HScroll1, "HScroll1", Qt::Horizontal, 0, 6600, 8655, 375);
     BindScrollBar(form.VScroll1, "VScroll1", Qt::Vertical, 8760, 0, 375, 6495);
     BindButton(form.Command5, "Command5", 8400, 8520, 975, 375);

@@ -50,12 +50,12 @@ void OpenList(Form1& form, const std::string& given, Problems& problems) {
     std::string why;
     const std::optional<std::string> bytes =
         form.platform.lists.Read(Absolute(form, given), path::kMostBytes, why);
-    const std::optional<std::string> list = bytes ? path::ListFromFile(*bytes, why) : std::nullopt;
-    if (!list) {
+    const std::optional<path::ListFile> file = bytes ? path::ListFromFile(*bytes, why) : std::nullopt;
+    if (!file) {
         problems.push_back("无法打开路径文件 " + given + "：" + why);
         return;
     }
-    form.Text1.SetText(*list);
+    path::ShowListFile(form, *file);
 }
 
 }  // namespace

@@ -42,6 +42,14 @@ TEST_F(OpenArgumentsTest, OpensThePictureAsTheChooserWouldAndTheListAfterIt) {
     EXPECT_TRUE(Said().empty());
 }
 
+TEST_F(OpenArgumentsTest, AListsHeaderChoosesItsFrame) {
+    fake.lists.files["/home/me/wide.txt"] = "#dovavev frame=576x324\n0,0,3\n";
+    OpenArguments(form, {"photos/sea.jpg", "wide.txt"});
+    EXPECT_TRUE(form.Option5.Value());
+    EXPECT_EQ(form.Picture1.Height(), 4860);
+    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n");
+}
+
 TEST_F(OpenArgumentsTest, APictureAloneLeavesTheListEmpty) {
     OpenArguments(form, {"/home/me/photos/sea.jpg"});
     EXPECT_TRUE(form.Picture2.Picture());

@@ -147,7 +147,8 @@ TEST(QtListFilesTest, ASavedListOpensByteForByte) {
     ASSERT_TRUE(bytes);
     EXPECT_EQ(*bytes, list);
     ASSERT_TRUE(lists.Write(path, "0,0,3\n-1500,-900,5\n", why));
-    EXPECT_EQ(path::ListFromFile(*lists.Read(path, path::kMostBytes, why), why), "0,0,3\r\n-1500,-900,5\r\n");
+    EXPECT_EQ(path::ListFromFile(*lists.Read(path, path::kMostBytes, why), why)->list,
+              "0,0,3\r\n-1500,-900,5\r\n");
     ASSERT_TRUE(lists.Write(path, std::string(path::kMostBytes + 1, '1'), why));
     EXPECT_FALSE(path::ListFromFile(*lists.Read(path, path::kMostBytes, why), why));
     EXPECT_FALSE(lists.Read(folder.path().toStdString(), path::kMostBytes, why));  // a folder

@@ -45,6 +45,7 @@ constexpr LayoutRow kLayout[] = {
     {"Option2", 2520, 8160, 1095, 255, "352X288"},
     {"Option3", 1200, 8520, 975, 255, "576X320"},
     {"Option4", 2520, 8520, 1095, 255, "576X432"},
+    {"Option5", 1200, 8880, 975, 255, "576X324"},
     {"Label2", 240, 8280, 615, 480, "画面尺寸选择"},
     {"Picture2", 0, -6480, 8640, 6480, nullptr},
     {"Image1", 4425, 2925, 150, 150, nullptr},
@@ -98,9 +99,9 @@ TEST_F(WindowTest, TabOrderFollowsTheLayoutAndTheViewportHasTheFocus) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     EXPECT_EQ(QApplication::focusWidget(), W("Picture1"));
-    const char* order[] = {"Picture1", "Picture2", "Command1", "Command2", "Drive1",  "Dir1",  "File1",
-                           "Command3", "HScroll2", "Option1",  "Option2",  "Option3", "Text1", "Option4",
-                           "HScroll1", "VScroll1", "Command5", "Command4", "Command6"};
+    const char* order[] = {"Picture1", "Picture2", "Command1", "Command2", "Drive1",   "Dir1",    "File1",
+                           "Command3", "HScroll2", "Option1",  "Option2",  "Option3",  "Text1",   "Option4",
+                           "Option5",  "HScroll1", "VScroll1", "Command5", "Command4", "Command6"};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = W(order[i])->nextInFocusChain();
         while (next && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
@@ -207,6 +208,18 @@ TEST_F(WindowTest, ExitEndsTheEventLoop) {
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(ending.Ended());
+}
+
+TEST_F(WindowTest, TheSixteenByNineFrameSizesTheViewportAndAnOpenedHeaderTicksItsOption) {
+    QTest::mouseClick(W("Option5"), Qt::LeftButton);
+    EXPECT_EQ(W("Picture1")->size(), QSize(576, 324));
+    EXPECT_FALSE(qobject_cast<QRadioButton*>(W("Option4"))->isChecked());
+    services.lists.files["/lists/made-at-4x3.txt"] = "#dovavev frame=576x432\r\n0,0,3\r\n";
+    services.lists.toOpen = "/lists/made-at-4x3.txt";
+    QTest::mouseClick(W("Command8"), Qt::LeftButton);
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(W("Option4"))->isChecked());
+    EXPECT_FALSE(qobject_cast<QRadioButton*>(W("Option5"))->isChecked());
+    EXPECT_EQ(W("Picture1")->size(), QSize(576, 432));
 }
 
 TEST_F(WindowTest, AClickOnTheSelectedFrameSizePlacesTheMarker) {
