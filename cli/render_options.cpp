@@ -138,11 +138,17 @@ std::vector<Option> EncodingOptions() {
         {{"bitrate"}, "A data rate in KB a second instead of a quality.", "KB/s", ""},
         {{"audio"},
          "A sound track from FILE (any sound FFmpeg decodes), resampled to 48 kHz stereo and cut to the "
-         "clip's length: AAC in .mp4 and .mov, FLAC in .mkv, PCM in .avi. A shorter sound ends early; the "
-         "clip keeps its length.",
+         "clip's length: AAC in .mp4 and .mov, FLAC in .mkv, PCM in .avi. A shorter sound fades out over "
+         "its own last seconds and ends early (or repeats, with --audio-loop); the clip keeps its length.",
          "FILE",
          ""},
-        {{"audio-fade"}, "The sound fades out over its last SECONDS (default 2; 0: none).", "SECONDS", "2"},
+        {{"audio-loop"}, "Repeats a sound shorter than the clip until the clip ends.", "", ""},
+        {{"audio-fade"},
+         "The sound fades out over its last SECONDS, before the clip's end or the sound's own (default 2; 0: "
+         "none).",
+         "SECONDS",
+         "2"},
+        {{"audio-fade-in"}, "The sound fades in over its first SECONDS (default 0: none).", "SECONDS", "0"},
         {{"lenient"},
          "Reads LIST exactly as the window does, with a warning for each line that is not X,Y,S[,Z[,H[,D]]] "
          "or "
@@ -291,6 +297,14 @@ std::string ReadSound(const CommandOptions& parser, RenderJob& job) {
     const std::optional<double> fade = ReadSeconds(parser.Value("audio-fade"), 0, kLongestFade);
     if (!fade) return "--audio-fade " + (parser.Value("audio-fade")) + ": give seconds from 0 to 36000";
     job.video.sound.fadeSeconds = *fade;
+    const std::optional<double> fadeIn = ReadSeconds(parser.Value("audio-fade-in"), 0, kLongestFade);
+    if (!fadeIn) return "--audio-fade-in " + parser.Value("audio-fade-in") + ": give seconds from 0 to 36000";
+    job.video.sound.fadeInSeconds = *fadeIn;
+    job.video.sound.loop = parser.IsSet("audio-loop");
+    if ((job.video.sound.loop || parser.IsSet("audio-fade-in")) && !parser.IsSet("audio")) {
+        return std::string(job.video.sound.loop ? "--audio-loop" : "--audio-fade-in") +
+               " needs a sound: give --audio FILE";
+    }
     return "";
 }
 

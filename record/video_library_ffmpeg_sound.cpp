@@ -89,10 +89,14 @@ struct SoundTrack::Parts {
     FramePtr resampled{av_frame_alloc()};
     FramePtr toEncode{av_frame_alloc()};
     PacketPtr packet{av_packet_alloc()};
+    std::string path;
     bool inputEnded = false;
-    std::int64_t written = 0;  // samples handed to the encoder
-    double fadeEnd = 0;        // sample where the fade reaches silence: the clip's planned end
-    double fadeLength = 0;     // samples the fade lasts
+    bool loop = false;
+    std::int64_t passSamples = 0;  // samples the sound gave since it was last read from its start
+    std::int64_t written = 0;      // samples handed to the encoder
+    double fadeEnd = 0;            // sample where the fade reaches silence: the clip's or the sound's end
+    double fadeLength = 0;         // samples the fade-out lasts
+    double fadeInLength = 0;       // samples the fade-in lasts
     std::vector<float> left, right;
 };
 
@@ -100,6 +104,19 @@ SoundTrack::SoundTrack(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) 
 SoundTrack::~SoundTrack() = default;
 
 namespace {
+
+// Reading through the sound file's descriptor from where it stands.
+int MakeReader(SoundTrack::Parts& p) {
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kInputBuffer));
+    p.io.reset(buffer ? avio_alloc_context(buffer, kInputBuffer, 0, &p.file, SoundFile::Read, nullptr,
+                                           SoundFile::Seek)
+                      : nullptr);
+    if (!p.io) {
+        av_free(buffer);
+        return AVERROR(ENOMEM);
+    }
+    return 0;
+}
 
 // The sound file opened for reading through our own descriptor: a folder is refused, and a
 // FIFO with nobody writing into it is not waited for while it opens.
@@ -122,16 +139,7 @@ int OpenSoundFile(SoundTrack::Parts& p, const std::string& path, std::string& wh
     }
     fcntl(p.file.descriptor, F_SETFL, fcntl(p.file.descriptor, F_GETFL) & ~O_NONBLOCK);
     p.file.seekable = S_ISREG(status.st_mode);
-
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kInputBuffer));
-    p.io.reset(buffer ? avio_alloc_context(buffer, kInputBuffer, 0, &p.file, SoundFile::Read, nullptr,
-                                           SoundFile::Seek)
-                      : nullptr);
-    if (!p.io) {
-        av_free(buffer);
-        return AVERROR(ENOMEM);
-    }
-    return 0;
+    return MakeReader(p);
 }
 
 // The file's demuxer and the decoder of its best sound stream.
@@ -171,8 +179,22 @@ int OpenDecoder(SoundTrack::Parts& p, const std::string& path, std::string& why)
     // The resampler takes its input's form from the first decoded frame, and again where the
     // sound changes it.
     p.resampler.reset(swr_alloc());
-    p.fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, SoundTrack::kSampleRate));
+    if (!p.fifo) p.fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, SoundTrack::kSampleRate));
+    p.inputEnded = false;
+    p.passSamples = 0;
     return p.resampler && p.fifo ? 0 : AVERROR(ENOMEM);
+}
+
+// The sound read again from its start, by a demuxer and decoder of their own: every format
+// starts so, where a seek back is not always exact.
+int Restart(SoundTrack::Parts& p) {
+    p.decoder.reset();
+    p.input.reset();
+    p.io.reset();
+    if (lseek(p.file.descriptor, 0, SEEK_SET) < 0) return AVERROR(errno);
+    std::string why;
+    const int code = MakeReader(p);
+    return code < 0 ? code : OpenDecoder(p, p.path, why);
 }
 
 // The container's sound encoder, at 48 kHz stereo, and its stream in the video file.
@@ -214,11 +236,17 @@ int SoundTrack::Open(const SoundRequest& request, AVFormatContext* file, const c
     if (code == 0) code = OpenDecoder(p, request.path, why);
     if (code == 0) code = OpenEncoder(p, file, codecName, why);
     if (code < 0) return code;
+    p.path = request.path;
     p.fadeEnd = request.clipSeconds * kSampleRate;
     p.fadeLength = request.fadeSeconds * kSampleRate;
+    p.fadeInLength = request.fadeInSeconds * kSampleRate;
 
     track.reset(new SoundTrack(std::move(parts)));
-    code = track->Fill(1);  // a first piece decodes: the sound is there and readable
+    // A sound that ends before the clip fades out before its own end: its length is known by
+    // reading it once, as far as the clip reaches.
+    if (request.fadeSeconds > 0 && !request.loop) code = track->MeasureLength();
+    track->parts_->loop = request.loop;
+    if (code >= 0) code = track->Fill(1);  // a first piece decodes: the sound is there and readable
     if (code < 0 || av_audio_fifo_size(track->parts_->fifo.get()) == 0) {
         why = code < 0 ? "its sound cannot be decoded (" + ErrorText(code) + ")" : "its sound is empty";
         track.reset();
@@ -227,7 +255,26 @@ int SoundTrack::Open(const SoundRequest& request, AVFormatContext* file, const c
     return 0;
 }
 
-// Decodes and resamples until the FIFO holds `samples` or the sound has ended.
+// Reads the whole sound, or as much as the clip takes, counting its samples; where it ends
+// first, its fade ends there. Then it is read again from its start.
+int SoundTrack::MeasureLength() {
+    Parts& p = *parts_;
+    std::int64_t length = 0;
+    constexpr std::int64_t kPiece = kSampleRate;
+    while (length <= p.fadeEnd) {
+        const int code = Fill(kPiece);
+        if (code < 0) return code;
+        const int got = av_audio_fifo_size(p.fifo.get());
+        if (got == 0 && p.inputEnded) break;
+        length += got;
+        av_audio_fifo_drain(p.fifo.get(), got);
+    }
+    p.fadeEnd = std::min(p.fadeEnd, double(length));
+    return Restart(p);
+}
+
+// Decodes and resamples until the FIFO holds `samples` or the sound has ended; a looped sound
+// starts again at its end.
 int SoundTrack::Fill(std::int64_t samples) {
     Parts& p = *parts_;
     while (av_audio_fifo_size(p.fifo.get()) < samples && !p.inputEnded) {
@@ -265,22 +312,38 @@ int SoundTrack::Fill(std::int64_t samples) {
                                                       out.nb_samples) < out.nb_samples) {
             return AVERROR(ENOMEM);
         }
-        if (!in) p.inputEnded = true;
+        p.passSamples += out.nb_samples;
+        if (in) continue;
+        if (p.loop && p.passSamples > 0) {
+            code = Restart(p);
+            if (code < 0) return code;
+        } else {
+            p.inputEnded = true;
+        }
     }
     return 0;
 }
 
-// Encodes `samples` from the FIFO, faded where the clip's end is near.
+// The gain of sample `at`: rising over the fade-in from the start, falling over the fade-out
+// to its end (over the whole sound where that is shorter than the fade).
+static float Gain(const SoundTrack::Parts& p, std::int64_t at) {
+    double gain = 1;
+    if (p.fadeInLength > 0) gain *= std::clamp(double(at) / p.fadeInLength, 0.0, 1.0);
+    const double fadeLength = std::min(p.fadeLength, p.fadeEnd);
+    if (fadeLength > 0) gain *= std::clamp((p.fadeEnd - double(at)) / fadeLength, 0.0, 1.0);
+    return static_cast<float>(gain);
+}
+
+// Encodes `samples` from the FIFO, faded where the clip starts and where the sound ends.
 int SoundTrack::EncodeFrame(int samples, const PacketSink& sink) {
     Parts& p = *parts_;
     p.left.resize(static_cast<std::size_t>(samples));
     p.right.resize(static_cast<std::size_t>(samples));
     void* planes[2] = {p.left.data(), p.right.data()};
     if (av_audio_fifo_read(p.fifo.get(), planes, samples) < samples) return AVERROR_BUG;
-    if (p.fadeLength > 0) {
+    if (p.fadeLength > 0 || p.fadeInLength > 0) {
         for (int i = 0; i < samples; ++i) {
-            const float gain =
-                static_cast<float>(std::clamp((p.fadeEnd - double(p.written + i)) / p.fadeLength, 0.0, 1.0));
+            const float gain = Gain(p, p.written + i);
             p.left[static_cast<std::size_t>(i)] *= gain;
             p.right[static_cast<std::size_t>(i)] *= gain;
         }

@@ -12,7 +12,8 @@ extern "C" {
 }
 
 // A video file's sound track: a sound file decoded as the video is written, resampled to
-// 48 kHz stereo, cut to the clip's length with a fade-out before its end, encoded for the
+// 48 kHz stereo, cut to the clip's length (or repeated to it), faded in from the start if
+// asked and out before the sound's end, encoded for the
 // container (AAC in MP4 and QuickTime, FLAC in Matroska, PCM in AVI) and handed to the
 // video's writer, which interleaves it with the frames.
 namespace dovavev::record {
@@ -44,6 +45,7 @@ class SoundTrack {
 
   private:
     explicit SoundTrack(std::unique_ptr<Parts> parts);
+    int MeasureLength();
     int Fill(std::int64_t samples);
     int Encode(std::int64_t upTo, bool last, const PacketSink& sink);
     int EncodeFrame(int samples, const PacketSink& sink);

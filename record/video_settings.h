@@ -13,9 +13,13 @@ namespace dovavev::record {
 
 // What a video asks of its sound track.
 struct SoundRequest {
-    std::string path;        // "" for none
-    double fadeSeconds = 2;  // the fade-out before the clip's end; 0 for none
-    double clipSeconds = 0;  // the clip's planned length: where the fade ends
+    std::string path;  // "" for none
+    // The fade-out before the sound ends: at the clip's end, or at the sound's own end where
+    // it ends first; 0 for none.
+    double fadeSeconds = 2;
+    double fadeInSeconds = 0;  // the fade-in from the clip's start; 0 for none
+    bool loop = false;         // a sound shorter than the clip starts again until the clip ends
+    double clipSeconds = 0;    // the clip's planned length: where the fade ends
 };
 
 struct VideoSettings {

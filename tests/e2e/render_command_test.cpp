@@ -187,6 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "the list cannot be rendered: line 2: a #dovavev header must be the first line"},
         BadInput{"AMalformedHeader", {"scene.png", "odd.txt"}, 1, "line 1: the header's \"frame=wide\""},
+        BadInput{
+            "LoopWithoutASound", {"scene.png", "path.txt", "--audio-loop"}, 2, "--audio-loop needs a sound"},
+        BadInput{"FadeInNotANumber",
+                 {"scene.png", "path.txt", "--audio", "x.wav", "--audio-fade-in", "slowly"},
+                 2,
+                 "--audio-fade-in slowly: give seconds"},
         BadInput{"FadeNegative", {"scene.png", "path.txt", "--audio-fade", "-1"}, 2, "--audio-fade -1"},
         BadInput{"SoundMissing",
                  {"scene.png", "path.txt", "--audio", "none.wav"},
@@ -312,6 +318,42 @@ TEST_F(RenderCommandTest, AByteOrderMarkBeforeTheFirstLineIsNotPartOfIt) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(DecodeVideo(Path("m.mkv").toStdString()).frames.size(), static_cast<std::size_t>(kFrames));
 }
+
+struct SoundFit {
+    const char* name;
+    double toneSeconds;
+    std::vector<const char*> arguments;  // after the picture, the list and the sound
+    double soundSeconds;                 // how long the sound track lasts
+    std::vector<int> full;               // tenths of a second at the tone's level
+    std::vector<int> quiet;              // tenths below a quarter of it
+};
+
+class SoundFitTest : public RenderCommandTest, public ::testing::WithParamInterface<SoundFit> {};
+
+TEST_P(SoundFitTest, TheSoundFitsTheClip) {
+    WriteTone(Path("tone.wav"), GetParam().toneSeconds);
+    Write("slow.txt", "0,0,3\n-1800,0,3,1,1\n");  // 5.961 s: 151 frames
+    QStringList arguments{"scene.png", "slow.txt", "--audio", "tone.wav", "--size", "64x48",
+                          "--codec",   "ffv1",     "-q",      "-o",       "s.mkv"};
+    for (const char* argument : GetParam().arguments) arguments << argument;
+    const Run run = Render(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const DecodedSound sound = DecodeSound(Path("s.mkv").toStdString());
+    EXPECT_NEAR(sound.samples / 48000.0, GetParam().soundSeconds, 0.03);
+    const float level = *std::max_element(sound.levels.begin(), sound.levels.end());
+    for (int tenth : GetParam().full) EXPECT_NEAR(sound.levels.at(tenth), level, level / 10) << tenth;
+    for (int tenth : GetParam().quiet) EXPECT_LT(sound.levels.at(tenth), level / 4) << tenth;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, SoundFitTest,
+    ::testing::Values(
+        // Ending before the clip, the sound fades out over its own last half second.
+        SoundFit{"FadesBeforeItsOwnEnd", 1, {"--audio-fade", "0.5"}, 1, {0, 2, 4}, {9}},
+        // Repeated, a third of a second fills the clip, the fade coming at the clip's end.
+        SoundFit{"Looped", 0.3, {"--audio-loop", "--audio-fade", "1"}, 6.04, {1, 3, 5, 20, 40, 49}, {59}},
+        SoundFit{"FadedIn", 1, {"--audio-fade-in", "0.5", "--audio-fade", "0"}, 1, {6, 9}, {0}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RenderCommandTest, AShortSoundEndsEarlyAndTheClipKeepsItsLength) {
     WriteTone(Path("short.wav"), 0.3);
