@@ -84,6 +84,10 @@ struct RenderChoice {
     bool renderPath = false;
     bool smooth = false;  // glide between the ticks
     bool ease = false;    // each leg eased in and out
+    // The rendered frame in pixels: 0 for the viewport's own. Another size shows the same shot.
+    int width = 0;
+    int height = 0;
+    bool mp4 = false;  // the render goes into an MP4 file instead of AVI
 
     bool operator==(const RenderChoice&) const = default;
 };
@@ -111,6 +115,10 @@ class VideoLibrary {
     virtual void FileInit() = 0;
     // Creates `name`; kFileExists when a file of that name is there already.
     virtual std::int32_t FileOpen(Handle* file, const std::string& name, std::uint32_t mode) = 0;
+    // Gives a file that nothing has been written into another name, and the container that
+    // name's extension says; kFileExists when a file of that name is there already, and the
+    // file keeps its name.
+    virtual std::int32_t FileRename(Handle file, const std::string& name) = 0;
     virtual std::int32_t FileCreateStream(Handle file, Handle* stream, const StreamInfo& info) = 0;
     // The modal compression dialog for `count` streams; 1 when the user confirms. What the user
     // chose beyond the options record goes into `render` (when given), and a compressing

@@ -50,6 +50,7 @@ class Recording {
     CompressOptions options;
     CompressOptions* optionsAddress = &options;
     RenderChoice render;  // what the dialog chose beyond the options
+    std::string name;     // the video file's
     bool optionsFreed = false;
 
   private:
@@ -71,10 +72,33 @@ bool OpenFile(Form1& form, Recording& r) {
     for (int attempt = 1;; ++attempt) {
         const std::string candidate = NumberedName(name, attempt);
         form.SetCaption(kRecordingCaption + candidate);
+        r.name = candidate;
         r.result = r.video.FileOpen(&r.file, candidate, kWriteCreate);
         if (r.result != kFileExists || attempt == kMaxNameAttempts) break;
     }
     return r.result == 0 || r.Failed(kOpenFile);
+}
+
+// A render chosen as MP4: the file, still empty, takes its name with .mp4, numbered while
+// that is taken, as a new file's would be.
+bool RenameToMp4(Form1& form, Recording& r) {
+    const std::string name = r.name.substr(0, r.name.rfind('.')) + ".mp4";
+    for (int attempt = 1;; ++attempt) {
+        const std::string candidate = NumberedName(name, attempt);
+        r.result = r.video.FileRename(r.file, candidate);
+        if (r.result == 0) {
+            r.name = candidate;
+            form.SetCaption(kRecordingCaption + candidate);
+        }
+        if (r.result != kFileExists || attempt == kMaxNameAttempts) break;
+    }
+    return r.result == 0 || r.Failed(kOpenFile);
+}
+
+// The frame a recording writes: the viewport's, or for a render the size the dialog chose.
+FrameGeometry OutputGeometry(const Form1& form, const RenderChoice& render) {
+    if (!render.renderPath || render.width <= 0 || render.height <= 0) return MeasureFrame(form);
+    return GeometryOf(render.width * kTwipsPerPixel, render.height * kTwipsPerPixel);
 }
 
 // Steps 1 to 9: the file, the stream, the compressor and the stream's format. False when a
@@ -95,11 +119,16 @@ bool SetUp(Form1& form, Recording& r, FrameHeader& header) {
         return r.Failed(kChooseCompressor);
     }
 
+    if (r.render.renderPath && r.render.mp4 && !RenameToMp4(form, r)) return false;
+
     r.result = video.MakeCompressedStream(&r.compressed, r.stream, r.options);
     if (r.result != 0) return r.Failed(kMakeCompressedStream);
 
     header = MakeFrameHeader(form);
-    const FormatBlock format = MakeFormatBlock(form);
+    const FrameGeometry output = OutputGeometry(form, r.render);
+    const FormatBlock format = output.width == geometry.width && output.height == geometry.height
+                                   ? MakeFormatBlock(form)
+                                   : HeaderBytes(HeaderOf(output));
     r.result =
         video.StreamSetFormat(r.compressed, 0, format.data(), static_cast<std::int32_t>(format.size()));
     if (r.result != 0) return r.Failed(kSetFormat);
@@ -158,10 +187,13 @@ void Film(Form1& form, Recording& r, const FrameHeader& header, const FrameCaptu
 // frame by frame in a form of its own; a live run is left alone. A modal progress window
 // shows the frames done, and its cancel ends the render with the frames written so far.
 void Render(Form1& form, Recording& r) {
-    const FrameGeometry geometry = MeasureFrame(form);
+    const FrameGeometry design = MeasureFrame(form);
+    const FrameGeometry output = OutputGeometry(form, r.render);
     RenderSettings settings;
-    settings.width = geometry.width;
-    settings.height = geometry.height;
+    settings.width = output.width;
+    settings.height = output.height;
+    settings.designWidth = design.width;  // the path keeps its shot at the size chosen
+    settings.designHeight = design.height;
     settings.highSpeed = path::RunOf(form).StepSize() == path::kHighStep;
     settings.smooth = r.render.smooth;
     settings.ease = r.render.ease;

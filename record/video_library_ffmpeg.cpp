@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "record/encoder_options.h"
 #include "record/video_library_ffmpeg_output.h"
@@ -146,6 +147,23 @@ std::int32_t FfmpegVideoLibrary::FileOpen(Handle* file, const std::string& name,
     }
     if (code < 0) return Fail("open " + name, code);
     return OpenOn(file, name, container, std::move(output));
+}
+
+std::int32_t FfmpegVideoLibrary::FileRename(Handle handle, const std::string& name) {
+    File* f = FindFile(handle);
+    const unsigned container = ContainerOf(name);
+    if (!f || f->headerWritten || !container) return Fail("rename " + name, AVERROR(EINVAL));
+    Handle renamed = 0;
+    const std::int32_t code = FileOpen(&renamed, name, kWriteCreate);
+    if (code != 0) return code;
+    // The new file takes this handle's place, so that its streams stay with it; the old one,
+    // still empty, goes with its name.
+    auto it = files_.find(renamed);
+    std::unique_ptr<File> old = std::exchange(files_[handle], std::move(it->second));
+    files_.erase(it);
+    old->context.reset();
+    old->output->Discard();
+    return 0;
 }
 
 std::int32_t FfmpegVideoLibrary::FileOpenOn(Handle* file, int descriptor, const std::string& name,

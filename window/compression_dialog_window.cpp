@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardItemModel>
 
 namespace dovavev::qt {
 
@@ -35,7 +36,7 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
     setModal(true);
     const int chosen = MakeCompressorChoice(request, options);
     MakeEncoderSettings(options);
-    MakeRenderChoices(render);
+    MakeRenderChoices(render, request);
     LayOut();
     connect(compressors, &QComboBox::currentIndexChanged, this, [this](int index) { ShowSettingsOf(index); });
     compressors->setCurrentIndex(chosen);
@@ -87,7 +88,8 @@ void CompressionDialogWindow::MakeEncoderSettings(const CompressOptions& options
 }
 
 // Rendering the path frame by frame, and how it moves: offered only with the render.
-void CompressionDialogWindow::MakeRenderChoices(const RenderChoice& render) {
+void CompressionDialogWindow::MakeRenderChoices(const RenderChoice& render,
+                                                const record::DialogRequest& request) {
     renderPath = new QCheckBox(QStringLiteral("按路径逐帧渲染"));
     renderPath->setChecked(render.renderPath);
     renderPath->setToolTip(QStringLiteral("从节点列表的第一行起逐帧渲染整条路径，不必先按“移动”"));
@@ -101,6 +103,30 @@ void CompressionDialogWindow::MakeRenderChoices(const RenderChoice& render) {
     easeInOut->setEnabled(renderPath->isChecked());
     easeInOut->setToolTip(QStringLiteral("每一段路程都从静止开始、到静止结束，时长不变"));
     connect(renderPath, &QCheckBox::toggled, easeInOut, &QWidget::setEnabled);
+    MakeRenderOutput(render, request);
+}
+
+// The rendered frame and file: the viewport's size or a video size, showing the same shot,
+// and AVI or MP4. Offered only with the render.
+void CompressionDialogWindow::MakeRenderOutput(const RenderChoice& render,
+                                               const record::DialogRequest& request) {
+    outputSize = new QComboBox;
+    outputSize->setObjectName("outputSize");
+    outputSize->addItem(QStringLiteral("画面尺寸 %1×%2").arg(request.frameWidth).arg(request.frameHeight),
+                        QSize());
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080), QSize(3840, 2160)}) {
+        outputSize->addItem(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()), size);
+        if (size == QSize(render.width, render.height)) outputSize->setCurrentIndex(outputSize->count() - 1);
+    }
+    outputSize->setToolTip(QStringLiteral("以另一尺寸渲染同一画面：中心与宽度所含的图片不变，时长不变"));
+    outputFormat = new QComboBox;
+    outputFormat->setObjectName("outputFormat");
+    outputFormat->addItems({QStringLiteral("AVI"), QStringLiteral("MP4")});
+    outputFormat->setCurrentIndex(render.mp4 ? 1 : 0);
+    for (QComboBox* choice : {outputSize, outputFormat}) {
+        choice->setEnabled(renderPath->isChecked());
+        connect(renderPath, &QCheckBox::toggled, choice, &QWidget::setEnabled);
+    }
 }
 
 void CompressionDialogWindow::LayOut() {
@@ -110,6 +136,7 @@ void CompressionDialogWindow::LayOut() {
     form->addRow(Row(keyFrames, keyFrameEvery, new QLabel(QStringLiteral("帧"))));
     form->addRow(Row(dataRate, kilobytesPerSecond, new QLabel(QStringLiteral("KB/s"))));
     form->addRow(Row(renderPath, smoothMotion, easeInOut));
+    form->addRow(QStringLiteral("渲染输出："), Row(outputSize, outputFormat));
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setObjectName("ok");
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
@@ -140,6 +167,11 @@ void CompressionDialogWindow::ShowSettingsOf(int index) {
     kilobytesPerSecond->setVisible(flags_ & kChooseDataRate);
     dataRate->setEnabled(lossy);
     kilobytesPerSecond->setEnabled(lossy && dataRate->isChecked());
+    // MP4 takes only some compressors: for the others AVI is the file.
+    const bool mp4 = compressor && (compressor->containers & record::kMp4);
+    if (auto* formats = qobject_cast<QStandardItemModel*>(outputFormat->model()))
+        formats->item(1)->setEnabled(mp4);
+    if (!mp4) outputFormat->setCurrentIndex(0);
 }
 
 CompressOptions CompressionDialogWindow::Options() const {
@@ -161,8 +193,16 @@ CompressOptions CompressionDialogWindow::Options() const {
 }
 
 RenderChoice CompressionDialogWindow::Render() const {
-    const bool render = renderPath->isChecked();
-    return {render, render && smoothMotion->isChecked(), render && easeInOut->isChecked()};
+    RenderChoice choice;
+    choice.renderPath = renderPath->isChecked();
+    if (!choice.renderPath) return choice;
+    choice.smooth = smoothMotion->isChecked();
+    choice.ease = easeInOut->isChecked();
+    const QSize size = outputSize->currentData().toSize();
+    choice.width = size.isValid() ? size.width() : 0;
+    choice.height = size.isValid() ? size.height() : 0;
+    choice.mp4 = outputFormat->currentIndex() == 1;
+    return choice;
 }
 
 bool QtCompressionDialog::Choose(const record::DialogRequest& request, CompressOptions& options,

@@ -15,7 +15,8 @@ namespace dovavev::qt {
 
 // "视频压缩": the compressor, its quality, key frames and data rate, what full frames cost,
 // and whether to render the whole path frame by frame (and then glide, and ease each leg in
-// and out) instead of filming the live run.
+// and out, at the viewport's size or a video size, into AVI or MP4) instead of filming the
+// live run.
 class CompressionDialogWindow : public QDialog {
   public:
     CompressionDialogWindow(const record::DialogRequest& request, const CompressOptions& options,
@@ -37,11 +38,14 @@ class CompressionDialogWindow : public QDialog {
     QCheckBox* renderPath = nullptr;
     QCheckBox* smoothMotion = nullptr;
     QCheckBox* easeInOut = nullptr;
+    QComboBox* outputSize = nullptr;    // the rendered frame: the viewport's, or a video size
+    QComboBox* outputFormat = nullptr;  // AVI, or MP4 for the compressors it takes
 
   private:
     int MakeCompressorChoice(const record::DialogRequest& request, const CompressOptions& options);
     void MakeEncoderSettings(const CompressOptions& options);
-    void MakeRenderChoices(const RenderChoice& render);
+    void MakeRenderChoices(const RenderChoice& render, const record::DialogRequest& request);
+    void MakeRenderOutput(const RenderChoice& render, const record::DialogRequest& request);
     void LayOut();
     void ShowSettingsOf(int index);
 

@@ -144,6 +144,27 @@ TEST_F(RecordPathTest, TheRenderCheckBoxWritesTheWholePathWithNoRunGoing) {
     EXPECT_EQ(video.frames.back()[1], 20);
 }
 
+TEST_F(RecordPathTest, AnHdRenderIntoMp4ShowsTheShotOfTheViewport) {
+    form.Raise([&] { form.Dir1.SetPath(folder.path().toStdString()); });
+    form.Raise([&] { form.File1.Choose("scene.png"); });
+    Click("Option5");  // designed at 576 x 324
+    form.Text1.SetText("-1500,-900,10\r\n-2100,-1200,10\r\n");
+    services.dialog.chosen = {FourCC("vids"), FourCC("H264"), 0, 9500, 0, kOptionValid};
+    services.dialog.chosenRender = {true, true, false, 1280, 720, true};
+    Click("Command6");
+    EXPECT_TRUE(services.messages.shown.empty());
+    EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath("2024-5-6-90730.avi")));
+    const DecodedVideo video = DecodeVideo(QDir(folder.path()).filePath("2024-5-6-90730.mp4").toStdString());
+    ASSERT_TRUE(video.opened);
+    EXPECT_EQ(video.width, 1280);
+    EXPECT_EQ(video.height, 720);
+    ASSERT_EQ(video.frames.size(), 24u);  // the timing of the viewport's frame
+    // The frame's centre shows the picture point at the viewport's centre: blue x, green y.
+    const std::uint8_t* centre = video.frames.front().data() + (std::size_t{360} * 1280 + 640) * 3;
+    EXPECT_NEAR(centre[0], (100 + 288) % 256, 4);
+    EXPECT_NEAR(centre[1], 60 + 162, 4);
+}
+
 TEST_F(RecordPathTest, CancelInTheRenderProgressLeavesAFileThatPlays) {
     form.Raise([&] { form.Dir1.SetPath(folder.path().toStdString()); });
     form.Raise([&] { form.File1.Choose("scene.png"); });

@@ -332,6 +332,24 @@ TEST_F(RenderingRecordTest, RecordRendersTheWholePathWithNoRunGoing) {
     EXPECT_EQ(fake.video.frames.back()[std::size_t{431} * 576 * 3], 60);
 }
 
+TEST_F(RenderingRecordTest, AnHdMp4RenderRenamesTheEmptyFileAndWritesFramesOfItsSize) {
+    fake.video.onDialog = [](CompressOptions& options, RenderChoice& render) {
+        options.dwFlags = kOptionValid;
+        render = {true, true, false, 1280, 720, true};
+    };
+    fake.video.takenNames = {"2024-5-6-90730.mp4"};
+    form.Text1.SetText("0,0,3\r\n-900,0,3\r\n");
+    RecordWithCaptures(10);
+    EXPECT_EQ(fake.video.triedNames,
+              (std::vector<std::string>{"2024-5-6-90730.avi", "2024-5-6-90730.mp4", "2024-5-6-90730-2.mp4"}));
+    EXPECT_EQ(form.Caption(), "正在录像，保存视频文件：2024-5-6-90730-2.mp4");
+    EXPECT_EQ(fake.video.format[4] | fake.video.format[5] << 8, 1280);  // the format block's size
+    EXPECT_EQ(fake.video.format[8] | fake.video.format[9] << 8, 720);
+    ASSERT_EQ(fake.video.frames.size(), 64u);  // the same clip as at the viewport's size
+    EXPECT_EQ(fake.video.frames[0].size(), std::size_t{1280} * 720 * 3);
+    EXPECT_TRUE(fake.messages.shown.empty());
+}
+
 TEST_F(RenderingRecordTest, ALiveRunIsLeftAlone) {
     StartRun("0,0,3\r\n-900,0,3\r\n");
     fake.time.Advance(410);

@@ -82,6 +82,14 @@ std::uint32_t FakeVideoLibrary::StreamRelease(Handle stream) {
     return 0;
 }
 
+std::int32_t FakeVideoLibrary::FileRename(Handle, const std::string& name) {
+    calls.push_back("FileRename");
+    triedNames.push_back(name);
+    if (std::find(takenNames.begin(), takenNames.end(), name) != takenNames.end()) return kFileExists;
+    fileName = name;
+    return 0;
+}
+
 std::uint32_t FakeVideoLibrary::FileRelease(Handle) {
     calls.push_back("FileRelease");
     return 0;

@@ -16,6 +16,7 @@ class FakeVideoLibrary : public VideoLibrary {
   public:
     void FileInit() override { calls.push_back("FileInit"); }
     std::int32_t FileOpen(Handle* file, const std::string& name, std::uint32_t mode) override;
+    std::int32_t FileRename(Handle file, const std::string& name) override;
     std::int32_t FileCreateStream(Handle file, Handle* stream, const StreamInfo& info) override;
     std::int32_t SaveOptions(std::uint32_t flags, std::int32_t count, const Handle* streams,
                              CompressOptions* const* options, RenderChoice* render) override;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTimer>
 
 #include "record/recorder.h"
@@ -91,6 +92,31 @@ TEST(CompressionDialog, SmoothMotionComesOnlyWithRenderingThePath) {
                                   nullptr, RenderChoice{true, false, false});
     EXPECT_TRUE(again.renderPath->isChecked());  // it opens on what the record holds
     EXPECT_TRUE(again.smoothMotion->isEnabled());
+}
+
+TEST(CompressionDialog, ARenderGoesAtTheViewportsSizeOrAVideoSizeIntoAviOrMp4) {
+    CompressionDialogWindow dialog({record::FfmpegVideoLibrary::OfferedCompressors(), 3, 576, 324}, {},
+                                   nullptr);
+    EXPECT_EQ(dialog.outputSize->currentText(), "画面尺寸 576×324");
+    EXPECT_EQ(dialog.outputFormat->currentText(), "AVI");
+    EXPECT_FALSE(dialog.outputSize->isEnabled());  // the live run films the viewport into AVI
+    dialog.renderPath->setChecked(true);
+    EXPECT_TRUE(dialog.outputSize->isEnabled());
+    dialog.compressors->setCurrentText("H.264 (x264)");
+    dialog.outputSize->setCurrentText("1920×1080");
+    dialog.outputFormat->setCurrentText("MP4");
+    RenderChoice expected{true, false, false, 1920, 1080, true};
+    EXPECT_EQ(dialog.Render(), expected);
+    dialog.compressors->setCurrentText("FFV1 无损压缩");  // MP4 does not take it
+    EXPECT_EQ(dialog.outputFormat->currentText(), "AVI");
+    auto* formats = qobject_cast<QStandardItemModel*>(dialog.outputFormat->model());
+    EXPECT_FALSE(formats->item(1)->isEnabled());
+
+    CompressionDialogWindow again({record::FfmpegVideoLibrary::OfferedCompressors(), 3, 576, 324},
+                                  {FourCC("vids"), FourCC("H264"), 0, 7500, 0, kOptionValid}, nullptr,
+                                  expected);
+    EXPECT_EQ(again.outputSize->currentText(), "1920×1080");  // it opens on the last choice
+    EXPECT_EQ(again.outputFormat->currentText(), "MP4");
 }
 
 TEST(CompressionDialog, ConfirmReturnsOneWithTheChoiceAndCancelReturnsZero) {
