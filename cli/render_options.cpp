@@ -21,14 +21,16 @@ constexpr const char* kDescription =
     "Move runs it: the clip starts on the first waypoint, ends on the last, and lasts as long\n"
     "as the run (or as --duration says). No window or display is needed.\n"
     "\n"
-    "LIST holds lines X,Y,S, X,Y,S,Z or X,Y,S,Z,H as the window's list does: X and Y the\n"
-    "picture's offset in twips, 15 to a pixel; S the speed, 1 to 10, of the leg that leaves the\n"
-    "line; Z the zoom, 0.01 to 100, about the frame's centre (1 when left out); H the seconds to\n"
-    "stay on the waypoint before leaving it, 0 to 3600 (on the last line, at the end). - reads\n"
-    "LIST from standard input.\n"
+    "LIST holds lines X,Y,S, X,Y,S,Z, X,Y,S,Z,H or X,Y,S,Z,H,D as the window's list does: X and\n"
+    "Y the picture's offset in twips, 15 to a pixel; S the speed, 1 to 10, of the leg that leaves\n"
+    "the line; Z the zoom, 0.01 to 100, about the frame's centre (1 when left out); H the seconds\n"
+    "to stay on the waypoint before leaving it, 0 to 3600 (on the last line, at the end); D the\n"
+    "seconds the leg that leaves the line lasts, 0.04 to 3600. A first line such as\n"
+    "\"#dovavev frame=576x432\" (as the window's 保存路径 writes it) names the frame the path was\n"
+    "made in; whole=1 there reads the picture whole. - reads LIST from standard input.\n"
     "\n"
     "Example:\n"
-    "  dovavev render photo.jpg path.txt --size 1920x1080 --smooth --ease -o clip.mp4";
+    "  dovavev render photo.jpg path.txt --size 1920x1080 --ease -o clip.mp4";
 
 constexpr const char* kAfterOptions =
     "\n"

@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 xvfb-run -a -s '-screen 0 1024x768x24' bash -c "
     cd build && ./dovavev & pid=\$!
     sleep 3
-    import -window root -crop 825x607+0+0 +repage '$docs/window.png'
+    import -window root -crop 825x615+0+0 +repage '$docs/window.png'
     kill \$pid"
 
 python3 scripts/landscape.py >"$work/landscape.ppm"
@@ -29,6 +29,6 @@ xvfb-run -a -s '-screen 0 1480x620x24' bash -c "
     sleep 1
     xdotool mousemove 1336 292 click 1  # frame 3: the viewport goes there
     sleep 1
-    import -window root -crop 1480x607+0+0 +repage '$docs/overview.png'
+    import -window root -crop 1480x615+0+0 +repage '$docs/overview.png'
     kill \$pid"
 echo "Wrote $docs/window.png and $docs/overview.png"
