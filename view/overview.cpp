@@ -4,6 +4,7 @@
 
 #include "app/form.h"
 #include "app/runtime.h"
+#include "path/list_check.h"
 #include "path/path_runner.h"
 #include "path/waypoint.h"
 #include "view/picture_loading.h"
@@ -32,6 +33,15 @@ std::string WhyUnusable(const path::Waypoint& w, std::int32_t index, std::int32_
         }
     }
     return "";
+}
+
+// A line the window reads other than it is written, and what it reads, in the window's words.
+std::string MisreadNote(const path::LineProblem& problem, const path::Waypoint& w) {
+    std::string note = "第 " + std::to_string(problem.line) + " 行“" + problem.text + "”：窗口读作 X " +
+                       DoubleText(w.x) + "，Y " + DoubleText(w.y) + "，速度 " + DoubleText(w.speed);
+    if (w.zoom != 1) note += "，缩放 " + DoubleText(w.zoom);
+    if (w.hold != 0) note += "，停留 " + DoubleText(w.hold);
+    return note;
 }
 
 bool Running(const Form1& form) { return form.Command1.Caption() == kStopCaption && form.Timer1.Enabled(); }
@@ -73,6 +83,11 @@ Overview MeasureOverview(const Form1& form) {
                 FrameOnPicture(waypoint.left, waypoint.top, waypoint.zoom, frameWidth, frameHeight);
         }
         overview.waypoints.push_back(std::move(waypoint));
+    }
+    for (const path::LineProblem& problem : path::CheckList(form.Text1.Text())) {
+        const std::size_t index = static_cast<std::size_t>(problem.line - 1);
+        if (index >= overview.waypoints.size() || !overview.waypoints[index].usable) continue;
+        overview.misread.push_back(MisreadNote(problem, path::ReadWaypoint(lines.Line(problem.line - 1))));
     }
     const path::Run& run = path::RunOf(form);
     if (Running(form) && run.HoldLeft() == 0 && run.LegIndex() > 0) {

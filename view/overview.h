@@ -39,6 +39,9 @@ struct Overview {
     std::vector<OverviewWaypoint> waypoints;  // every line Move would travel, in order
     PictureRect present;                      // the viewport's frame as it stands
     int targetLine = 0;                       // during a run, the line of the leg's target (from 1); else 0
+    // The lines a render refuses but the window reads, each with its number and what the
+    // window reads it as, in the window's words.
+    std::vector<std::string> misread;
 };
 
 // The frame's rectangle on the picture at an offset (twips) and zoom, for a frame of

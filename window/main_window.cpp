@@ -15,6 +15,8 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <algorithm>
 
 #include "app/form.h"
 #include "path/path_runner.h"
@@ -100,6 +102,29 @@ class IndentedItems : public QStyledItemDelegate {
   private:
     static int Indent(const QModelIndex& index) { return index.data(kDepthRole).toInt() * kIndent; }
 };
+
+// The text box's text made `text` by one edit of the part that differs, so that one Ctrl+Z
+// takes back a change the program made (Set, an edit in the overview) as it would a typed
+// one. A change too large to keep for undoing (a list file opened) replaces the text.
+void ShowAsOneEdit(QPlainTextEdit& box, const QString& text) {
+    constexpr qsizetype kLargestUndoable = 256 * 1024;
+    const QString old = box.toPlainText();
+    qsizetype prefix = 0;
+    while (prefix < old.size() && prefix < text.size() && old[prefix] == text[prefix]) ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < old.size() - prefix && suffix < text.size() - prefix &&
+           old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    if (std::max(old.size(), text.size()) - prefix - suffix > kLargestUndoable) {
+        box.setPlainText(text);
+        return;
+    }
+    QTextCursor cursor(box.document());
+    cursor.setPosition(static_cast<int>(prefix));
+    cursor.setPosition(static_cast<int>(old.size() - suffix), QTextCursor::KeepAnchor);
+    cursor.insertText(text.mid(prefix, text.size() - prefix - suffix));
+}
 
 }  // namespace
 
@@ -320,7 +345,7 @@ void MainWindow::BindText() {
         const QString text = ToWidgetText(form_.Text1.Text());
         if (text == text_->toPlainText()) return;
         showingText_ = true;
-        text_->setPlainText(text);
+        ShowAsOneEdit(*text_, text);
         text_->moveCursor(QTextCursor::End);
         showingText_ = false;
     });

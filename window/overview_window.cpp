@@ -1,11 +1,16 @@
 #include "window/overview_window.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "app/form.h"
+#include "view/overview_edit.h"
 #include "view/viewport_picture.h"
 #include "window/qt_text.h"
 
@@ -19,6 +24,8 @@ const QColor kPathColour(80, 220, 255, 170);
 const QColor kPresentColour(255, 230, 0);
 const QColor kLegColour(255, 140, 0);
 const QColor kRefusedColour(255, 90, 90);
+const QColor kMisreadColour(255, 165, 0);
+const QColor kNoteColour(255, 255, 255);
 
 }  // namespace
 
@@ -90,7 +97,7 @@ void OverviewWindow::paintEvent(QPaintEvent*) {
     painter.drawImage(PictureArea().topLeft(), picture_);
     painter.setRenderHint(QPainter::Antialiasing);
     PaintWaypoints(painter);
-    PaintRefused(painter);
+    PaintNotes(painter);
 }
 
 void OverviewWindow::PaintWaypoints(QPainter& painter) const {
@@ -135,36 +142,113 @@ void OverviewWindow::PaintWaypoints(QPainter& painter) const {
     }
     painter.setPen(QPen(kPresentColour, 2));
     painter.drawRect(shown(overview_.present));
+    if (dragging_ && pressedLine_ > 0) {  // where the dragged waypoint's frame goes
+        const view::PictureRect& was = overview_.waypoints[static_cast<std::size_t>(pressedLine_ - 1)].frame;
+        painter.setPen(QPen(kWaypointColour, 2, Qt::DashLine));
+        painter.drawRect(shown({was.x + dragBy_.x(), was.y + dragBy_.y(), was.width, was.height}));
+    }
 }
 
-void OverviewWindow::PaintRefused(QPainter& painter) const {
-    QStringList refused;
+// The lines Move cannot use in red, those the window reads other than written in orange, at
+// the top; why nothing is edited during a run, at the bottom.
+void OverviewWindow::PaintNotes(QPainter& painter) const {
+    auto paintBox = [&](const QStringList& lines, const QColor& colour, double top, bool fromBottom) {
+        if (lines.isEmpty()) return top;
+        const QString text = lines.join('\n');
+        QRectF box = painter.boundingRect(QRectF(kMargin, top, width() - 2 * kMargin, height()), 0, text)
+                         .adjusted(-4, -2, 4, 2);
+        if (fromBottom) box.moveBottom(height() - kMargin);
+        painter.fillRect(box, QColor(0, 0, 0, 180));
+        painter.setPen(colour);
+        painter.drawText(box.adjusted(4, 2, -4, -2), 0, text);
+        return box.bottom() + 2;
+    };
+    QStringList refused, misread;
     for (const view::OverviewWaypoint& waypoint : overview_.waypoints) {
         if (!waypoint.usable)
             refused << QString::fromUtf8("第 %1 行：").arg(waypoint.line) + ToQt(waypoint.why);
     }
-    if (refused.isEmpty()) return;
-    const QString text = refused.join('\n');
-    const QRectF box =
-        painter.boundingRect(QRectF(kMargin, kMargin, width() - 2 * kMargin, height()), 0, text)
-            .adjusted(-4, -2, 4, 2);
-    painter.fillRect(box, QColor(0, 0, 0, 180));
-    painter.setPen(kRefusedColour);
-    painter.drawText(box.adjusted(4, 2, -4, -2), 0, text);
+    for (const std::string& note : overview_.misread) misread << ToQt(note);
+    double top = paintBox(refused, kRefusedColour, kMargin, false);
+    paintBox(misread, kMisreadColour, top, false);
+    const std::string why = view::WhyNoEdit(form_);
+    if (!why.empty()) paintBox({ToQt(why)}, kNoteColour, 0, true);
 }
 
-// A click on a waypoint's rectangle (the smallest, where frames nest) brings the viewport there.
-void OverviewWindow::mousePressEvent(QMouseEvent* event) {
-    if (PictureArea().isEmpty()) return;
-    const QPointF at = ToPicture(event->position());
+int OverviewWindow::WaypointAt(QPointF at) const {
+    if (PictureArea().isEmpty()) return 0;
+    const QPointF point = ToPicture(at);
     const view::OverviewWaypoint* chosen = nullptr;
     for (const view::OverviewWaypoint& waypoint : overview_.waypoints) {
-        if (!waypoint.usable || !waypoint.frame.Holds(at.x(), at.y())) continue;
+        if (!waypoint.usable || !waypoint.frame.Holds(point.x(), point.y())) continue;
         if (!chosen || waypoint.frame.width < chosen->frame.width) chosen = &waypoint;
     }
-    if (!chosen) return;
-    const int line = chosen->line;
-    form_.Raise([this, line] { view::GoToWaypoint(form_, line); });
+    return chosen ? chosen->line : 0;
+}
+
+void OverviewWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || PictureArea().isEmpty()) return;
+    pressed_ = true;
+    pressedLine_ = WaypointAt(event->position());
+    pressedAt_ = event->position();
+    dragging_ = false;
+    dragBy_ = {};
+}
+
+// A press on a rectangle that moves far enough drags the waypoint's frame, while edits may
+// be made; the rectangle follows the mouse until the release.
+void OverviewWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_ || pressedLine_ == 0 || *view::WhyNoEdit(form_)) return;
+    if (!dragging_ && (event->position() - pressedAt_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    dragging_ = true;
+    dragBy_ = ToPicture(event->position()) - ToPicture(pressedAt_);
+    update();
+}
+
+// The end of a press: a drag moves its waypoint; a click on a rectangle brings the viewport
+// there, and a click elsewhere on the picture brings the frame's centre to that spot.
+void OverviewWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return;
+    pressed_ = false;
+    const int line = pressedLine_;
+    if (dragging_) {
+        dragging_ = false;
+        const QPointF by = dragBy_;
+        form_.Raise([this, line, by] { view::MoveWaypoint(form_, line, by.x(), by.y()); });
+    } else if (line > 0) {
+        form_.Raise([this, line] { view::GoToWaypoint(form_, line); });
+    } else if (PictureArea().contains(event->position())) {
+        const QPointF spot = ToPicture(event->position());
+        form_.Raise([this, spot] { view::CentreViewportOn(form_, spot.x(), spot.y()); });
+    }
+    update();
+}
+
+// The wheel over a rectangle zooms its waypoint through the viewport's steps.
+void OverviewWindow::wheelEvent(QWheelEvent* event) {
+    const int line = WaypointAt(event->position());
+    const int notches = event->angleDelta().y() / 120;
+    if (line == 0 || notches == 0) return;
+    form_.Raise([this, line, notches] { view::ZoomWaypoint(form_, line, notches); });
+    event->accept();
+}
+
+void OverviewWindow::contextMenuEvent(QContextMenuEvent* event) {
+    const int line = WaypointAt(event->pos());
+    if (line == 0) return;
+    const bool editable = !*view::WhyNoEdit(form_);
+    QMenu menu(this);
+    menu.setObjectName("WaypointMenu");
+    QAction* insert = menu.addAction(QString::fromUtf8("插入当前画面"));
+    QAction* remove = menu.addAction(QString::fromUtf8("删除"));
+    QAction* go = menu.addAction(QString::fromUtf8("转到"));
+    insert->setEnabled(editable);
+    remove->setEnabled(editable);
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == insert) form_.Raise([this, line] { view::InsertPresentFrame(form_, line); });
+    if (chosen == remove) form_.Raise([this, line] { view::DeleteWaypoint(form_, line); });
+    if (chosen == go) form_.Raise([this, line] { view::GoToWaypoint(form_, line); });
 }
 
 }  // namespace dovavev::qt

@@ -15,9 +15,13 @@ namespace dovavev::qt {
 // "路径总览": a window of its own, beside the main one, that shows the whole picture scaled to
 // fit (drawn from the composer's halvings), each waypoint of the list as its frame's
 // rectangle numbered from 1 with the path between their centres, the viewport's frame as it
-// stands, and during a run the leg under way. Lines Move cannot use are listed with their
-// numbers. A click on a waypoint's rectangle brings the viewport there. It never writes the
-// list, and closing it changes nothing.
+// stands, and during a run the leg under way. Lines Move cannot use are listed in red with
+// their numbers, lines the window reads other than they are written in orange.
+// It shapes the path: a waypoint's rectangle dragged moves the waypoint, the wheel over it
+// zooms it, and its context menu inserts the viewport's frame after it, deletes it or goes
+// there; a click on a rectangle goes there, a click elsewhere on the picture brings the
+// frame's centre to that spot. Each edit is one step that Ctrl+Z in the list undoes; while a
+// run is going nothing is edited. Closing it changes nothing.
 class OverviewWindow : public QWidget {
   public:
     OverviewWindow(Form1& form, QWidget* parent);
@@ -33,13 +37,20 @@ class OverviewWindow : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     QRectF PictureArea() const;
     void ComposePicture();
     void PaintWaypoints(class QPainter& painter) const;
-    void PaintRefused(class QPainter& painter) const;
+    void PaintNotes(class QPainter& painter) const;
+    // The line of the waypoint whose rectangle is at a point of the window (the smallest,
+    // where frames nest); 0 for none.
+    int WaypointAt(QPointF at) const;
 
     Form1& form_;
     view::Overview overview_;
@@ -48,6 +59,11 @@ class OverviewWindow : public QWidget {
     const void* composedFor_ = nullptr;
     QSize composedSize_;
     QSizeF composedBox_;
+    int pressedLine_ = 0;    // the waypoint a press fell on
+    bool pressed_ = false;   // a left press is under way
+    bool dragging_ = false;  // and has moved far enough to be a drag
+    QPointF pressedAt_;      // where, in the window
+    QPointF dragBy_;         // how far the drag has moved, in the picture's pixels
 };
 
 }  // namespace dovavev::qt

@@ -1,0 +1,82 @@
+#include "view/overview_edit.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/form.h"
+#include "app/runtime.h"
+#include "path/list_edit.h"
+#include "path/list_lines.h"
+#include "path/path_runner.h"
+#include "path/waypoint.h"
+#include "view/picture_loading.h"
+#include "view/viewport.h"
+
+namespace dovavev::view {
+
+namespace {
+
+bool Running(const Form1& form) { return form.Command1.Caption() == kStopCaption && form.Timer1.Enabled(); }
+
+// The line of waypoint `line` as the window reads it, and its text as typed; nothing when
+// the line is past the list or holds a number beyond any type.
+struct LineRead {
+    std::string typed;
+    path::Waypoint waypoint;
+};
+
+std::optional<LineRead> ReadLine(const Form1& form, int line) {
+    const path::ListLines lines(form.Text1.Text());
+    if (line < 1 || line > lines.WaypointCount()) return std::nullopt;
+    const std::vector<std::string_view> all = path::SplitLines(form.Text1.Text(), path::LineEnds::kCrLf);
+    try {
+        return LineRead{std::string(all[static_cast<std::size_t>(line - 1)]),
+                        path::ReadWaypoint(lines.Line(line - 1))};
+    } catch (const RuntimeError&) {
+        return std::nullopt;
+    }
+}
+
+void Rewrite(Form1& form, int line, const std::string& text) {
+    form.Text1.SetText(path::ReplaceLine(form.Text1.Text(), line - 1, text));
+}
+
+}  // namespace
+
+const char* WhyNoEdit(const Form1& form) { return Running(form) ? "移动中不能编辑路径：请先按“静止”" : ""; }
+
+void MoveWaypoint(Form1& form, int line, double dx, double dy) {
+    const std::optional<LineRead> read = ReadLine(form, line);
+    if (!read || *WhyNoEdit(form)) return;
+    Rewrite(form, line,
+            path::MovedLine(read->typed, read->waypoint.x - dx * kTwipsPerPixel,
+                            read->waypoint.y - dy * kTwipsPerPixel));
+}
+
+void ZoomWaypoint(Form1& form, int line, int notches) {
+    const std::optional<LineRead> read = ReadLine(form, line);
+    if (!read || *WhyNoEdit(form)) return;
+    Rewrite(form, line, path::ZoomedLine(read->typed, NextZoom(read->waypoint.zoom, notches)));
+}
+
+void InsertPresentFrame(Form1& form, int line) {
+    if (!ReadLine(form, line) || *WhyNoEdit(form)) return;
+    const std::string frame = path::WaypointLine(form.Picture2.Left(), form.Picture2.Top(),
+                                                 form.HScroll2.Value(), form.Picture2.Zoom());
+    form.Text1.SetText(path::InsertLineAfter(form.Text1.Text(), line - 1, frame));
+}
+
+void DeleteWaypoint(Form1& form, int line) {
+    if (!ReadLine(form, line) || *WhyNoEdit(form)) return;
+    form.Text1.SetText(path::RemoveLine(form.Text1.Text(), line - 1));
+}
+
+void CentreViewportOn(Form1& form, double x, double y) {
+    form.Picture2.SetLeft(form.Picture1.Width() / 2.0 - x * kTwipsPerPixel);
+    form.Picture2.SetTop(form.Picture1.Height() / 2.0 - y * kTwipsPerPixel);
+    AlignPanBars(form);
+    PlaceMarker(form);
+}
+
+}  // namespace dovavev::view
