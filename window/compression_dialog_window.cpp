@@ -7,9 +7,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <algorithm>
 
 namespace dovavev::qt {
 
@@ -205,13 +207,64 @@ RenderChoice CompressionDialogWindow::Render() const {
     return choice;
 }
 
+namespace {
+
+// The user's last confirmed choice, kept in their settings across starts.
+QSettings ChoiceSettings() { return QSettings(QStringLiteral("dovavev"), QStringLiteral("dovavev")); }
+
+// The last choice, where one was made; the record and choice as they were otherwise.
+void Recall(CompressOptions& options, RenderChoice& render) {
+    QSettings settings = ChoiceSettings();
+    settings.beginGroup(QStringLiteral("compression"));
+    if (!settings.contains(QStringLiteral("handler"))) return;
+    options.fccType = FourCC("vids");
+    options.fccHandler = settings.value(QStringLiteral("handler")).toUInt();
+    options.dwQuality = std::min(settings.value(QStringLiteral("quality")).toUInt(), 10000u);
+    options.dwKeyFrameEvery = settings.value(QStringLiteral("keyFrameEvery")).toUInt();
+    options.dwBytesPerSecond = settings.value(QStringLiteral("bytesPerSecond")).toUInt();
+    options.dwFlags = kOptionValid |
+                      (settings.value(QStringLiteral("keyFrames")).toBool() ? kOptionKeyFrames : 0) |
+                      (settings.value(QStringLiteral("dataRate")).toBool() ? kOptionDataRate : 0);
+    render.renderPath = settings.value(QStringLiteral("renderPath")).toBool();
+    render.smooth = settings.value(QStringLiteral("smooth")).toBool();
+    render.ease = settings.value(QStringLiteral("ease")).toBool();
+    render.width = settings.value(QStringLiteral("width")).toInt();
+    render.height = settings.value(QStringLiteral("height")).toInt();
+    render.mp4 = settings.value(QStringLiteral("mp4")).toBool();
+}
+
+void Remember(const CompressOptions& options, const RenderChoice& render) {
+    QSettings settings = ChoiceSettings();
+    settings.beginGroup(QStringLiteral("compression"));
+    settings.setValue(QStringLiteral("handler"), options.fccHandler);
+    settings.setValue(QStringLiteral("quality"), options.dwQuality);
+    settings.setValue(QStringLiteral("keyFrames"), bool(options.dwFlags & kOptionKeyFrames));
+    settings.setValue(QStringLiteral("keyFrameEvery"), options.dwKeyFrameEvery);
+    settings.setValue(QStringLiteral("dataRate"), bool(options.dwFlags & kOptionDataRate));
+    settings.setValue(QStringLiteral("bytesPerSecond"), options.dwBytesPerSecond);
+    settings.setValue(QStringLiteral("renderPath"), render.renderPath);
+    settings.setValue(QStringLiteral("smooth"), render.smooth);
+    settings.setValue(QStringLiteral("ease"), render.ease);
+    settings.setValue(QStringLiteral("width"), render.width);
+    settings.setValue(QStringLiteral("height"), render.height);
+    settings.setValue(QStringLiteral("mp4"), render.mp4);
+}
+
+}  // namespace
+
+// A record the caller has not filled opens on the user's last choice; a confirmed choice is
+// remembered for the next.
 bool QtCompressionDialog::Choose(const record::DialogRequest& request, CompressOptions& options,
                                  RenderChoice& render) {
     if (request.offered.empty()) return false;
-    CompressionDialogWindow dialog(request, options, parent_, render);
+    CompressOptions shownOptions = options;
+    RenderChoice shownRender = render;
+    if (!(options.dwFlags & kOptionValid) && render == RenderChoice{}) Recall(shownOptions, shownRender);
+    CompressionDialogWindow dialog(request, shownOptions, parent_, shownRender);
     if (dialog.exec() != QDialog::Accepted) return false;
     options = dialog.Options();
     render = dialog.Render();
+    Remember(options, render);
     return true;
 }
 

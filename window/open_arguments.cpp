@@ -6,6 +6,7 @@
 #include "app/form.h"
 #include "path/list_check.h"
 #include "path/list_file.h"
+#include "view/overview.h"
 
 namespace dovavev::qt {
 
@@ -85,7 +86,12 @@ void OpenArguments(Form1& form, const std::vector<std::string>& arguments) {
     Problems problems;
     if (arguments.size() > 2) problems.push_back("用法：dovavev [图片 [路径文件]]；多出的参数不用");
     if (!arguments.empty()) OpenPicture(form, arguments[0], problems);
-    if (arguments.size() > 1) OpenList(form, arguments[1], problems);
+    if (arguments.size() > 1) {
+        OpenList(form, arguments[1], problems);
+        // The picture shown where the path starts, as Move would start it: the first
+        // waypoint's offset and zoom (nothing where that line cannot be used).
+        if (form.Picture2.Picture()) view::GoToWaypoint(form, 1);
+    }
     if (problems.empty()) return;
     std::string text;
     for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;

@@ -245,10 +245,13 @@ void OverviewWindow::contextMenuEvent(QContextMenuEvent* event) {
     QAction* go = menu.addAction(QString::fromUtf8("转到"));
     insert->setEnabled(editable);
     remove->setEnabled(editable);
-    QAction* chosen = menu.exec(event->globalPos());
-    if (chosen == insert) form_.Raise([this, line] { view::InsertPresentFrame(form_, line); });
-    if (chosen == remove) form_.Raise([this, line] { view::DeleteWaypoint(form_, line); });
-    if (chosen == go) form_.Raise([this, line] { view::GoToWaypoint(form_, line); });
+    connect(insert, &QAction::triggered, this,
+            [this, line] { form_.Raise([this, line] { view::InsertPresentFrame(form_, line); }); });
+    connect(remove, &QAction::triggered, this,
+            [this, line] { form_.Raise([this, line] { view::DeleteWaypoint(form_, line); }); });
+    connect(go, &QAction::triggered, this,
+            [this, line] { form_.Raise([this, line] { view::GoToWaypoint(form_, line); }); });
+    menu.exec(event->globalPos());
 }
 
 }  // namespace dovavev::qt

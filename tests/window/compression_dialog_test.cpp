@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -150,6 +151,43 @@ TEST(CompressionDialog, ConfirmReturnsOneWithTheChoiceAndCancelReturnsZero) {
     EXPECT_EQ(options.fccHandler, FourCC("FMP4"));  // a cancelled dialog leaves the record
     video.StreamRelease(stream);
     video.FileRelease(file);
+}
+
+TEST(CompressionDialog, OpensOnTheLastConfirmedChoiceAcrossStarts) {
+    QSettings(QStringLiteral("dovavev"), QStringLiteral("dovavev")).remove(QStringLiteral("compression"));
+    const record::DialogRequest request{record::FfmpegVideoLibrary::OfferedCompressors(), 3, 576, 432};
+    CompressOptions options;
+    RenderChoice render;
+    PressWhenShown("ok", [](CompressionDialogWindow& shown) {
+        EXPECT_EQ(shown.compressors->currentText(), "全帧(非压缩)");  // nothing remembered yet
+        shown.compressors->setCurrentText("H.264 (x264)");
+        shown.quality->setValue(85);
+        shown.keyFrames->setChecked(true);
+        shown.keyFrameEvery->setValue(90);
+        shown.renderPath->setChecked(true);
+        shown.easeInOut->setChecked(true);
+        shown.outputSize->setCurrentText("1920×1080");
+        shown.outputFormat->setCurrentText("MP4");
+    });
+    ASSERT_TRUE(QtCompressionDialog().Choose(request, options, render));
+
+    CompressOptions fresh;  // a new recording's record, as after a restart
+    RenderChoice freshRender;
+    PressWhenShown("ok", [](CompressionDialogWindow& shown) {
+        EXPECT_EQ(shown.compressors->currentText(), "H.264 (x264)");
+        EXPECT_EQ(shown.quality->value(), 85);
+        EXPECT_TRUE(shown.keyFrames->isChecked());
+        EXPECT_EQ(shown.keyFrameEvery->value(), 90);
+        EXPECT_TRUE(shown.renderPath->isChecked());
+        EXPECT_TRUE(shown.easeInOut->isChecked());
+        EXPECT_FALSE(shown.smoothMotion->isChecked());
+        EXPECT_EQ(shown.outputSize->currentText(), "1920×1080");
+        EXPECT_EQ(shown.outputFormat->currentText(), "MP4");
+    });
+    ASSERT_TRUE(QtCompressionDialog().Choose(request, fresh, freshRender));
+    EXPECT_EQ(fresh.fccHandler, FourCC("H264"));
+    EXPECT_EQ(freshRender, (RenderChoice{true, false, true, 1920, 1080, true}));
+    QSettings(QStringLiteral("dovavev"), QStringLiteral("dovavev")).remove(QStringLiteral("compression"));
 }
 
 }  // namespace

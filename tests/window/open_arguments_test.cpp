@@ -42,6 +42,16 @@ TEST_F(OpenArgumentsTest, OpensThePictureAsTheChooserWouldAndTheListAfterIt) {
     EXPECT_TRUE(Said().empty());
 }
 
+TEST_F(OpenArgumentsTest, ThePictureShowsAtTheFirstWaypoint) {
+    fake.lists.files["/home/me/zoomed.txt"] = "-1500,-900,3,2\n-300,0,3\n";
+    OpenArguments(form, {"photos/sea.jpg", "zoomed.txt"});
+    EXPECT_NEAR(form.Picture2.Left(), -1500, 1);  // the pan bars' rule may move it a little
+    EXPECT_NEAR(form.Picture2.Top(), -900, 1);
+    EXPECT_EQ(form.Picture2.Zoom(), 2);
+    EXPECT_NEAR(form.Image1.Left(), 4320 + 1500 - 75, 1);  // the marker on the frame's centre
+    EXPECT_GT(form.HScroll1.Value(), 0);
+}
+
 TEST_F(OpenArgumentsTest, AListsHeaderChoosesItsFrame) {
     fake.lists.files["/home/me/wide.txt"] = "#dovavev frame=576x324\n0,0,3\n";
     OpenArguments(form, {"photos/sea.jpg", "wide.txt"});

@@ -1,13 +1,22 @@
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include "path/list_check.h"
+#include "path/list_edit.h"
 #include "path/list_file.h"
+#include "path/list_lines.h"
 #include "path/path_runner.h"
+#include "path/waypoint.h"
 #include "tests/window/window_fixture.h"
+#include "view/overview_edit.h"
 #include "view/picture_loading.h"
 #include "window/overview_window.h"
 
@@ -133,6 +142,123 @@ TEST_F(OverviewTest, AClickOnAWaypointBringsTheViewportThereAndTheListStays) {
     EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-1500,-900,5,2\r\n");
     overview->close();
     EXPECT_EQ(form.Picture2.Zoom(), 2);  // closing changes nothing
+}
+
+// The overview as an editor of the path: each edit rewrites one line and is one undo step.
+class OverviewEditTest : public OverviewTest {
+  protected:
+    OverviewEditTest() {
+        List("0,0,3\r\n-1500,-900,5,2,1.5 \r\n-3000,-1500,4\r\n");
+        overview->resize(640, 480);
+        QCoreApplication::processEvents();
+    }
+    QPoint At(double x, double y) const { return overview->ToWindow(x, y).toPoint(); }
+    QPoint CentreOf(int line) const {
+        const view::PictureRect& r = Shown().waypoints[static_cast<std::size_t>(line - 1)].frame;
+        return At(r.CentreX(), r.CentreY());
+    }
+    void DragFrom(QPoint from, QPoint to) {
+        QTest::mousePress(overview, Qt::LeftButton, {}, from);
+        QTest::mouseMove(overview, from + (to - from) / 2);
+        QTest::mouseMove(overview, to);
+        QTest::mouseRelease(overview, Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+    }
+    void WheelOver(QPoint at, int notches) {
+        QWheelEvent wheel(at, overview->mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(overview, &wheel);
+        QCoreApplication::processEvents();
+    }
+    // Opens the rectangle's context menu and picks `action` from it.
+    void Choose(QPoint at, const char* action) {
+        QTimer::singleShot(0, [this, action] {
+            auto* menu = overview->findChild<QMenu*>("WaypointMenu");
+            ASSERT_TRUE(menu);
+            for (QAction* item : menu->actions()) {
+                if (item->text() == QString::fromUtf8(action)) item->trigger();
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, overview->mapToGlobal(at));
+        QApplication::sendEvent(overview, &event);
+        QCoreApplication::processEvents();
+    }
+    void Undo() {
+        W("Text1")->setFocus();
+        qobject_cast<QPlainTextEdit*>(W("Text1"))->undo();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(OverviewEditTest, ADraggedRectangleMovesItsLineByTheDragInPictureTwipsKeepingTheRest) {
+    const QPoint from = CentreOf(2);
+    const QPoint to = from + QPoint(40, 20);
+    const QPointF moved = overview->ToPicture(to) - overview->ToPicture(from);  // picture pixels
+    DragFrom(from, to);
+    const path::Waypoint w = path::ReadWaypoint(path::ListLines(form.Text1.Text()).Line(1));
+    EXPECT_NEAR(w.x, -1500 - moved.x() * 15, 0.5);
+    EXPECT_NEAR(w.y, -900 - moved.y() * 15, 0.5);
+    const std::string line(path::SplitLines(form.Text1.Text(), path::LineEnds::kCrLf)[1]);
+    EXPECT_EQ(line, path::WholeTwips(w.x) + "," + path::WholeTwips(w.y) + ",5,2,1.5 ")
+        << "S, Z and H as typed";
+    EXPECT_TRUE(form.Text1.Text().starts_with("0,0,3\r\n"));
+    EXPECT_TRUE(form.Text1.Text().ends_with("\r\n-3000,-1500,4\r\n"));
+    Undo();
+    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-1500,-900,5,2,1.5 \r\n-3000,-1500,4\r\n");
+}
+
+TEST_F(OverviewEditTest, TheWheelOverARectangleStepsItsZoomAsTheViewportsWheelDoes) {
+    WheelOver(At(700, 500), 1);  // in line 3's frame, outside line 2's smaller one
+    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-1500,-900,5,2,1.5 \r\n-3000,-1500,4,1.1\r\n");
+    WheelOver(CentreOf(2), -2);  // 2, 1.75, 1.5
+    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-1500,-900,5,1.5,1.5 \r\n-3000,-1500,4,1.1\r\n");
+}
+
+TEST_F(OverviewEditTest, TheContextMenuInsertsThePresentFrameDeletesAndGoes) {
+    form.Raise([&] {
+        form.Picture2.SetLeft(-4500.4f);
+        form.Picture2.SetTop(-2999.5f);
+        SetZoom(form, 1.25);
+    });
+    Choose(At(50, 50), "插入当前画面");  // line 1 alone
+    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-4500,-3000,3,1.25\r\n-1500,-900,5,2,1.5 \r\n-3000,-1500,4\r\n");
+    Choose(At(700, 150), "删除");  // line 4 alone
+    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-4500,-3000,3,1.25\r\n-1500,-900,5,2,1.5 \r\n");
+    Choose(CentreOf(3), "转到");
+    EXPECT_EQ(form.Picture2.Zoom(), 2);
+    EXPECT_NEAR(form.Picture2.Left(), -1500, 1);
+    Undo();
+    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-4500,-3000,3,1.25\r\n-1500,-900,5,2,1.5 \r\n-3000,-1500,4\r\n");
+}
+
+TEST_F(OverviewEditTest, AClickOutsideEveryRectangleBringsTheFramesCentreThere) {
+    form.Raise([&] { SetZoom(form, 2); });
+    QTest::mouseClick(overview, Qt::LeftButton, {}, At(1000, 800));
+    const view::PictureRect present = Shown().present;
+    EXPECT_NEAR(present.CentreX(), 1000, 2);  // within the click's rounding to the window's pixels
+    EXPECT_NEAR(present.CentreY(), 800, 2);
+    EXPECT_EQ(form.Picture2.Zoom(), 2);
+    EXPECT_NEAR(form.Image1.Left() + 75, 1000 * 15, 30);  // the marker on the spot
+    EXPECT_GT(form.HScroll1.Value(), 0);
+    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-1500,-900,5,2,1.5 \r\n-3000,-1500,4\r\n");
+}
+
+TEST_F(OverviewEditTest, NothingIsEditedWhileARunGoesAndTheOverviewSaysWhy) {
+    QTest::mouseClick(W("Command1"), Qt::LeftButton);
+    ASSERT_TRUE(form.Timer1.Enabled());
+    EXPECT_STRNE(view::WhyNoEdit(form), "");
+    const std::string before = form.Text1.Text();
+    DragFrom(At(700, 500), At(700, 500) + QPoint(40, 0));
+    WheelOver(At(700, 500), 1);
+    EXPECT_EQ(form.Text1.Text(), before);
+}
+
+TEST_F(OverviewEditTest, LinesTheWindowReadsOtherThanWrittenAreMarkedOrange) {
+    List("0,0,3\r\n-5000 -3000 3\r\n-5000;-3000,3\r\n-300,0,3\r\n");
+    ASSERT_EQ(Shown().misread.size(), 2u);
+    EXPECT_EQ(Shown().misread[0], "第 2 行“-5000 -3000 3”：窗口读作 X -5000，Y -5000，速度 -5000");
+    EXPECT_EQ(Shown().misread[1], "第 3 行“-5000;-3000,3”：窗口读作 X -5000，Y 3，速度 3");
 }
 
 // Lists saved and opened through the real files: byte for byte, either line end.
