@@ -46,6 +46,11 @@ void Form1::Raise(const EventHandler& event) {
 void Form1::End() {
     if (ended_) return;
     ended_ = true;
+    // What runs at the end never holds it up: a failure there is passed over.
+    try {
+        if (Ending) Ending();
+    } catch (...) {
+    }
     Timer1.SetEnabled(false);
     platform.application.Quit();
 }

@@ -106,8 +106,9 @@ class Form1 : public Control {
     // escapes its handler is shown in a message box and the program goes on.
     void Raise(const EventHandler& event);
 
-    // The end statement: no further events, and the program stops.
+    // The end statement: no further events, and the program stops. `Ending` runs first, once.
     void End();
+    EventHandler Ending;
     bool Ended() const { return ended_; }
 
   private:

@@ -85,6 +85,7 @@ void ShowListFile(Form1& form, const ListFile& file) {
         }
     }
     form.Text1.SetText(file.list);
+    form.state.LastSavedList = file.list;
 }
 
 void Command8_Click(Form1& form) {
@@ -106,7 +107,11 @@ void Command9_Click(Form1& form) {
     const std::string path = lists.ChooseToSave();
     if (path.empty()) return;
     std::string why;
-    if (!lists.Write(path, ListFileText(form), why)) Tell(form, "无法保存路径文件 " + path + "：" + why);
+    if (!lists.Write(path, ListFileText(form), why)) {
+        Tell(form, "无法保存路径文件 " + path + "：" + why);
+        return;
+    }
+    form.state.LastSavedList = form.Text1.Text();
 }
 
 }  // namespace dovavev::path

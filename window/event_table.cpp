@@ -1,6 +1,7 @@
 #include "window/event_table.h"
 
 #include "app/form.h"
+#include "path/kept_lists.h"
 #include "path/list_file.h"
 #include "path/path_runner.h"
 #include "path/waypoint_list.h"
@@ -41,6 +42,7 @@ void ConnectEvents(Form1& form) {
     form.Label5.Click = [f] { view::Label5_Click(*f); };
     form.Command8.Click = [f] { path::Command8_Click(*f); };
     form.Command9.Click = [f] { path::Command9_Click(*f); };
+    form.Ending = [f] { path::KeepUnsavedList(*f); };
 }
 
 }  // namespace dovavev::qt

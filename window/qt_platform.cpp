@@ -10,12 +10,14 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QTime>
+#include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "app/controls.h"
 #include "app/runtime.h"
+#include "path/kept_lists.h"
 #include "window/qt_text.h"
 
 namespace dovavev::qt {
@@ -229,6 +231,12 @@ QString ChooseListFile(QWidget* parent, QString& folder, bool save) {
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     if (save) dialog.selectFile(QString::fromUtf8("路径.txt"));
+    // The lists the window kept when it ended unsaved are one of the places to open from.
+    const std::filesystem::path kept = path::KeptListsFolder();
+    if (!save && !kept.empty() && std::filesystem::is_directory(kept)) {
+        dialog.setSidebarUrls(dialog.sidebarUrls()
+                              << QUrl::fromLocalFile(QString::fromStdString(kept.string())));
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const QString chosen = dialog.selectedFiles().front();
     folder = QFileInfo(chosen).absolutePath();

@@ -1,6 +1,12 @@
 #include "path/list_file.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "path/list_check.h"
 #include "tests/support/fake_platform.h"
@@ -117,6 +123,81 @@ TEST_F(ListFileTest, AFailedSaveSaysSo) {
     form.Command9.Press();
     ASSERT_EQ(fake.messages.shown.size(), 1u);
     EXPECT_NE(fake.messages.shown[0].text.find("无法保存路径文件 /locked/path.txt"), std::string::npos);
+}
+
+// The window's end keeps a list that was never saved, in a folder of the test's own.
+class KeptListTest : public ListFileTest {
+  protected:
+    KeptListTest() {
+        char made[] = "/tmp/dovavev-state-XXXXXX";
+        state = mkdtemp(made);
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+    }
+    ~KeptListTest() override {
+        unsetenv("XDG_STATE_HOME");
+        std::filesystem::remove_all(state);
+    }
+    std::vector<std::filesystem::path> Kept() const {
+        std::vector<std::filesystem::path> kept;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(state / "dovavev", error)) {
+            kept.push_back(entry.path());
+        }
+        std::sort(kept.begin(), kept.end());
+        return kept;
+    }
+    static std::string Read(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::filesystem::path state;
+};
+
+TEST_F(KeptListTest, ExitKeepsAnUnsavedListWithItsHeaderInAPrivateFolder) {
+    form.Text1.SetText("0,0,3\r\n-300,0,3\r\n");
+    form.Raise([&] { form.Command2.Press(); });
+    EXPECT_TRUE(form.Ended());
+    const std::vector<std::filesystem::path> kept = Kept();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].filename().string().starts_with("list-"));
+    EXPECT_EQ(Read(kept[0]), "#dovavev frame=576x432\r\n0,0,3\r\n-300,0,3\r\n");
+    EXPECT_EQ(std::filesystem::status(state / "dovavev").permissions(), std::filesystem::perms::owner_all);
+}
+
+TEST_F(KeptListTest, AListAsSavedOrOpenedOrEmptyIsNotKept) {
+    form.Text1.SetText("0,0,3\r\n");
+    fake.lists.toSave = "/lists/path.txt";
+    form.Command9.Press();
+    form.End();
+    EXPECT_TRUE(Kept().empty());
+
+    testing::FakePlatform other;
+    qt::ConnectedForm opened{other.platform};
+    opened.Load();
+    other.lists.files["/a.txt"] = "0,0,3\n";
+    other.lists.toOpen = "/a.txt";
+    opened.Command8.Press();
+    opened.End();
+    EXPECT_TRUE(Kept().empty());
+
+    testing::FakePlatform untouched;
+    qt::ConnectedForm empty{untouched.platform};
+    empty.Load();
+    empty.End();
+    EXPECT_TRUE(Kept().empty());
+}
+
+TEST_F(KeptListTest, OnlyTheNewestTwentyAreKept) {
+    std::filesystem::create_directories(state / "dovavev");
+    for (int i = 0; i < 25; ++i) {
+        std::ofstream(state / "dovavev" / ("list-2020-01-01-0000" + std::to_string(10 + i) + ".txt")) << i;
+    }
+    form.Text1.SetText("0,0,3\r\n");
+    form.End();
+    const std::vector<std::filesystem::path> kept = Kept();
+    ASSERT_EQ(kept.size(), 20u);
+    EXPECT_EQ(kept.front().filename(), "list-2020-01-01-000016.txt");  // the six oldest went
+    EXPECT_EQ(Read(kept.back()), "#dovavev frame=576x432\r\n0,0,3\r\n");
 }
 
 }  // namespace

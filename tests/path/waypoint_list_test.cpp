@@ -98,6 +98,14 @@ TEST_F(SetTest, AppendsEveryPressEvenAtTheSameOffset) {
     EXPECT_EQ(form.Text1.Text(), "-4800.146,-900,10\r\n-4800.146,-900,10\r\n-4800.146,-900,10\r\n");
 }
 
+TEST_F(SetTest, ZoomedItWritesWholeTwipsAndTheZoom) {
+    form.Picture2.SetLeft(-130.0821f);
+    form.Picture2.SetTop(-3627.5f);  // a half goes away from zero
+    SetZoom(form, 1.25);
+    form.Command3.Press();
+    EXPECT_EQ(form.Text1.Text(), "-130,-3628,3,1.25\r\n");
+}
+
 TEST_F(SetTest, SpeedSelectorLabelFollowsTheValue) {
     EXPECT_EQ(form.Label1.Caption(), "设置速度为：3");
     form.HScroll2.SetValue(7);

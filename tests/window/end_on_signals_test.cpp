@@ -8,7 +8,10 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "tests/record/avi_reader.h"
 
@@ -37,6 +40,7 @@ TEST_P(EndOnSignalsTest, DuringARecordingEndsTheProgramAsExitDoes) {
     if (child == 0) {
         dup2(output[1], STDOUT_FILENO);
         if (chdir(folder.path().toLocal8Bit().constData()) != 0) _exit(2);
+        setenv("XDG_STATE_HOME", (folder.path() + "/state").toLocal8Bit().constData(), 1);
         execl(RECORD_UNTIL_SIGNAL, RECORD_UNTIL_SIGNAL, GetParam().mode, nullptr);
         _exit(3);
     }
@@ -63,6 +67,16 @@ TEST_P(EndOnSignalsTest, DuringARecordingEndsTheProgramAsExitDoes) {
     const testing::DecodedVideo decoded = testing::DecodeVideo(video.string());
     EXPECT_GE(decoded.frames.size(), 4u);
     EXPECT_EQ(decoded.frames.size(), decoded.keyFrames.size());
+    // The list, never saved, is kept where the user's lists are.
+    std::vector<fs::path> kept;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(folder.path().toStdString()) / "state" / "dovavev")) {
+        kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    std::ifstream file(kept[0], std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "#dovavev frame=576x432\r\n0,0,1\r\n-9000,-9000,1\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndOnSignalsTest,
