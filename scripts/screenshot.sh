@@ -2,6 +2,7 @@
 # Takes the README's screenshots on a virtual display:
 #   docs/window.png    the window as it opens
 #   docs/overview.png  a landscape and a path opened from the command line, with 总览
+#   docs/overview-drag.png  a waypoint's frame being dragged in the overview
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x build/dovavev ] || { echo "Build first: ./run.sh or ./test.sh"; exit 1; }
@@ -30,5 +31,10 @@ xvfb-run -a -s '-screen 0 1480x620x24' bash -c "
     xdotool mousemove 1336 292 click 1  # frame 3: the viewport goes there
     sleep 1
     import -window root -crop 1480x615+0+0 +repage '$docs/overview.png'
+    # Frame 4, the pines, dragged toward the lake: the dashed frame follows the mouse.
+    xdotool mousemove 1025 357 mousedown 1 mousemove 1040 350 mousemove 1120 330
+    sleep 1
+    import -window root -crop 650x490+830+0 +repage '$docs/overview-drag.png'
+    xdotool mouseup 1
     kill \$pid"
-echo "Wrote $docs/window.png and $docs/overview.png"
+echo "Wrote $docs/window.png, $docs/overview.png and $docs/overview-drag.png"
