@@ -78,7 +78,9 @@ std::filesystem::path KeptListsFolder() {
 }
 
 std::filesystem::path KeepUnsavedList(const Form1& form) {
-    if (form.Text1.Text() == form.state.LastSavedList) return {};
+    const std::string& list = form.Text1.Text();
+    // An empty list (a picture loaded after a list was opened empties it) holds nothing to keep.
+    if (list == form.state.LastSavedList || list.find_first_not_of(" \t\r\n") == std::string::npos) return {};
     const std::filesystem::path folder = KeptListsFolder();
     std::error_code error;
     if (folder.empty()) return {};

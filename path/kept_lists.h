@@ -8,7 +8,7 @@ class Form1;
 }
 
 // Lists that are never lost: when the window ends with a list other than the one last saved or
-// opened, the list (with its header) is kept in the user's state folder under a dated name,
+// opened (and not empty), the list (with its header) is kept in the user's state folder under a dated name,
 // the newest 20 of them.
 namespace dovavev::path {
 

@@ -180,6 +180,16 @@ TEST_F(KeptListTest, AListAsSavedOrOpenedOrEmptyIsNotKept) {
     opened.End();
     EXPECT_TRUE(Kept().empty());
 
+    testing::FakePlatform emptied;
+    qt::ConnectedForm cleared{emptied.platform};
+    cleared.Load();
+    emptied.lists.files["/a.txt"] = "0,0,3\n";
+    emptied.lists.toOpen = "/a.txt";
+    cleared.Command8.Press();
+    cleared.Text1.SetText("\r\n");  // as a picture's load empties it
+    cleared.End();
+    EXPECT_TRUE(Kept().empty());
+
     testing::FakePlatform untouched;
     qt::ConnectedForm empty{untouched.platform};
     empty.Load();
