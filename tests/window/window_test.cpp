@@ -205,7 +205,8 @@ TEST_F(WindowTest, ExitEndsTheEventLoop) {
     qt::MainWindow endingWindow(ending);
     endingWindow.show();
     QTimer::singleShot(0, [&] { QTest::mouseClick(endingWindow.Widget("Command2"), Qt::LeftButton); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    // A guard against a loop that never ends, gone with the window when the test is over.
+    QTimer::singleShot(5000, &endingWindow, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(ending.Ended());
 }
