@@ -171,29 +171,22 @@ TEST_F(KeptListTest, AListAsSavedOrOpenedOrEmptyIsNotKept) {
     form.End();
     EXPECT_TRUE(Kept().empty());
 
-    testing::FakePlatform other;
-    qt::ConnectedForm opened{other.platform};
-    opened.Load();
-    other.lists.files["/a.txt"] = "0,0,3\n";
-    other.lists.toOpen = "/a.txt";
-    opened.Command8.Press();
-    opened.End();
-    EXPECT_TRUE(Kept().empty());
-
-    testing::FakePlatform emptied;
-    qt::ConnectedForm cleared{emptied.platform};
-    cleared.Load();
-    emptied.lists.files["/a.txt"] = "0,0,3\n";
-    emptied.lists.toOpen = "/a.txt";
-    cleared.Command8.Press();
-    cleared.Text1.SetText("\r\n");  // as a picture's load empties it
-    cleared.End();
-    EXPECT_TRUE(Kept().empty());
-
-    testing::FakePlatform untouched;
-    qt::ConnectedForm empty{untouched.platform};
-    empty.Load();
-    empty.End();
+    // A window that opens a list, then has it as `after` when it ends ("" leaves it as opened).
+    const auto endWith = [](const std::string& opened, const std::string& after) {
+        testing::FakePlatform other;
+        qt::ConnectedForm window{other.platform};
+        window.Load();
+        if (!opened.empty()) {
+            other.lists.files["/a.txt"] = opened;
+            other.lists.toOpen = "/a.txt";
+            window.Command8.Press();
+        }
+        if (!after.empty()) window.Text1.SetText(after);
+        window.End();
+    };
+    endWith("0,0,3\n", "");
+    endWith("0,0,3\n", "\r\n");  // emptied, as a picture's load empties it
+    endWith("", "");             // never touched
     EXPECT_TRUE(Kept().empty());
 }
 
