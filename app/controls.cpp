@@ -115,6 +115,17 @@ void Label::SetCaption(std::string caption) {
     Notify();
 }
 
+void CheckBox::SetValue(bool value) {
+    if (value_ == value) return;
+    value_ = value;
+    Notify();
+}
+
+void CheckBox::Toggle() {
+    SetValue(!value_);
+    Press();
+}
+
 void OptionButton::SetValue(bool value) {
     if (value_ == value) return;
     value_ = value;
@@ -227,6 +238,17 @@ void FileList::SetPath(const std::string& path) {
     list_ = std::move(names);
     fileName_.clear();
     Notify();
+}
+
+void FileList::SetPattern(std::string pattern) {
+    pattern_ = std::move(pattern);
+    if (path_.empty() || !files_) return;
+    const std::string chosen = fileName_;
+    SetPath(path_);
+    if (std::find(list_.begin(), list_.end(), chosen) != list_.end()) {
+        fileName_ = chosen;
+        Notify();
+    }
 }
 
 void FileList::Choose(const std::string& fileName) {

@@ -196,6 +196,19 @@ class CommandButton : public Label {
     using Label::Label;
 };
 
+// A check box: its caption and whether it is ticked.
+class CheckBox : public Label {
+  public:
+    using Label::Label;
+    bool Value() const { return value_; }
+    void SetValue(bool value);
+    // The user ticks or unticks the box: its value turns, then Click is raised.
+    void Toggle();
+
+  private:
+    bool value_ = false;
+};
+
 class OptionButton : public Label {
   public:
     using Label::Label;
@@ -257,6 +270,8 @@ class FileList : public Control {
     void Attach(FileSystem* files) { files_ = files; }
     const std::string& Path() const { return path_; }
     const std::string& Pattern() const { return pattern_; }
+    // Lists the present folder again by `pattern`, keeping the chosen file where it is listed.
+    void SetPattern(std::string pattern);
     const std::vector<std::string>& List() const { return list_; }
     const std::string& FileName() const { return fileName_; }
     // Lists the files of `path` that match the pattern, sorted by name; a folder that

@@ -16,6 +16,9 @@ class Run;
 
 inline constexpr const char* kAppTitle = "Dovavev";
 inline constexpr const char* kPicturePattern = "*.jpg;*.bmp;*.gif;*.png";
+// With whole pictures, the chooser lists the types their reading takes as well.
+inline constexpr const char* kWholePicturePattern =
+    "*.jpg;*.bmp;*.gif;*.png;*.jpeg;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif";
 inline constexpr const char* kHelpFile = "说明.chm";
 inline constexpr const char* kHtmlHelp = "help/index.html";  // the same help for a browser
 
@@ -85,6 +88,8 @@ class Form1 : public Control {
     CommandButton Command7{"总览"};                     // the path's overview
     CommandButton Command8{"打开路径"};                 // a list from a file
     CommandButton Command9{"保存路径"};                 // the list into a file
+    CheckBox Check1{"整幅图片"};                        // pictures loaded whole, with no cut
+    Label Label6{""};  // says when a picture was cut, and how to see all of it; empty otherwise
     Timer Timer1{40};
 
     FormState state;

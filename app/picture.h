@@ -6,6 +6,10 @@
 
 namespace dovavev {
 
+namespace view {
+class PictureSource;
+}
+
 // A decoded picture, kept as 24-bit blue-green-red pixels in top-down rows without filler:
 // the layout of a video frame row, so that filming a picture is a plain copy of bytes.
 // Only the top-left part that an image box can show is kept (`width` x `height`), while
@@ -15,8 +19,11 @@ struct Picture {
     int fullHeight = 0;
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;  // width * height * 3 bytes
+    std::vector<std::uint8_t> pixels;  // width * height * 3 bytes (none for a whole picture)
     int missingFrom = -1;              // the first row of the file that holds no data (shown grey), or -1
+    // A whole picture: read from its file at full resolution as frames need it, with no
+    // pixels and no cut of its own; `fullWidth` x `fullHeight` is its size.
+    std::shared_ptr<view::PictureSource> whole = nullptr;
 
     const std::uint8_t* Row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width * 3; }
     std::uint8_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width * 3; }

@@ -41,6 +41,7 @@ class TimerService {
 };
 
 inline constexpr int kInformationIcon = 64;
+inline constexpr int kWarningIcon = 48;
 
 class MessageBox {
   public:
@@ -62,6 +63,13 @@ class PictureDecoder {
     virtual ~PictureDecoder() = default;
     // The picture in the file, or nothing when it cannot be read or decoded.
     virtual std::optional<Picture> Decode(const std::string& path) = 0;
+    // The whole picture, read at full resolution as frames need it (Picture::whole); nothing,
+    // with why, when it cannot be read so.
+    virtual std::optional<Picture> DecodeWholePicture(const std::string& path, std::string& why) {
+        (void)path;
+        why = "whole pictures are not read here";
+        return std::nullopt;
+    }
 };
 
 // The drives, folders and files that the picture chooser lists. A folder that cannot be

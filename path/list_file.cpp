@@ -9,7 +9,6 @@ namespace dovavev::path {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr int kWarningIcon = 48;
 
 // Whether the bytes are UTF-8 text: well formed, with no control character but tab and the
 // line ends.
@@ -72,6 +71,7 @@ std::string ListFileText(const Form1& form) {
     ListHeader header;
     header.frame = FrameExtent{static_cast<int>(form.Picture1.Width() / kTwipsPerPixel),
                                static_cast<int>(form.Picture1.Height() / kTwipsPerPixel)};
+    header.whole = form.Check1.Value();
     return HeaderLine(header) + "\r\n" + form.Text1.Text();
 }
 
@@ -84,6 +84,8 @@ void ShowListFile(Form1& form, const ListFile& file) {
             options[i]->Press();
         }
     }
+    // A path over the whole picture ticks "整幅图片", which reads the picture shown again.
+    if (file.header.whole && !form.Check1.Value()) form.Check1.Toggle();
     form.Text1.SetText(file.list);
     form.state.LastSavedList = file.list;
 }

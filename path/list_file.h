@@ -33,8 +33,8 @@ struct ListFile {
 // cannot be read or stands after the first line.
 std::optional<ListFile> ListFromFile(std::string_view bytes, std::string& why);
 
-// The text a list file holds for the window's list: a header naming the frame chosen, then
-// the list as it stands.
+// The text a list file holds for the window's list: a header naming the frame chosen (and
+// whole=1 where "整幅图片" is ticked), then the list as it stands.
 std::string ListFileText(const Form1& form);
 
 // A list file opened into the window: the frame its header names chosen, where the window

@@ -44,7 +44,9 @@ PathRender::PathRender(PicturePtr picture, const std::string& list, const Render
       list_(path::ListText(list)),
       clock_(settings.rate, 0) {
     const view::BoxSize box = view::LoadedBoxSize(picture_.get());
-    if (picture_) {
+    if (picture_ && picture_->whole) {
+        source_ = picture_->whole;  // a whole picture is read as frames need it
+    } else if (picture_) {
         source_ = std::make_shared<view::PictureLevels>(picture_, view::layers::PixelOf(box.width),
                                                         view::layers::PixelOf(box.height));
     }

@@ -53,7 +53,7 @@ class RenderError : public std::runtime_error {
 class PathRender {
   public:
     // Runs the whole path of `list` (lines ending in LF or CR LF) over `picture` (none: the
-    // empty image box, as before any load) once, to know where it ends, keeping nothing of
+    // empty image box, as before any load; a whole picture: all of it, with no cut) once, to know where it ends, keeping nothing of
     // its ticks but the legs' ends when easing. Raises RenderError when the list cannot start,
     // a line's zoom or hold cannot be used, or the run lasts more than ten hours.
     PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings);

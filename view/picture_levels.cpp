@@ -16,7 +16,9 @@ namespace {
 Picture Halve(const Plane& from) {
     const int width = LevelSize(from.width, 1);
     const int height = LevelSize(from.height, 1);
-    Picture half{width, height, width, height, {}};
+    Picture half;
+    half.fullWidth = half.width = width;
+    half.fullHeight = half.height = height;
     half.pixels.resize(static_cast<std::size_t>(width) * height * 3);
     std::vector<std::uint8_t> blackRow(static_cast<std::size_t>(from.width) * 3, 0);
     for (int y = 0; y < height; ++y) {
@@ -65,8 +67,9 @@ Plane PictureLevels::Region(int level, int x, int y, int width, int height) {
     return {whole.data + whole.stride * y + std::ptrdiff_t{x} * 3, width, height, whole.stride};
 }
 
-PictureLevels* LevelsCache::For(const PicturePtr& picture, int width, int height) {
+PictureSource* LevelsCache::For(const PicturePtr& picture, int width, int height) {
     if (!picture) return nullptr;
+    if (picture->whole) return picture->whole.get();
     if (!levels_ || levels_->Source() != picture || levels_->Width() != std::min(width, picture->width) ||
         levels_->Height() != std::min(height, picture->height)) {
         levels_ = std::make_unique<PictureLevels>(picture, width, height);

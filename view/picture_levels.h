@@ -37,8 +37,9 @@ class PictureLevels : public PictureSource {
 // size: what a window or a recording keeps between its frames.
 class LevelsCache {
   public:
-    // The source of `width` x `height` pixels of `picture`; nullptr for no picture.
-    PictureLevels* For(const PicturePtr& picture, int width, int height);
+    // The source of `width` x `height` pixels of `picture`, or a whole picture's own source;
+    // nullptr for no picture.
+    PictureSource* For(const PicturePtr& picture, int width, int height);
 
   private:
     std::unique_ptr<PictureLevels> levels_;

@@ -12,15 +12,51 @@ namespace dovavev::view {
 
 namespace {
 
+// Whether the box cuts the picture: a side past its limit.
+bool IsCut(const Picture& picture) {
+    return !picture.whole && (picture.fullWidth * kTwipsPerPixel > kMaxBoxWidth ||
+                              picture.fullHeight * kTwipsPerPixel > kMaxBoxHeight);
+}
+
+// The picture chosen, decoded with the box's cut, or whole where "整幅图片" is ticked. A
+// picture that cannot be read whole is refused with a message, as the render refuses it.
+PicturePtr DecodeChosen(Form1& form, const std::string& path) {
+    if (!form.Check1.Value()) {
+        std::optional<Picture> picture = form.platform.decoder.Decode(path);
+        if (!picture) throw RuntimeError(RuntimeError::Kind::InvalidPicture);
+        return std::make_shared<const Picture>(std::move(*picture));
+    }
+    std::string why;
+    std::optional<Picture> whole = form.platform.decoder.DecodeWholePicture(path, why);
+    if (!whole) {
+        form.platform.messages.Show("无法读取整幅图片 " + path + "：" + why, kWarningIcon, kAppTitle);
+        throw RuntimeError(RuntimeError::Kind::InvalidPicture);
+    }
+    return std::make_shared<const Picture>(std::move(*whole));
+}
+
+// Says where the user looks when the box cut the picture, and how to see all of it.
+void ShowCutNotice(Form1& form, const Picture& picture) {
+    if (!IsCut(picture)) {
+        form.Label6.SetCaption("");
+        return;
+    }
+    const BoxSize box = LoadedBoxSize(&picture);
+    form.Label6.SetCaption("图片 " + std::to_string(picture.fullWidth) + "×" +
+                           std::to_string(picture.fullHeight) + " 像素，只装载了左上 " +
+                           std::to_string(int(box.width / kTwipsPerPixel)) + "×" +
+                           std::to_string(int(box.height / kTwipsPerPixel)) + "；勾选“整幅图片”可显示全部");
+}
+
 void LoadPicture(Form1& form) {
     FormState& s = form.state;
     const std::string& folder = form.Dir1.Path();
     s.LoadedPath = folder + (folder.ends_with('/') ? "" : "/") + form.File1.FileName();
     form.SetCaption(kLoadedCaption + s.LoadedPath);
 
-    std::optional<Picture> picture = form.platform.decoder.Decode(s.LoadedPath);
-    if (!picture) throw RuntimeError(RuntimeError::Kind::InvalidPicture);
-    ShowPicture(form, std::make_shared<const Picture>(std::move(*picture)));
+    PicturePtr picture = DecodeChosen(form, s.LoadedPath);
+    ShowCutNotice(form, *picture);
+    ShowPicture(form, std::move(picture));
 }
 
 }  // namespace
@@ -29,6 +65,7 @@ BoxSize LoadedBoxSize(const Picture* picture) {
     if (!picture) return {Form1::kBoxWidth, Form1::kBoxHeight};
     const double width = picture->fullWidth * kTwipsPerPixel;
     const double height = picture->fullHeight * kTwipsPerPixel;
+    if (picture->whole) return {width, height};  // a whole picture is never cut
     return {width > kMaxBoxWidth ? kCutBoxWidth : width, height > kMaxBoxHeight ? kCutBoxHeight : height};
 }
 
@@ -70,6 +107,26 @@ void Drive1_Change(Form1& form) {
 }
 
 void Dir1_Change(Form1& form) { form.File1.SetPath(form.Dir1.Path()); }
+
+void Check1_Click(Form1& form) {
+    form.File1.SetPattern(form.Check1.Value() ? kWholePicturePattern : kPicturePattern);
+    if (form.state.LoadedPath.empty() || form.File1.FileName().empty()) return;
+    // The picture shown is read again, whole or cut. Offsets inside the cut mean the same
+    // either way, so the list, the offset and the zoom stay.
+    const std::string list = form.Text1.Text();
+    const double left = form.Picture2.Left(), top = form.Picture2.Top(), zoom = form.Picture2.Zoom();
+    try {
+        LoadPicture(form);
+    } catch (const std::exception&) {
+        return;  // covered, as a click on the file list is
+    }
+    form.Text1.SetText(list);
+    form.Picture2.SetLeft(left);
+    form.Picture2.SetTop(top);
+    AlignPanBars(form);
+    PlaceMarker(form);
+    SetZoom(form, zoom);
+}
 
 void File1_Click(Form1& form) {
     try {

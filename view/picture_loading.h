@@ -25,8 +25,14 @@ void Drive1_Change(Form1& form);
 // `Dir1` Change: the file list shows the folder's pictures.
 void Dir1_Change(Form1& form);
 
-// `File1` Click, covered: loads the chosen picture; any error ends it where it stands.
+// `File1` Click, covered: loads the chosen picture; any error ends it where it stands. With
+// "整幅图片" ticked the picture is read whole (a picture that cannot be is refused with a
+// message); otherwise a picture larger than the box's cut is cut, and `Label6` says so.
 void File1_Click(Form1& form);
+
+// "整幅图片" (`Check1`) ticked or unticked: the chooser lists the types whole reading takes,
+// or the four again, and the picture shown is read again, keeping the list, offset and zoom.
+void Check1_Click(Form1& form);
 
 // The image box's size in twips once `picture` is loaded: the picture's size, a side past
 // its limit cut to the box's cut size. Without a picture, the box as the window starts.

@@ -15,6 +15,7 @@
 #include <vips/vips8>
 
 #include "view/picture_levels.h"
+#include "view/picture_reading.h"
 #include "view/pixel_rows.h"
 
 namespace dovavev::view {
@@ -482,6 +483,20 @@ bool ReadWithVips(std::FILE* file, RowSink& sink, const Deadline& deadline) {
 
 std::string WholePictureTypes() {
     return "JPEG, PNG, TIFF, WebP, HEIF and AVIF (where this system's libheif decodes them), GIF";
+}
+
+std::shared_ptr<PictureSource> OpenWholeOfAnyType(const std::string& path, FilePictureDecoder& decoder,
+                                                  std::string& why, const std::function<bool()>& stopped) {
+    const FilePtr file = OpenPictureFile(path);  // a regular file only: a FIFO is not waited on
+    if (!file || SniffPictureType(file.get()) != PictureType::kBmp)
+        return OpenWholePicture(path, why, stopped);
+    std::optional<Picture> bmp = decoder.DecodeWhole(path);
+    if (!bmp) {
+        why = "not a picture of a type this program reads";
+        return nullptr;
+    }
+    auto kept = std::make_shared<const Picture>(std::move(*bmp));
+    return std::make_shared<PictureLevels>(kept, kept->width, kept->height);
 }
 
 }  // namespace dovavev::view

@@ -38,6 +38,15 @@ std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::st
                                                 const std::function<bool()>& stopped = {},
                                                 const WholePictureLimits& limits = {});
 
+class FilePictureDecoder;
+
+// The whole of any picture this program reads: a BMP by `decoder`'s own reader, in memory
+// within its budget; every other type as OpenWholePicture reads it. Nothing, with why, when
+// it cannot.
+std::shared_ptr<PictureSource> OpenWholeOfAnyType(const std::string& path, FilePictureDecoder& decoder,
+                                                  std::string& why,
+                                                  const std::function<bool()>& stopped = {});
+
 // Reads a picture file of a type without a reader of its own (GIF, TIFF, WebP, ...) into a
 // row sink, as the window's readers take a picture: its first page, stored side up, its
 // colours as stored, alpha laid over the image box's blue. Only the loaders libvips trusts.

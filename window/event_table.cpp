@@ -43,6 +43,7 @@ void ConnectEvents(Form1& form) {
     form.Command8.Click = [f] { path::Command8_Click(*f); };
     form.Command9.Click = [f] { path::Command9_Click(*f); };
     form.Ending = [f] { path::KeepUnsavedList(*f); };
+    form.Check1.Click = [f] { view::Check1_Click(*f); };
 }
 
 }  // namespace dovavev::qt

@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileIconProvider>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -103,6 +105,18 @@ class IndentedItems : public QStyledItemDelegate {
     static int Indent(const QModelIndex& index) { return index.data(kDepthRole).toInt() * kIndent; }
 };
 
+// A notice over the viewport that a click puts away.
+class NoticeLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+    std::function<void()> clicked;
+
+  protected:
+    void mousePressEvent(QMouseEvent*) override {
+        if (clicked) clicked();
+    }
+};
+
 // The text box's text made `text` by one edit of the part that differs, so that one Ctrl+Z
 // takes back a change the program made (Set, an edit in the overview) as it would a typed
 // one. A change too large to keep for undoing (a list file opened) replaces the text.
@@ -138,6 +152,7 @@ MainWindow::MainWindow(Form1& form) : form_(form) {
     BindButton(form.Command1, "Command1", 10440, 6600, 1095, 495);
     BindButton(form.Command2, "Command2", 10440, 8280, 1095, 495);
     BindChooser();
+    BindWholePictures();
     BindButton(form.Command3, "Command3", 8400, 7200, 975, 495);
     BindScrollBar(form.HScroll2, "HScroll2", Qt::Horizontal, 240, 7200, 3375, 375);
     BindOption(form.Option1, "Option1", 1200, 8160, 975, 255);
@@ -348,6 +363,39 @@ void MainWindow::BindText() {
         ShowAsOneEdit(*text_, text);
         text_->moveCursor(QTextCursor::End);
         showingText_ = false;
+    });
+}
+
+// "整幅图片", after the file list in the tab order, as the user left it at the last start; and
+// the notice of a cut picture over the viewport's top, which a click puts away.
+void MainWindow::BindWholePictures() {
+    auto* box = new QCheckBox(ToQt(form_.Check1.Caption()), this);
+    Place(box, "Check1", 9360, 6060, 2895, 375);
+    box->setToolTip(QString::fromUtf8("装载整幅图片，不截取：大图片也能拖到每个角落"));
+    form_.Check1.SetObserver([box, this] { box->setChecked(form_.Check1.Value()); });
+    connect(box, &QCheckBox::clicked, this, [this] {
+        form_.Raise([this] { form_.Check1.Toggle(); });
+        QSettings(QStringLiteral("dovavev"), QStringLiteral("dovavev"))
+            .setValue(QStringLiteral("window/wholePictures"), form_.Check1.Value());
+    });
+    if (QSettings(QStringLiteral("dovavev"), QStringLiteral("dovavev"))
+            .value(QStringLiteral("window/wholePictures"))
+            .toBool()) {
+        form_.Raise([this] { form_.Check1.Toggle(); });
+    }
+
+    auto* notice = new NoticeLabel(this);
+    Place(notice, "Label6", 0, 0, 4800, 540);
+    notice->setWordWrap(true);
+    notice->setMargin(3);
+    notice->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 170); color: white;"));
+    notice->setCursor(Qt::PointingHandCursor);
+    notice->clicked = [this] { form_.Raise([this] { form_.Label6.SetCaption(""); }); };
+    notice->hide();
+    form_.Label6.SetObserver([notice, this] {
+        notice->setText(ToQt(form_.Label6.Caption()));
+        notice->setVisible(!form_.Label6.Caption().empty());
+        notice->raise();
     });
 }
 

@@ -59,6 +59,7 @@ class MainWindow : public QWidget {
     void BindZoomLabel();
     void BindText();
     void BindChooser();
+    void BindWholePictures();
 
     Form1& form_;
     ViewportWidget* viewport_ = nullptr;

@@ -12,7 +12,6 @@ namespace dovavev::qt {
 
 namespace {
 
-constexpr int kWarningIcon = 48;
 
 // What went wrong while opening the arguments, told together in one message box.
 using Problems = std::vector<std::string>;

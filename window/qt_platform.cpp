@@ -18,6 +18,7 @@
 #include "app/controls.h"
 #include "app/runtime.h"
 #include "path/kept_lists.h"
+#include "view/whole_picture.h"
 #include "window/qt_text.h"
 
 namespace dovavev::qt {
@@ -272,6 +273,16 @@ bool QtListFiles::Write(const std::string& path, const std::string& bytes, std::
         return false;
     }
     return true;
+}
+
+std::optional<Picture> QtPictureDecoder::DecodeWholePicture(const std::string& path, std::string& why) {
+    std::shared_ptr<view::PictureSource> source = view::OpenWholeOfAnyType(path, *this, why);
+    if (!source) return std::nullopt;
+    Picture whole;
+    whole.fullWidth = source->Width();
+    whole.fullHeight = source->Height();
+    whole.whole = std::move(source);
+    return whole;
 }
 
 }  // namespace dovavev::qt

@@ -83,6 +83,8 @@ class QtPictureDecoder : public view::FilePictureDecoder {
     explicit QtPictureDecoder(std::chrono::milliseconds timeLimit = view::kDecodeTimeLimit,
                               bool partial = false)
         : FilePictureDecoder({ReadWithQt, ReadWithQt}, timeLimit, partial) {}
+    // Through libvips, as `dovavev render --whole` reads it; a BMP by its own reader, in memory.
+    std::optional<Picture> DecodeWholePicture(const std::string& path, std::string& why) override;
 };
 
 class QtFileSystem : public FileSystem {

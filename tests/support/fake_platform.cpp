@@ -4,6 +4,7 @@
 
 #include "app/controls.h"
 #include "app/runtime.h"
+#include "view/picture_levels.h"
 
 namespace dovavev::testing {
 
@@ -12,6 +13,21 @@ std::optional<Picture> FakeDecoder::Decode(const std::string& path) {
     auto it = pictures.find(path);
     if (it == pictures.end()) return real ? real->Decode(path) : std::nullopt;
     return it->second;
+}
+
+std::optional<Picture> FakeDecoder::DecodeWholePicture(const std::string& path, std::string& why) {
+    decoded.push_back(path);
+    auto it = pictures.find(path);
+    if (it == pictures.end() || std::find(notWhole.begin(), notWhole.end(), path) != notWhole.end()) {
+        why = "the picture is refused";
+        return std::nullopt;
+    }
+    auto kept = std::make_shared<const Picture>(it->second);
+    Picture whole;
+    whole.fullWidth = kept->width;
+    whole.fullHeight = kept->height;
+    whole.whole = std::make_shared<view::PictureLevels>(kept, kept->width, kept->height);
+    return whole;
 }
 
 std::vector<std::string> FakeFileSystem::Subfolders(const std::string& path) {

@@ -47,7 +47,10 @@ class RecordingLauncher : public Launcher {
 class FakeDecoder : public PictureDecoder {
   public:
     std::optional<Picture> Decode(const std::string& path) override;
+    // The picture of `path` whole, from memory; a path listed in `notWhole` is refused.
+    std::optional<Picture> DecodeWholePicture(const std::string& path, std::string& why) override;
     std::map<std::string, Picture> pictures;
+    std::vector<std::string> notWhole;
     std::vector<std::string> decoded;
     PictureDecoder* real = nullptr;
 };

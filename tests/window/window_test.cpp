@@ -31,6 +31,7 @@ constexpr LayoutRow kLayout[] = {
     {"Drive1", 9360, 480, 2895, 300, nullptr},
     {"Dir1", 9360, 960, 2895, 1560, nullptr},
     {"File1", 9360, 2640, 2895, 3330, nullptr},
+    {"Check1", 9360, 6060, 2895, 375, "整幅图片"},
     {"Command1", 10440, 6600, 1095, 495, "移动"},
     {"Command6", 10440, 7440, 1095, 495, "录像"},
     {"Command2", 10440, 8280, 1095, 495, "退出"},
@@ -99,9 +100,10 @@ TEST_F(WindowTest, TabOrderFollowsTheLayoutAndTheViewportHasTheFocus) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     EXPECT_EQ(QApplication::focusWidget(), W("Picture1"));
-    const char* order[] = {"Picture1", "Picture2", "Command1", "Command2", "Drive1",   "Dir1",    "File1",
-                           "Command3", "HScroll2", "Option1",  "Option2",  "Option3",  "Text1",   "Option4",
-                           "Option5",  "HScroll1", "VScroll1", "Command5", "Command4", "Command6"};
+    const char* order[] = {"Picture1", "Picture2", "Command1", "Command2", "Drive1",   "Dir1",
+                           "File1",    "Check1",   "Command3", "HScroll2", "Option1",  "Option2",
+                           "Option3",  "Text1",    "Option4",  "Option5",  "HScroll1", "VScroll1",
+                           "Command5", "Command4", "Command6"};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = W(order[i])->nextInFocusChain();
         while (next && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
