@@ -8,6 +8,7 @@
 #include "app/form.h"
 #include "record/frame_grabber.h"
 #include "tests/support/fake_platform.h"
+#include "view/picture_levels.h"
 #include "window/event_table.h"
 
 namespace dovavev::record {
@@ -188,6 +189,21 @@ TEST_F(RenderTest, WithoutAPictureTheEmptyBoxComesIntoViewAsOnScreen) {
     EXPECT_EQ(first[0], 0);  // the box is out of sight: black
     const std::vector<std::uint8_t> last = FrameOf(render, render.FrameCount() - 1);
     EXPECT_EQ(last[std::size_t{239} * 320 * 3], 255);  // the top row shows the blue box
+}
+
+// The window's whole picture: the render reads all of it, past the box's cut.
+TEST_F(RenderTest, AWholePictureRendersPastTheCut) {
+    auto kept = std::make_shared<const Picture>(testing::PositionPicture(4000, 3000));
+    Picture whole;
+    whole.fullWidth = 4000;
+    whole.fullHeight = 3000;
+    whole.whole = std::make_shared<view::PictureLevels>(kept, 4000, 3000);
+    PathRender render(std::make_shared<const Picture>(std::move(whole)), "-45000,-37500,10\n",
+                      {320, 240, false, false});
+    const std::vector<std::uint8_t> first = FrameOf(render, 0);
+    const std::uint8_t* corner = first.data() + std::size_t{239} * 320 * 3;  // the top row, bottom-up
+    EXPECT_EQ(corner[0], 3000 % 256);                                        // blue: x
+    EXPECT_EQ(corner[1], 2500 % 256);                                        // green: y
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "path/list_lines.h"
+#include "path/waypoint.h"
+#include "tests/window/window_fixture.h"
+#include "view/viewport_picture.h"
+
+// Whole photos in the window, through the real widgets and the real decoders.
+namespace dovavev::testing {
+namespace {
+
+class WholeWindowTest : public WindowTest {
+  protected:
+    WholeWindowTest() {
+        // 6000 x 4000, grey, with a red corner past the cut's reach.
+        QImage photo(6000, 4000, QImage::Format_RGB32);
+        photo.fill(qRgb(128, 128, 128));
+        for (int y = 3600; y < 4000; ++y) {
+            for (int x = 5600; x < 6000; ++x) photo.setPixel(x, y, qRgb(255, 0, 0));
+        }
+        photo.save(QDir(folder.path()).filePath("photo.jpg"), "JPEG", 95);
+        form.Raise([&] { form.Dir1.SetPath(folder.path().toStdString()); });
+    }
+    ~WholeWindowTest() override {
+        QSettings(QStringLiteral("dovavev"), QStringLiteral("dovavev")).remove(QStringLiteral("window"));
+    }
+    void Load(const char* name) {
+        form.Raise([&] { form.File1.Choose(name); });
+    }
+    void Tick() { QTest::mouseClick(W("Check1"), Qt::LeftButton, {}, QPoint(8, W("Check1")->height() / 2)); }
+    // The viewport's centre pixel, blue-green-red, as a frame shows it.
+    std::array<std::uint8_t, 3> CentrePixel() const {
+        std::vector<std::uint8_t> frame(576 * 432 * 3);
+        view::ComposeViewport(form, {frame.data(), 576, 432, 576 * 3, false}, view::Backdrop::kBlack);
+        const std::uint8_t* centre = frame.data() + (216 * 576 + 288) * 3;
+        return {centre[0], centre[1], centre[2]};
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(WholeWindowTest, UntickedAPictureLargerThanTheCutIsCutAndSaysSo) {
+    Load("photo.jpg");
+    EXPECT_FALSE(form.Check1.Value());
+    EXPECT_EQ(form.Picture2.Width(), 42740);  // the cut, as always
+    auto* notice = qobject_cast<QLabel*>(W("Label6"));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains(QString::fromUtf8("6000×4000")));
+    EXPECT_TRUE(notice->text().contains(QString::fromUtf8("整幅图片")));
+    EXPECT_EQ(form.Caption(), "已装载文件：" + QDir(folder.path()).filePath("photo.jpg").toStdString());
+    QTest::mouseClick(notice, Qt::LeftButton);  // put away
+    EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(WholeWindowTest, TickedTheWholePictureReachesItsFarCornerAndSetWritesPastTheCut) {
+    Load("photo.jpg");
+    form.Text1.SetText("0,0,3\r\n");
+    Tick();
+    EXPECT_TRUE(form.Check1.Value());
+    EXPECT_EQ(form.Picture2.Width(), 90000);  // all of it, reloaded
+    EXPECT_EQ(form.Picture2.Height(), 60000);
+    EXPECT_FALSE(W("Label6")->isVisible());
+    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n");  // the list stays
+    EXPECT_NE(form.File1.Pattern().find("*.tif"), std::string::npos);
+    EXPECT_TRUE(QSettings(QStringLiteral("dovavev"), QStringLiteral("dovavev"))
+                    .value(QStringLiteral("window/wholePictures"))
+                    .toBool());  // remembered for the next start
+    // The pan bars at their ends, then a drag: the far corner is in view.
+    form.Raise([&] { form.HScroll1.SetValue(32767); });
+    form.Raise([&] { form.VScroll1.SetValue(32767); });
+    QTest::mousePress(W("Picture2"), Qt::LeftButton, {}, QPoint(5800, 3900));
+    QTest::mouseRelease(W("Picture2"), Qt::LeftButton, {}, QPoint(5800 + 300, 3900 + 300));
+    EXPECT_NEAR(form.Picture2.Left(), -90000 + 4500, 2);  // 300 pixels back from the end
+    EXPECT_NEAR(form.Picture2.Top(), -60000 + 4500, 2);
+    const std::array<std::uint8_t, 3> centre = CentrePixel();
+    EXPECT_GT(centre[2], 200);  // red
+    EXPECT_LT(centre[1], 60);
+    QTest::mouseClick(W("Command3"), Qt::LeftButton);
+    const path::Waypoint set = path::ReadWaypoint(path::ListLines(form.Text1.Text()).Line(1));
+    EXPECT_NEAR(set.x, -85500, 2);  // far past the cut's 42740
+    EXPECT_NEAR(set.y, -55500, 2);
+}
+
+TEST_F(WholeWindowTest, UntickingCutsThePictureAgainAndKeepsTheList) {
+    Load("photo.jpg");
+    Tick();
+    form.Text1.SetText("-1500,-900,3\r\n");
+    Tick();
+    EXPECT_FALSE(form.Check1.Value());
+    EXPECT_EQ(form.Picture2.Width(), 42740);
+    EXPECT_EQ(form.Text1.Text(), "-1500,-900,3\r\n");
+    EXPECT_EQ(form.File1.Pattern(), "*.jpg;*.bmp;*.gif;*.png");
+}
+
+TEST_F(WholeWindowTest, TheListsHeaderCarriesTheWholePicture) {
+    Load("photo.jpg");
+    Tick();
+    form.Text1.SetText("-85500,-57000,3\r\n");
+    services.lists.toSave = "/lists/whole.txt";
+    QTest::mouseClick(W("Command9"), Qt::LeftButton);
+    EXPECT_EQ(services.lists.files["/lists/whole.txt"],
+              "#dovavev frame=576x432 whole=1\r\n-85500,-57000,3\r\n");
+    Tick();  // unticked
+    services.lists.toOpen = "/lists/whole.txt";
+    QTest::mouseClick(W("Command8"), Qt::LeftButton);
+    EXPECT_TRUE(form.Check1.Value());
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(W("Check1"))->isChecked());
+    EXPECT_EQ(form.Picture2.Width(), 90000);
+    EXPECT_EQ(form.Text1.Text(), "-85500,-57000,3\r\n");
+}
+
+TEST_F(WholeWindowTest, APictureThatCannotBeReadWholeIsRefusedWithAMessage) {
+    Tick();
+    QFile notes(QDir(folder.path()).filePath("notes.png"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("a letter, not a picture\n");
+    notes.close();
+    form.Raise([&] { form.Dir1.SetPath(folder.path().toStdString()); });
+    Load("notes.png");
+    ASSERT_EQ(services.messages.shown.size(), 1u);
+    EXPECT_EQ(services.messages.shown[0].text.find("无法读取整幅图片"), 0u)
+        << services.messages.shown[0].text;
+    EXPECT_FALSE(form.Picture2.Picture());
+}
+
+}  // namespace
+}  // namespace dovavev::testing
