@@ -372,6 +372,7 @@ void MainWindow::BindWholePictures() {
     auto* box = new QCheckBox(ToQt(form_.Check1.Caption()), this);
     Place(box, "Check1", 9360, 6060, 2895, 375);
     box->setToolTip(QString::fromUtf8("装载整幅图片，不截取：大图片也能拖到每个角落"));
+    box->setChecked(form_.Check1.Value());
     form_.Check1.SetObserver([box, this] { box->setChecked(form_.Check1.Value()); });
     connect(box, &QCheckBox::clicked, this, [this] {
         form_.Raise([this] { form_.Check1.Toggle(); });

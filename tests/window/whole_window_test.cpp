@@ -86,6 +86,21 @@ TEST_F(WholeWindowTest, TickedTheWholePictureReachesItsFarCornerAndSetWritesPast
     EXPECT_NEAR(set.y, -55500, 2);
 }
 
+TEST_F(WholeWindowTest, TheNextStartOpensWithTheBoxAsItWasLeft) {
+    Tick();
+    WindowPlatform other;
+    qt::ConnectedForm next(other.platform);
+    qt::MainWindow nextWindow(next);
+    EXPECT_TRUE(next.Check1.Value());
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(nextWindow.Widget("Check1"))->isChecked());
+    EXPECT_NE(next.File1.Pattern().find("*.webp"), std::string::npos);
+    Tick();  // unticked, for the start after
+    qt::ConnectedForm after(other.platform);
+    qt::MainWindow afterWindow(after);
+    EXPECT_FALSE(after.Check1.Value());
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(afterWindow.Widget("Check1"))->isChecked());
+}
+
 TEST_F(WholeWindowTest, UntickingCutsThePictureAgainAndKeepsTheList) {
     Load("photo.jpg");
     Tick();
