@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -132,6 +133,17 @@ std::vector<Option> EncodingOptions() {
          "quality at about its size).",
          "N",
          std::to_string(record::kDefaultQuality)},
+        {{"preset"},
+         "x264's speed preset for h264: ultrafast, superfast, veryfast, faster, fast, medium (default), "
+         "slow, "
+         "slower or veryslow. Faster presets make larger files at the same quality.",
+         "NAME",
+         ""},
+        {{"crf"},
+         "x264's constant rate factor for h264, 0 (lossless) to 51, as ffmpeg's -crf: lower is better and "
+         "larger. Instead of --quality.",
+         "N",
+         ""},
         {{"keyint"},
          "A key frame every N frames, for mpeg4 (default 25) and h264 (default: x264's own, at scene cuts "
          "and at least every 250).",
@@ -199,8 +211,8 @@ bool ReadNumber(std::string_view text, int low, int high, int& value) {
            value <= high;
 }
 
-// A decimal number of seconds within [low, high], read in the C locale; nothing otherwise.
-std::optional<double> ReadSeconds(std::string_view given, double low, double high) {
+// A decimal number within [low, high], read in the C locale; nothing otherwise.
+std::optional<double> ReadDecimal(std::string_view given, double low, double high) {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const std::string text(Trimmed(given));
     char* end = nullptr;
@@ -266,7 +278,7 @@ std::string ReadMotion(const CommandOptions& parser, RenderJob& job) {
     }
     if (parser.IsSet("duration")) {
         const std::optional<double> seconds =
-            ReadSeconds(parser.Value("duration"), kShortestClip, kLongestClip);
+            ReadDecimal(parser.Value("duration"), kShortestClip, kLongestClip);
         if (!seconds) return "--duration " + (parser.Value("duration")) + ": give seconds from 0.1 to 36000";
         job.settings.clipMilliseconds = std::llround(*seconds * 1000);
     }
@@ -296,16 +308,44 @@ void ReadOutput(const CommandOptions& parser, const std::string& picture, Render
 
 std::string ReadSound(const CommandOptions& parser, RenderJob& job) {
     if (parser.IsSet("audio")) job.video.sound.path = (parser.Value("audio"));
-    const std::optional<double> fade = ReadSeconds(parser.Value("audio-fade"), 0, kLongestFade);
+    const std::optional<double> fade = ReadDecimal(parser.Value("audio-fade"), 0, kLongestFade);
     if (!fade) return "--audio-fade " + (parser.Value("audio-fade")) + ": give seconds from 0 to 36000";
     job.video.sound.fadeSeconds = *fade;
-    const std::optional<double> fadeIn = ReadSeconds(parser.Value("audio-fade-in"), 0, kLongestFade);
+    const std::optional<double> fadeIn = ReadDecimal(parser.Value("audio-fade-in"), 0, kLongestFade);
     if (!fadeIn) return "--audio-fade-in " + parser.Value("audio-fade-in") + ": give seconds from 0 to 36000";
     job.video.sound.fadeInSeconds = *fadeIn;
     job.video.sound.loop = parser.IsSet("audio-loop");
     if ((job.video.sound.loop || parser.IsSet("audio-fade-in")) && !parser.IsSet("audio")) {
         return std::string(job.video.sound.loop ? "--audio-loop" : "--audio-fade-in") +
                " needs a sound: give --audio FILE";
+    }
+    return "";
+}
+
+// x264's preset and constant rate factor, for h264 alone.
+std::string ReadX264Choices(const CommandOptions& parser, RenderJob& job) {
+    static const std::vector<std::string> kPresets = {"ultrafast", "superfast", "veryfast", "faster",  "fast",
+                                                      "medium",    "slow",      "slower",   "veryslow"};
+    const bool h264 = std::string_view(job.video.codec->name) == "h264";
+    for (const char* option : {"preset", "crf"}) {
+        if (parser.IsSet(option) && !h264) return std::string("--") + option + " is for h264 alone";
+    }
+    if (parser.IsSet("preset")) {
+        const std::string preset = parser.Value("preset");
+        if (std::find(kPresets.begin(), kPresets.end(), preset) == kPresets.end()) {
+            return "--preset " + preset +
+                   ": give ultrafast, superfast, veryfast, faster, fast, medium, slow, "
+                   "slower or veryslow";
+        }
+        job.video.preset = preset;
+    }
+    if (parser.IsSet("crf")) {
+        if (parser.IsSet("quality") || parser.IsSet("bitrate")) {
+            return "--crf sets the quality: give it without --quality and --bitrate";
+        }
+        const std::optional<double> crf = ReadDecimal(parser.Value("crf"), 0, 51);
+        if (!crf) return "--crf " + parser.Value("crf") + ": give a number from 0 to 51";
+        job.video.crf = *crf;
     }
     return "";
 }
@@ -323,6 +363,7 @@ std::string ReadEncoderChoices(const CommandOptions& parser, RenderJob& job) {
     if (!parser.IsSet("quality") && video.codec->rateControl == record::RateControl::kConstantRate) {
         video.quality.reset();
     }
+    if (const std::string wrong = ReadX264Choices(parser, job); !wrong.empty()) return wrong;
     if (parser.IsSet("keyint")) {
         if (!ReadNumber(parser.Value("keyint"), 1, 10000, number)) return "--keyint: give 1 to 10000";
         video.keyFrameEvery = number;

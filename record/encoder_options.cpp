@@ -62,6 +62,11 @@ void ApplyEncoderOptions(AVCodecContext& encoder, const VideoSettings& settings,
         encoder.thread_type = FF_THREAD_SLICE;
         av_opt_set(encoder.priv_data, "tune", "zerolatency", 0);
     }
+    if (!settings.preset.empty()) av_opt_set(encoder.priv_data, "preset", settings.preset.c_str(), 0);
+    if (settings.crf) {
+        av_opt_set_double(encoder.priv_data, "crf", *settings.crf, 0);
+        return;
+    }
     if (encoderQuality && !dataRate) {
         av_opt_set_double(encoder.priv_data, "crf", kRenderDefaultCrf, 0);
         return;

@@ -33,6 +33,10 @@ struct VideoSettings {
     int keyFrameEvery = 0;            // frames from one key frame to the next; 0: the default
     std::int64_t bytesPerSecond = 0;  // the data rate the encoder keeps to; 0: by the quality
     std::string pixelFormat;          // libavutil's name of the encoder's pixels; "": the codec's
+    // H.264 only: x264's speed preset ("": its own, medium), and its constant rate factor
+    // (0 to 51) where one is asked for instead of a quality.
+    std::string preset;
+    std::optional<double> crf;
     // A path rendered frame by frame, written the same on every run with the encoder's best
     // settings; otherwise a live recording, whose encoder holds no frame back.
     bool rendered = false;

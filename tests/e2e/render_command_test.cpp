@@ -193,6 +193,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {"scene.png", "path.txt", "--audio", "x.wav", "--audio-fade-in", "slowly"},
                  2,
                  "--audio-fade-in slowly: give seconds"},
+        BadInput{"PresetUnknown",
+                 {"scene.png", "path.txt", "--preset", "quick"},
+                 2,
+                 "--preset quick: give ultrafast"},
+        BadInput{"PresetForMpeg4",
+                 {"scene.png", "path.txt", "--codec", "mpeg4", "--preset", "fast"},
+                 2,
+                 "--preset is for h264 alone"},
+        BadInput{"CrfOutOfRange",
+                 {"scene.png", "path.txt", "--crf", "52"},
+                 2,
+                 "--crf 52: give a number from 0 to 51"},
+        BadInput{"CrfWithQuality",
+                 {"scene.png", "path.txt", "--crf", "20", "--quality", "80"},
+                 2,
+                 "without --quality and --bitrate"},
         BadInput{"FadeNegative", {"scene.png", "path.txt", "--audio-fade", "-1"}, 2, "--audio-fade -1"},
         BadInput{"SoundMissing",
                  {"scene.png", "path.txt", "--audio", "none.wav"},
@@ -386,6 +402,18 @@ TEST_F(RenderCommandTest, TheDesignFrameComesFromFrameThenTheHeaderThenTheSize) 
     EXPECT_EQ(fromHeader, fromOption);
     EXPECT_NE(fromHeader, unframed);  // the larger frame shows more, and zooms at its own pace
     EXPECT_EQ(optionFirst, unframed);
+}
+
+// x264 records the settings it encoded with in the stream: the preset's and the rate factor.
+TEST_F(RenderCommandTest, APresetAndARateFactorReachX264) {
+    const Run run = Render({"scene.png", "path.txt", "--size", "64x48", "--preset", "ultrafast", "--crf",
+                            "20.5", "-q", "-o", "x.mp4"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    QFile file(Path("x.mp4"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("subme=0"));  // ultrafast's; medium has 7
+    EXPECT_TRUE(bytes.contains("crf=20.5"));
 }
 
 TEST_F(RenderCommandTest, ADurationGivesItsFramesExactly) {
