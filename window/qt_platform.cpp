@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QProcess>
 #include <QSaveFile>
@@ -276,7 +277,10 @@ bool QtListFiles::Write(const std::string& path, const std::string& bytes, std::
 }
 
 std::optional<Picture> QtPictureDecoder::DecodeWholePicture(const std::string& path, std::string& why) {
+    // A gigapixel picture takes seconds to open: the pointer says the window is busy meanwhile.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     std::shared_ptr<view::PictureSource> source = view::OpenWholeOfAnyType(path, *this, why);
+    QGuiApplication::restoreOverrideCursor();
     if (!source) return std::nullopt;
     Picture whole;
     whole.fullWidth = source->Width();
