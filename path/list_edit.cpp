@@ -21,14 +21,11 @@ struct LineSpan {
 };
 
 LineSpan SpanOf(std::string_view text, std::int32_t index) {
-    std::size_t begin = 0;
-    for (std::int32_t i = 0; i < index; ++i) {
-        const std::size_t next = text.find(kLineEnd, begin);
-        if (next == std::string_view::npos) return {};
-        begin = next + kLineEnd.size();
-    }
-    const std::size_t end = text.find(kLineEnd, begin);
-    return {begin, end == std::string_view::npos ? text.size() : end};
+    const ListLines lines(text);
+    if (index < 0 || index >= lines.Count()) return {};
+    const std::string_view line = lines.Typed(index);  // a view into `text`
+    const auto begin = static_cast<std::size_t>(line.data() - text.data());
+    return {begin, begin + line.size()};
 }
 
 std::vector<std::string> CommaFields(std::string_view line) {

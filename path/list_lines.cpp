@@ -58,9 +58,11 @@ std::int32_t ListLines::Count() const {
     return count > std::size_t{INT32_MAX} ? INT32_MAX : static_cast<std::int32_t>(count);
 }
 
-std::string ListLines::Line(std::int32_t index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= Lines().size()) return "";
-    return ReadableLine(Lines()[static_cast<std::size_t>(index)]);
+std::string ListLines::Line(std::int32_t index) const { return ReadableLine(Typed(index)); }
+
+std::string_view ListLines::Typed(std::int32_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= Lines().size()) return {};
+    return Lines()[static_cast<std::size_t>(index)];
 }
 
 std::int32_t ListLines::WaypointCount() const {

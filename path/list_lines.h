@@ -37,6 +37,8 @@ class ListLines {
     std::int32_t Count() const;
     // Line `index` as the window reads it; "" for an empty line or an index past the end.
     std::string Line(std::int32_t index) const;
+    // Line `index` as it stands in the text, uncut: a view into the text.
+    std::string_view Typed(std::int32_t index) const;
     // How many of the lines are waypoints: all but one trailing empty line.
     std::int32_t WaypointCount() const;
 

@@ -47,6 +47,8 @@ auto OnControls(Form1& form, Step step) {
 
 }  // namespace
 
+bool RunGoing(const Form1& form) { return form.Command1.Caption() == kStopCaption && form.Timer1.Enabled(); }
+
 Run& RunOf(Form1& form) {
     if (!form.run) form.run = std::make_shared<Run>();
     return *form.run;

@@ -12,6 +12,9 @@ class Form1;
 // and Timer1 is enabled only while a leg is travelled.
 namespace dovavev::path {
 
+// Whether a run is going: Move reads "静止" and the timer ticks (a hold ticks too).
+bool RunGoing(const Form1& form);
+
 // The window's run, made with its initial values when first needed.
 Run& RunOf(Form1& form);
 // The window's run as it stands; an idle run where none was made yet.

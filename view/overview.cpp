@@ -8,7 +8,6 @@
 #include "path/path_runner.h"
 #include "path/waypoint.h"
 #include "view/picture_loading.h"
-#include "view/viewport.h"
 
 namespace dovavev::view {
 
@@ -43,8 +42,6 @@ std::string MisreadNote(const path::LineProblem& problem, const path::Waypoint& 
     if (w.hold != 0) note += "，停留 " + DoubleText(w.hold);
     return note;
 }
-
-bool Running(const Form1& form) { return form.Command1.Caption() == kStopCaption && form.Timer1.Enabled(); }
 
 }  // namespace
 
@@ -90,7 +87,7 @@ Overview MeasureOverview(const Form1& form) {
         overview.misread.push_back(MisreadNote(problem, path::ReadWaypoint(lines.Line(problem.line - 1))));
     }
     const path::Run& run = path::RunOf(form);
-    if (Running(form) && run.HoldLeft() == 0 && run.LegIndex() > 0) {
+    if (path::RunGoing(form) && run.HoldLeft() == 0 && run.LegIndex() > 0) {
         overview.targetLine = run.LegIndex() + 1;
     }
     return overview;
@@ -101,11 +98,7 @@ void GoToWaypoint(Form1& form, int line) {
     if (line < 1 || line > static_cast<int>(overview.waypoints.size())) return;
     const OverviewWaypoint& waypoint = overview.waypoints[static_cast<std::size_t>(line - 1)];
     if (!waypoint.usable) return;
-    form.Picture2.SetLeft(waypoint.left);
-    form.Picture2.SetTop(waypoint.top);
-    AlignPanBars(form);
-    PlaceMarker(form);
-    SetZoom(form, waypoint.zoom);
+    ShowAt(form, waypoint.left, waypoint.top, waypoint.zoom);
 }
 
 }  // namespace dovavev::view

@@ -50,9 +50,8 @@ PictureRect FrameOnPicture(double left, double top, double zoom, double frameWid
 
 Overview MeasureOverview(const Form1& form);
 
-// Brings the viewport to waypoint line `line` (from 1), as a drag and the wheel would: its
-// offset, the pan bars set from it by their rule (which may set the offset again), the marker
-// placed, and its zoom. Nothing for a line that cannot be used.
+// Brings the viewport to waypoint line `line` (from 1), its offset and zoom (ShowAt). Nothing
+// for a line that cannot be used.
 void GoToWaypoint(Form1& form, int line);
 
 }  // namespace dovavev::view

@@ -17,8 +17,6 @@ namespace dovavev::view {
 
 namespace {
 
-bool Running(const Form1& form) { return form.Command1.Caption() == kStopCaption && form.Timer1.Enabled(); }
-
 // The line of waypoint `line` as the window reads it, and its text as typed; nothing when
 // the line is past the list or holds a number beyond any type.
 struct LineRead {
@@ -29,10 +27,8 @@ struct LineRead {
 std::optional<LineRead> ReadLine(const Form1& form, int line) {
     const path::ListLines lines(form.Text1.Text());
     if (line < 1 || line > lines.WaypointCount()) return std::nullopt;
-    const std::vector<std::string_view> all = path::SplitLines(form.Text1.Text(), path::LineEnds::kCrLf);
     try {
-        return LineRead{std::string(all[static_cast<std::size_t>(line - 1)]),
-                        path::ReadWaypoint(lines.Line(line - 1))};
+        return LineRead{std::string(lines.Typed(line - 1)), path::ReadWaypoint(lines.Line(line - 1))};
     } catch (const RuntimeError&) {
         return std::nullopt;
     }
@@ -44,7 +40,9 @@ void Rewrite(Form1& form, int line, const std::string& text) {
 
 }  // namespace
 
-const char* WhyNoEdit(const Form1& form) { return Running(form) ? "移动中不能编辑路径：请先按“静止”" : ""; }
+const char* WhyNoEdit(const Form1& form) {
+    return path::RunGoing(form) ? "移动中不能编辑路径：请先按“静止”" : "";
+}
 
 void MoveWaypoint(Form1& form, int line, double dx, double dy) {
     const std::optional<LineRead> read = ReadLine(form, line);
@@ -73,10 +71,8 @@ void DeleteWaypoint(Form1& form, int line) {
 }
 
 void CentreViewportOn(Form1& form, double x, double y) {
-    form.Picture2.SetLeft(form.Picture1.Width() / 2.0 - x * kTwipsPerPixel);
-    form.Picture2.SetTop(form.Picture1.Height() / 2.0 - y * kTwipsPerPixel);
-    AlignPanBars(form);
-    PlaceMarker(form);
+    ShowAt(form, form.Picture1.Width() / 2.0 - x * kTwipsPerPixel,
+           form.Picture1.Height() / 2.0 - y * kTwipsPerPixel, form.Picture2.Zoom());
 }
 
 }  // namespace dovavev::view

@@ -121,11 +121,7 @@ void Check1_Click(Form1& form) {
         return;  // covered, as a click on the file list is
     }
     form.Text1.SetText(list);
-    form.Picture2.SetLeft(left);
-    form.Picture2.SetTop(top);
-    AlignPanBars(form);
-    PlaceMarker(form);
-    SetZoom(form, zoom);
+    ShowAt(form, left, top, zoom);
 }
 
 void File1_Click(Form1& form) {
@@ -152,6 +148,14 @@ void Picture2_DragOver(Form1& form, float x, float y) {
 void AlignPanBars(Form1& form) {
     form.HScroll1.SetValue(ScrollValueFor(form.HScroll1, form.Picture2.Left(), form.Picture2.Width()));
     form.VScroll1.SetValue(ScrollValueFor(form.VScroll1, form.Picture2.Top(), form.Picture2.Height()));
+}
+
+void ShowAt(Form1& form, double left, double top, double zoom) {
+    form.Picture2.SetLeft(left);
+    form.Picture2.SetTop(top);
+    AlignPanBars(form);
+    PlaceMarker(form);
+    SetZoom(form, zoom);
 }
 
 void Picture2_MouseUp(Form1& form, int, int, float x, float y) {

@@ -51,6 +51,11 @@ void ShowPicture(Form1& form, PicturePtr picture);
 // (|Max x offset / size|, rounded); a bar that changes sets the offset again by its rule.
 void AlignPanBars(Form1& form);
 
+// The viewport brought to an offset and zoom, as a drag and the wheel would: the offset, the
+// pan bars set from it by their rule (which may set the offset again), the marker placed,
+// then the zoom.
+void ShowAt(Form1& form, double left, double top, double zoom);
+
 // The drag of the image box: a press anchors, the release puts the grabbed point under the
 // release point, then the pan bars are brought in line and the marker is placed.
 void Picture2_MouseDown(Form1& form, int button, int shift, float x, float y);

@@ -300,7 +300,7 @@ void MainWindow::ShowOverview() {
 void MainWindow::ShowRun() {
     if (overview_) overview_->Refresh();
     if (!text_) return;
-    const bool running = form_.Command1.Caption() == kStopCaption && form_.Timer1.Enabled();
+    const bool running = path::RunGoing(form_);
     const path::Run& run = path::RunOf(form_);
     const int line = running && run.HoldLeft() == 0 ? run.LegIndex() : -1;
     if (line == highlighted_) return;
