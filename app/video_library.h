@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/frame_drawing.h"
+
 // The video file library: the calls the recorder makes to write a video file, with the
 // platform's records. Every call answers with a result code, 0 for success (SaveOptions
 // answers 1 when the user confirms); it never throws.
@@ -14,7 +16,7 @@
 //   SaveOptions [SaveOptionsFree]   the dialog; its options are freed at most once
 //   MakeCompressedStream
 //   StreamSetFormat                 the frame format; the file's header is written here
-//   { StreamWaitFor(room) StreamWrite }   frames handed to the stream's own writer
+//   { StreamWaitFor(room) StreamWrite or StreamWriteDrawn }   frames handed to the stream's own writer
 //   StreamWaitFor(drained)          every frame handed over is in the file
 //   StreamRelease (each stream), FileRelease, FileExit
 // A stream whose writer failed stays failed: every later write and wait answers the same
@@ -135,6 +137,11 @@ class VideoLibrary {
     // call waits for room.
     virtual std::int32_t StreamWrite(Handle stream, std::int32_t start, std::int32_t samples,
                                      const void* buffer, std::int32_t size, std::uint32_t flags) = 0;
+    // Hands one frame to the stream's writer as StreamWrite does, drawn by `draw` into the
+    // writer's own buffer: straight into the encoder's pixels where it takes YUV planes, else
+    // into `size` bytes of blue-green-red rows, bottom-up (the size StreamWrite takes).
+    virtual std::int32_t StreamWriteDrawn(Handle stream, std::int32_t start, FrameDrawing& draw,
+                                          std::int32_t size, std::uint32_t flags) = 0;
     // Waits at most `milliseconds` for the writer to reach `point`: 0 once it has,
     // kStillWriting while it has not, or the error that stopped it.
     virtual std::int32_t StreamWaitFor(Handle stream, WriterPoint point, std::uint32_t milliseconds) = 0;

@@ -9,6 +9,7 @@
 #include "view/gliding.h"
 #include "view/picture_levels.h"
 #include "view/picture_loading.h"
+#include "view/yuv_rows.h"
 
 namespace dovavev::record {
 
@@ -192,8 +193,17 @@ PathRender::Offset PathRender::InOutputFrame(const Offset& offset) const {
 
 void PathRender::ComposeFrame(int frame, std::uint8_t* bytes) {
     const FrameGeometry geometry = Geometry();
-    const view::PixelSurface surface{bytes, geometry.width, geometry.height,
-                                     std::ptrdiff_t{geometry.width} * 3, true};
+    Compose(frame, {bytes, geometry.width, geometry.height, std::ptrdiff_t{geometry.width} * 3, true});
+}
+
+void PathRender::ComposeFrame(int frame, const YuvFrame& planes) {
+    const FrameGeometry geometry = Geometry();
+    view::YuvRows rows(planes);
+    Compose(frame, {nullptr, geometry.width, geometry.height, 0, false, &rows});
+    rows.Finish();
+}
+
+void PathRender::Compose(int frame, const view::PixelSurface& surface) {
     const Offset offset = InOutputFrame(FrameOffset(frame));
     if (settings_.smooth && offset.zoom == 1) {
         view::ComposeGliding(scene_, offset.left / kTwipsPerPixel, offset.top / kTwipsPerPixel, surface);
@@ -208,18 +218,34 @@ void PathRender::ComposeFrame(int frame, std::uint8_t* bytes) {
     }
 }
 
+namespace {
+
+// One frame of a render, drawn in whichever pixels the stream takes.
+class RenderedFrame final : public FrameDrawing {
+  public:
+    RenderedFrame(PathRender& render, int index) : render_(render), index_(index) {}
+    void DrawBgr(std::uint8_t* bytes) override { render_.ComposeFrame(index_, bytes); }
+    void DrawYuv(const YuvFrame& frame) override { render_.ComposeFrame(index_, frame); }
+
+  private:
+    PathRender& render_;
+    int index_;
+};
+
+}  // namespace
+
 std::int32_t WriteFrames(PathRender& render, VideoLibrary& video, Handle stream,
                          const std::function<std::int32_t(int frame)>& beforeFrame) {
     const FrameGeometry geometry = render.Geometry();
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(geometry.frameBytes));
     for (int index = 0; index < render.FrameCount(); ++index) {
         const std::int32_t answer = beforeFrame(index);
         if (answer == kStopRendering) return 0;
         if (answer != 0) return answer;
-        // While the writer encodes this frame, the next one is composed.
-        render.ComposeFrame(index, frame.data());
+        // Drawn into the writer's queue: while the writer encodes this frame, the next one is
+        // drawn.
+        RenderedFrame drawing(render, index);
         const std::int32_t result =
-            video.StreamWrite(stream, index, 1, frame.data(), geometry.frameBytes, kKeyFrameFlag);
+            video.StreamWriteDrawn(stream, index, drawing, geometry.frameBytes, kKeyFrameFlag);
         if (result != 0) return result;
     }
     return 0;

@@ -53,9 +53,9 @@ class RenderError : public std::runtime_error {
 class PathRender {
   public:
     // Runs the whole path of `list` (lines ending in LF or CR LF) over `picture` (none: the
-    // empty image box, as before any load; a whole picture: all of it, with no cut) once, to know where it ends, keeping nothing of
-    // its ticks but the legs' ends when easing. Raises RenderError when the list cannot start,
-    // a line's zoom or hold cannot be used, or the run lasts more than ten hours.
+    // empty image box, as before any load; a whole picture: all of it, with no cut) once, to know where it
+    // ends, keeping nothing of its ticks but the legs' ends when easing. Raises RenderError when the list
+    // cannot start, a line's zoom or hold cannot be used, or the run lasts more than ten hours.
     PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings);
     // The same over a whole picture, read from `source` at full resolution: the image box is
     // the picture's size, with no cut.
@@ -90,6 +90,9 @@ class PathRender {
 
     // Draws frame `frame` into `bytes` (FrameBytes: blue-green-red rows, bottom-up).
     void ComposeFrame(int frame, std::uint8_t* bytes);
+    // Draws frame `frame` straight into a YUV encoder's planes, each row converted as it is
+    // drawn.
+    void ComposeFrame(int frame, const YuvFrame& planes);
 
   private:
     // A leg that arrived: when it began and ended, and from where to where.
@@ -108,6 +111,7 @@ class PathRender {
         std::size_t leg = 0;  // the first leg that may hold the frame's time
     };
     void Prepare(double boxWidth, double boxHeight);
+    void Compose(int frame, const view::PixelSurface& surface);
     void RequireUsableLines() const;
     std::unique_ptr<path::Replay> StartReplay() const;
     void RunOnce();

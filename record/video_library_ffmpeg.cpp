@@ -397,6 +397,16 @@ std::int32_t FfmpegVideoLibrary::StreamWrite(Handle handle, std::int32_t start, 
     return code < 0 ? WriterFailed(*s, code) : 0;
 }
 
+std::int32_t FfmpegVideoLibrary::StreamWriteDrawn(Handle handle, std::int32_t start, FrameDrawing& draw,
+                                                  std::int32_t size, std::uint32_t flags) {
+    Stream* s = FindStream(handle);
+    const std::int64_t frameBytes = s ? std::int64_t{s->settings.width} * s->settings.height * 3 : 0;
+    if (!s || !s->writer || size != frameBytes || start < 0) return Fail("write a frame", AVERROR(EINVAL));
+    if (s->failure != 0) return s->failure;
+    const int code = s->writer->WriteDrawn(start, draw, flags & kKeyFrameFlag);
+    return code < 0 ? WriterFailed(*s, code) : 0;
+}
+
 std::int32_t FfmpegVideoLibrary::StreamWaitFor(Handle handle, WriterPoint point, std::uint32_t milliseconds) {
     Stream* s = FindStream(handle);
     if (!s || !s->writer) return Fail("wait for the writer", AVERROR(EINVAL));

@@ -70,28 +70,27 @@ int StreamWriter::Convert(const std::uint8_t* frame, AVFrame& picture,
     return 0;
 }
 
-int StreamWriter::Write(std::int64_t index, const std::uint8_t* frame, bool key) {
+template <typename Fill>
+int StreamWriter::Queue(std::int64_t index, bool key, bool picture, Fill fill) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return error_ != 0 || queue_.size() < kQueueLength; });
     if (error_ != 0) return error_;
     Job job{index, key, {}, nullptr};
-    const bool convert = target_.encoder && target_.convertOnWrite;
-    if (convert && !sparePictures_.empty()) {
+    if (picture && !sparePictures_.empty()) {
         job.picture = std::move(sparePictures_.back());
         sparePictures_.pop_back();
-    } else if (!convert && !spare_.empty()) {
+    } else if (!picture && !spare_.empty()) {
         job.frame = std::move(spare_.back());
         spare_.pop_back();
     }
     lock.unlock();
     int code = 0;
-    if (convert) {
-        if (!job.picture) job.picture = NewPicture();
-        code = job.picture ? Convert(frame, *job.picture, callerTopRow_) : AVERROR(ENOMEM);
+    if (picture && !job.picture) job.picture = NewPicture();
+    if (picture && !job.picture) {
+        code = AVERROR(ENOMEM);
     } else {
         try {
-            job.frame.resize(frameBytes_);
-            std::memcpy(job.frame.data(), frame, frameBytes_);
+            code = fill(job);
         } catch (const std::bad_alloc&) {
             code = AVERROR(ENOMEM);
         }
@@ -104,6 +103,67 @@ int StreamWriter::Write(std::int64_t index, const std::uint8_t* frame, bool key)
     queue_.push_back(std::move(job));
     changed_.notify_all();
     return 0;
+}
+
+int StreamWriter::Write(std::int64_t index, const std::uint8_t* frame, bool key) {
+    const bool convert = target_.encoder && target_.convertOnWrite;
+    return Queue(index, key, convert, [&](Job& job) {
+        if (convert) return Convert(frame, *job.picture, callerTopRow_);
+        job.frame.resize(frameBytes_);
+        std::memcpy(job.frame.data(), frame, frameBytes_);
+        return 0;
+    });
+}
+
+std::optional<YuvFrame> StreamWriter::PlanesOf(AVFrame& picture) const {
+    YuvFrame planes;
+    switch (picture.format) {
+        case AV_PIX_FMT_YUV420P:
+            break;
+        case AV_PIX_FMT_YUVJ420P:
+            planes.fullRange = true;
+            break;
+        case AV_PIX_FMT_YUV422P:
+            planes.chromaHalfHeight = false;
+            break;
+        case AV_PIX_FMT_YUVJ422P:
+            planes.chromaHalfHeight = false;
+            planes.fullRange = true;
+            break;
+        default:
+            return std::nullopt;
+    }
+    for (int p = 0; p < 3; ++p) {
+        planes.planes[p] = picture.data[p];
+        planes.strides[p] = picture.linesize[p];
+    }
+    planes.width = picture.width;
+    planes.height = picture.height;
+    return planes;
+}
+
+int StreamWriter::WriteDrawn(std::int64_t index, FrameDrawing& draw, bool key) {
+    const bool yuv = target_.encoder && picture_ && PlanesOf(*picture_);
+    if (yuv) {
+        return Queue(index, key, true, [&](Job& job) {
+            // The encoder may still hold the buffer of a frame it was given before.
+            const int code = av_frame_make_writable(job.picture.get());
+            if (code < 0) return code;
+            draw.DrawYuv(*PlanesOf(*job.picture));
+            return 0;
+        });
+    }
+    if (!target_.encoder) {
+        return Queue(index, key, false, [&](Job& job) {
+            job.frame.resize(frameBytes_);
+            draw.DrawBgr(job.frame.data());
+            return 0;
+        });
+    }
+    // Other pixels are converted from the drawn bytes, as a written frame is.
+    drawn_.resize(frameBytes_);
+    draw.DrawBgr(drawn_.data());
+    return Write(index, drawn_.data(), key);
 }
 
 int StreamWriter::WaitFor(WriterPoint point, std::uint32_t milliseconds) {

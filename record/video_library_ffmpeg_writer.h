@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,9 @@ class StreamWriter {
     // Copies one bottom-up frame of width x height x 3 bytes into the queue, waiting for room:
     // 0, or the error that stopped the writer.
     int Write(std::int64_t index, const std::uint8_t* frame, bool key);
+    // Queues one frame drawn by `draw` straight into the queue's buffer, waiting for room: into
+    // the encoder's planes when it takes YUV ones, else as the bottom-up bytes Write takes.
+    int WriteDrawn(std::int64_t index, FrameDrawing& draw, bool key);
     // 0 once the writer has reached `point`, kStillWriting when `milliseconds` pass first, or
     // the error that stopped it.
     int WaitFor(WriterPoint point, std::uint32_t milliseconds);
@@ -78,6 +82,12 @@ class StreamWriter {
         FramePtr picture;                 // or already in the encoder's pixels
     };
 
+    // Waits for room, fills a spare job (its converted picture when `picture`, else its bytes)
+    // by `fill` outside the lock, and queues it: 0, or the error that stopped the writer.
+    template <typename Fill>
+    int Queue(std::int64_t index, bool key, bool picture, Fill fill);
+    // The encoder's pixels as YUV planes a frame can be drawn into, when they are such.
+    std::optional<YuvFrame> PlanesOf(AVFrame& picture) const;
     void Run();
     int Encode(Job& job);
     int EncodeFrame(Job& job);
@@ -98,6 +108,7 @@ class StreamWriter {
     FramePtr picture_;                              // the writer's own conversions land here
     std::vector<std::uint8_t> writerTopRow_;        // for the writer's conversions
     std::vector<std::uint8_t> callerTopRow_;        // for the caller's
+    std::vector<std::uint8_t> drawn_;               // a frame drawn as bytes to be converted by the caller
     PacketPtr packet_;
     std::vector<std::uint8_t> rows_;  // full frames turned top-down
 

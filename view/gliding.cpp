@@ -110,7 +110,7 @@ void ComposeGliding(const Scene& scene, double boxX, double boxY, const PixelSur
     };
     if (upper > 0) across(-wholeY - 1, above.data());
     for (int y = 0; y < surface.height; ++y) {
-        std::uint8_t* row = surface.data + (surface.bottomUp ? surface.height - 1 - y : y) * surface.stride;
+        std::uint8_t* row = surface.Row(y);
         std::memset(row, 0, static_cast<std::size_t>(surface.width) * 3);
         if (y >= height) continue;
         across(y - wholeY, below.data());

@@ -145,7 +145,7 @@ void ComposeViewport(const Scene& scene, const PixelSurface& surface, Backdrop b
     }
 
     for (int y = 0; y < surface.height; ++y) {
-        std::uint8_t* row = surface.data + (surface.bottomUp ? surface.height - 1 - y : y) * surface.stride;
+        std::uint8_t* row = surface.Row(y);
         if (y >= height) {
             Fill(row, 0, surface.width, kBlack);
             continue;

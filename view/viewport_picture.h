@@ -67,14 +67,29 @@ struct BoxPoint {
 };
 BoxPoint BoxPointAt(const Form1& form, double x, double y);
 
+// Where a composer's rows go when the frame is not kept as blue-green-red bytes: each row is
+// asked for once, in order from the top, and written whole before the next is asked for.
+class FrameRows {
+  public:
+    virtual ~FrameRows() = default;
+    // Room for row `y`'s blue-green-red bytes; the row before it is finished.
+    virtual std::uint8_t* Row(int y) = 0;
+};
+
 // A 24-bit blue-green-red surface to draw into: rows of `stride` bytes, top-down or, as a
-// video frame has them, bottom-up.
+// video frame has them, bottom-up; or rows handed one by one to a sink.
 struct PixelSurface {
     std::uint8_t* data = nullptr;
     int width = 0;
     int height = 0;
     std::ptrdiff_t stride = 0;
     bool bottomUp = false;
+    FrameRows* sink = nullptr;  // when set, rows go there and `data` is not used
+
+    std::uint8_t* Row(int y) const {
+        if (sink) return sink->Row(y);
+        return data + (bottomUp ? height - 1 - y : y) * stride;
+    }
 };
 
 // What shows where the image box does not cover the viewport.

@@ -464,7 +464,7 @@ void ComposeZoomed(const Scene& scene, const PixelSurface& surface, Backdrop bac
     const MarkerSpan marker = MarkerOf(scene, width);
 
     for (int y = 0; y < surface.height; ++y) {
-        std::uint8_t* row = surface.data + (surface.bottomUp ? surface.height - 1 - y : y) * surface.stride;
+        std::uint8_t* row = surface.Row(y);
         if (y >= height) {
             Fill(row, 0, surface.width, kBlack);
             continue;

@@ -43,21 +43,32 @@ TEST_P(ContainerTest, DecodesAt25FramesASecondFromTheFirstWaypointToTheLast) {
         EXPECT_EQ(video.frames.back()[0], 40);
         EXPECT_EQ(video.frames.back()[std::size_t{239} * 320 * 3 + 1], 239);  // green of the bottom row: y
     } else {
-        EXPECT_NEAR(video.frames.back()[3 * 100], 140, 12);
+        // The last frame's colours, over the whole frame: blue x + 40, green y, red 40. A
+        // colour plane swapped or taken in the wrong range shows as a large mean error.
+        const std::vector<std::uint8_t>& last = video.frames.back();
+        double error[3] = {};
+        int samples = 0;
+        for (int y = 4; y < 240; y += 8) {
+            for (int x = 4; x < 320; x += 8, ++samples) {
+                const std::uint8_t* pixel = &last[(std::size_t{320} * y + x) * 3];
+                const int expected[3] = {(x + 40) % 256, y, 40};
+                for (int c = 0; c < 3; ++c) error[c] += std::abs(pixel[c] - expected[c]);
+            }
+        }
+        for (int c = 0; c < 3; ++c) EXPECT_LT(error[c] / samples, 4) << "channel " << c;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, ContainerTest,
-                         ::testing::Values(Container{"clip.mp4", "h264", false},
-                                           Container{"clip.mkv", "ffv1", true},
-                                           Container{"clip.mov", "mjpeg", false},
-                                           Container{"clip.avi", "raw", true},
-                                           Container{"raw.mov", "raw", true}),
-                         [](const auto& test) {
-                             std::string name = test.param.output;
-                             name[name.find('.')] = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ContainerTest,
+    ::testing::Values(Container{"clip.mp4", "h264", false}, Container{"clip.mkv", "ffv1", true},
+                      Container{"clip.mov", "mjpeg", false}, Container{"mpeg4.avi", "mpeg4", false},
+                      Container{"clip.avi", "raw", true}, Container{"raw.mov", "raw", true}),
+    [](const auto& test) {
+        std::string name = test.param.output;
+        name[name.find('.')] = '_';
+        return name;
+    });
 
 class DeterminismTest : public RenderCommandTest, public ::testing::WithParamInterface<Container> {};
 

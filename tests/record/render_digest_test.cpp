@@ -40,6 +40,30 @@ std::uint64_t DigestOf(PathRender& render) {
     return digest;
 }
 
+// FNV-1a over the planes of every frame drawn straight into 4:2:0 YUV, in order.
+std::uint64_t YuvDigestOf(PathRender& render, bool fullRange) {
+    std::uint64_t digest = 14695981039346656037ULL;
+    const FrameGeometry geometry = render.Geometry();
+    const int chromaWidth = (geometry.width + 1) / 2, chromaHeight = (geometry.height + 1) / 2;
+    std::vector<std::uint8_t> planes[3] = {
+        std::vector<std::uint8_t>(static_cast<std::size_t>(geometry.width) * geometry.height),
+        std::vector<std::uint8_t>(static_cast<std::size_t>(chromaWidth) * chromaHeight),
+        std::vector<std::uint8_t>(static_cast<std::size_t>(chromaWidth) * chromaHeight)};
+    const YuvFrame frame{{planes[0].data(), planes[1].data(), planes[2].data()},
+                         {geometry.width, chromaWidth, chromaWidth},
+                         geometry.width,
+                         geometry.height,
+                         true,
+                         fullRange};
+    for (int f = 0; f < render.FrameCount(); ++f) {
+        render.ComposeFrame(f, frame);
+        for (const auto& plane : planes) {
+            for (std::uint8_t byte : plane) digest = (digest ^ byte) * 1099511628211ULL;
+        }
+    }
+    return digest;
+}
+
 struct PinnedRender {
     const char* name;
     const char* list;
@@ -78,6 +102,37 @@ INSTANTIATE_TEST_SUITE_P(
         PinnedRender{"ZeroLeg", kZeroLeg, {352, 288, false, false}, 18, 5061148421175467613ULL},
         PinnedRender{"ZoomHolds", kZoomHolds, {320, 240, false, true}, 380, 14543297095821557604ULL},
         PinnedRender{"Eased", kThreeLegs, {320, 240, false, true, 0, true}, 123, 13452521211926370942ULL}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The same renders drawn straight into an encoder's planes, as H.264 and MPEG-4 (studio
+// range) and Motion JPEG (full range) take them.
+struct PinnedYuvRender {
+    const char* name;
+    const char* list;
+    RenderSettings settings;
+    bool fullRange;
+    std::uint64_t digest;
+};
+
+class RenderYuvDigestTest : public ::testing::TestWithParam<PinnedYuvRender> {};
+
+TEST_P(RenderYuvDigestTest, EveryFrameKeepsItsBytes) {
+    static const PicturePtr picture = TexturedPicture();
+    PathRender render(picture, GetParam().list, GetParam().settings);
+    EXPECT_EQ(YuvDigestOf(render, GetParam().fullRange), GetParam().digest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RenderYuvDigestTest,
+    ::testing::Values(
+        PinnedYuvRender{
+            "Stepped576x432", kThreeLegs, {576, 432, false, false}, false, 12836300605123975334ULL},
+        PinnedYuvRender{"Smooth320x240", kThreeLegs, {320, 240, false, true}, false, 15035141574680166773ULL},
+        PinnedYuvRender{
+            "SmoothFullRange", kThreeLegs, {320, 240, false, true}, true, 14512979865951350828ULL},
+        PinnedYuvRender{"ZoomHolds", kZoomHolds, {320, 240, false, true}, false, 17160206296515363886ULL},
+        PinnedYuvRender{
+            "Eased", kThreeLegs, {320, 240, false, true, 0, true}, false, 2940113067494047992ULL}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -72,6 +72,14 @@ std::int32_t FakeVideoLibrary::StreamWrite(Handle, std::int32_t start, std::int3
     return 0;
 }
 
+// The fake takes no encoder's pixels: every frame is drawn as blue-green-red bytes.
+std::int32_t FakeVideoLibrary::StreamWriteDrawn(Handle stream, std::int32_t start, FrameDrawing& draw,
+                                                std::int32_t size, std::uint32_t flags) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    draw.DrawBgr(bytes.data());
+    return StreamWrite(stream, start, 1, bytes.data(), size, flags);
+}
+
 std::int32_t FakeVideoLibrary::StreamWaitFor(Handle, WriterPoint point, std::uint32_t milliseconds) {
     if (point == WriterPoint::kDrained) calls.push_back("StreamWaitFor drained");
     return onWait ? onWait(point, milliseconds) : 0;

@@ -27,6 +27,8 @@ class FakeVideoLibrary : public VideoLibrary {
                                  std::int32_t size) override;
     std::int32_t StreamWrite(Handle stream, std::int32_t start, std::int32_t samples, const void* buffer,
                              std::int32_t size, std::uint32_t flags) override;
+    std::int32_t StreamWriteDrawn(Handle stream, std::int32_t start, FrameDrawing& draw, std::int32_t size,
+                                  std::uint32_t flags) override;
     std::int32_t StreamWaitFor(Handle stream, WriterPoint point, std::uint32_t milliseconds) override;
     std::uint32_t StreamRelease(Handle stream) override;
     std::uint32_t FileRelease(Handle file) override;
