@@ -8,6 +8,7 @@
 #include "record/compressors.h"
 #include "record/encoder_options.h"
 #include "record/render.h"
+#include "view/whole_picture.h"
 #include "window/qt_platform.h"
 
 extern "C" {
@@ -17,13 +18,16 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-// encode_alone PICTURE LIST WxH CODEC: the physical limit of a render. The frames of the path
-// are composed and converted into the encoder's pixels beforehand, in memory; then only the
-// encoder runs, with the settings a render gives it (as the video library sets them), its
-// packets dropped. Prints the seconds the encoding took.
+// encode_alone PICTURE LIST WxH CODEC [whole]: the physical limit of a render. The frames of
+// the path are composed and converted into the encoder's pixels beforehand, in memory; then
+// only the encoder runs, with the settings a render gives it (as the video library sets them),
+// its packets dropped. Prints the seconds the encoding took (seconds=) and the seconds the
+// frames took to prepare (prepare_seconds=): the process's wall time less the latter is a
+// render's if composing cost nothing, reading the picture and starting up included. "whole"
+// reads the whole picture, as `render --whole` does.
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: encode_alone PICTURE LIST WxH CODEC\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: encode_alone PICTURE LIST WxH CODEC [whole]\n");
         return 2;
     }
     QCoreApplication application(argc, argv);
@@ -31,13 +35,23 @@ int main(int argc, char** argv) {
     int width = 0, height = 0;
     std::sscanf(argv[3], "%dx%d", &width, &height);
     const record::Compressor* compressor = record::FindCompressorNamed(argv[4]);
-    std::optional<Picture> picture = qt::QtPictureDecoder().Decode(argv[1]);
     std::ifstream listFile(argv[2]);
     std::stringstream list;
     list << listFile.rdbuf();
-    if (!compressor || !compressor->encoder || !picture) return 1;
-    record::PathRender render(std::make_shared<const Picture>(std::move(*picture)), list.str(),
-                              {width, height});
+    if (!compressor || !compressor->encoder) return 1;
+    std::unique_ptr<record::PathRender> render;
+    if (argc == 6) {
+        std::string why;
+        std::shared_ptr<view::PictureSource> whole = view::OpenWholePicture(argv[1], why);
+        if (!whole) return 1;
+        render =
+            std::make_unique<record::PathRender>(whole, list.str(), record::RenderSettings{width, height});
+    } else {
+        std::optional<Picture> picture = qt::QtPictureDecoder().Decode(argv[1]);
+        if (!picture) return 1;
+        render = std::make_unique<record::PathRender>(std::make_shared<const Picture>(std::move(*picture)),
+                                                      list.str(), record::RenderSettings{width, height});
+    }
 
     const AVCodec* codec = avcodec_find_encoder_by_name(compressor->encoder);
     AVCodecContext* encoder = avcodec_alloc_context3(codec);
@@ -61,8 +75,9 @@ int main(int argc, char** argv) {
     SwsContext* scale = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, encoder->pix_fmt,
                                        record::kConversionFlags, nullptr, nullptr, nullptr);
     std::vector<AVFrame*> frames;
-    for (int index = 0; index < render.FrameCount(); ++index) {
-        render.ComposeFrame(index, bgr.data());
+    const auto prepareStart = std::chrono::steady_clock::now();
+    for (int index = 0; index < render->FrameCount(); ++index) {
+        render->ComposeFrame(index, bgr.data());
         AVFrame* frame = av_frame_alloc();
         frame->format = encoder->pix_fmt;
         frame->width = width;
@@ -75,6 +90,8 @@ int main(int argc, char** argv) {
         frames.push_back(frame);
     }
     sws_freeContext(scale);
+    const double prepare =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - prepareStart).count();
 
     const auto start = std::chrono::steady_clock::now();
     avcodec_open2(encoder, codec, nullptr);
@@ -89,7 +106,7 @@ int main(int argc, char** argv) {
     avcodec_send_frame(encoder, nullptr);
     drain();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("seconds=%.3f frames=%zu\n", seconds, frames.size());
+    std::printf("seconds=%.3f prepare_seconds=%.3f frames=%zu\n", seconds, prepare, frames.size());
     for (AVFrame* frame : frames) av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&encoder);

@@ -170,7 +170,9 @@ bool IsBmp(const std::string& path) {
     return file && view::SniffPictureType(file.get()) == view::PictureType::kBmp;
 }
 
-std::optional<LoadedPicture> LoadPicture(const RenderJob& job, std::string& why) {
+// `reach`: the part of the picture the frames show, where it is known: the rest is not read.
+std::optional<LoadedPicture> LoadPicture(const RenderJob& job, const std::optional<view::PictureSize>& reach,
+                                         std::string& why) {
     struct stat status = {};
     if (stat(job.picture.c_str(), &status) != 0) {
         why = "cannot read " + job.picture + ": no such file";
@@ -186,6 +188,7 @@ std::optional<LoadedPicture> LoadPicture(const RenderJob& job, std::string& why)
     }
     std::optional<Picture> picture = job.whole ? decoder.DecodeWhole(job.picture)
                                      : job.fit ? decoder.DecodeFitted(job.picture)
+                                     : reach   ? decoder.DecodePart(job.picture, *reach)
                                                : decoder.Decode(job.picture);
     if (!picture) {
         why = "cannot decode " + job.picture + ": not a picture of a type this program reads";
@@ -334,7 +337,9 @@ int RunRenderCommand(int argc, char** argv) {
     }
     // A stop asked for while a whole picture's halvings are made ends the render before it writes.
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, NoteStop);
-    const std::optional<LoadedPicture> picture = LoadPicture(job, why);
+    std::optional<view::PictureSize> reach;
+    if (!job.whole && !job.fit) reach = record::PictureReach(list, job.settings);
+    const std::optional<LoadedPicture> picture = LoadPicture(job, reach, why);
     if (stopSignal) {
         std::fprintf(stderr, "dovavev render: stopped before the first frame; nothing was written\n");
         return 128 + stopSignal;

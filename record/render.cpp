@@ -234,6 +234,27 @@ class RenderedFrame final : public FrameDrawing {
 
 }  // namespace
 
+std::optional<view::PictureSize> PictureReach(const std::string& list, const RenderSettings& settings) {
+    constexpr int kMargin = 3;  // pixels: the blends' neighbours and whole-pixel rounding
+    try {
+        PathRender render(PicturePtr{}, list, settings);
+        const double centreX = settings.width / 2.0, centreY = settings.height / 2.0;
+        double right = 0, bottom = 0;
+        for (int frame = 0; frame < render.FrameCount(); ++frame) {
+            const PathRender::Offset at = render.InOutputFrame(render.FrameOffset(frame));
+            if (at.zoom < 1) return std::nullopt;
+            // The box's point under the frame's centre, and half the frame's width of the box
+            // beyond it (the zoom is about the centre).
+            right = std::max(right, centreX - at.left / kTwipsPerPixel + centreX / at.zoom);
+            bottom = std::max(bottom, centreY - at.top / kTwipsPerPixel + centreY / at.zoom);
+        }
+        return view::PictureSize{static_cast<int>(std::min(std::ceil(right) + kMargin, 1e9)),
+                                 static_cast<int>(std::min(std::ceil(bottom) + kMargin, 1e9))};
+    } catch (const RenderError&) {
+        return std::nullopt;
+    }
+}
+
 std::int32_t WriteFrames(PathRender& render, VideoLibrary& video, Handle stream,
                          const std::function<std::int32_t(int frame)>& beforeFrame) {
     const FrameGeometry geometry = render.Geometry();

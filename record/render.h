@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "path/replay.h"
 #include "record/frame_clock.h"
 #include "record/frame_grabber.h"
+#include "view/picture_rows.h"
 #include "view/viewport_picture.h"
 
 // The render engine: a path run replayed exactly as Move runs it, by the same path model in
@@ -128,6 +130,12 @@ class PathRender {
     std::vector<LegSpan> legs_;  // kept only when easing
     mutable Cursor cursor_;
 };
+
+// The top-left part of a picture, in its pixels, that the frames of a render of `list` draw
+// from, with a margin for the pixels a blend reads beside them: all a render needs of the
+// picture. Nothing when a frame shows the picture smaller than it is (its halvings are made
+// from all of it), or when the list cannot be run.
+std::optional<view::PictureSize> PictureReach(const std::string& list, const RenderSettings& settings);
 
 // beforeFrame's answer to stop rendering where it stands, with no error.
 inline constexpr std::int32_t kStopRendering = 2;

@@ -32,6 +32,10 @@ std::optional<Picture> FilePictureDecoder::Decode(const std::string& path) {
     return Read(path, *KeepTopLeft());
 }
 
+std::optional<Picture> FilePictureDecoder::DecodePart(const std::string& path, PictureSize within) {
+    return Read(path, *KeepTopLeft(within));
+}
+
 std::optional<Picture> FilePictureDecoder::DecodeWhole(const std::string& path) {
     constexpr int kAnySize = 1 << 30;
     return Read(path, *FitInto(kAnySize, kAnySize));

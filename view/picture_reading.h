@@ -32,6 +32,9 @@ class FilePictureDecoder : public PictureDecoder {
     std::optional<Picture> Decode(const std::string& path) override;
     // The whole picture, made smaller where it must be to fit what an image box can show.
     std::optional<Picture> DecodeFitted(const std::string& path);
+    // As Decode, keeping no more than the top-left `within` of the picture: a reader stops
+    // after the last row of it.
+    std::optional<Picture> DecodePart(const std::string& path, PictureSize within);
     // The whole picture at its own size, within the memory budget.
     std::optional<Picture> DecodeWhole(const std::string& path);
     // A decode is abandoned as soon as `stopped` answers true.

@@ -46,11 +46,16 @@ ReadPlan StoredPart(PictureSize stored, int orientation, int width, int height) 
 
 class TopLeft : public RowSink {
   public:
+    explicit TopLeft(PictureSize within) : within_(within) {}
+
     ReadPlan Plan(PictureSize stored, int orientation) override {
         stored_ = stored;
         orientation_ = orientation;
         shown_ = ShownSize(stored, orientation);
-        kept_ = {std::min(shown_.width, kMaxPictureWidth), std::min(shown_.height, kMaxPictureHeight)};
+        kept_ = {
+            std::min({shown_.width, kMaxPictureWidth, within_.width > 0 ? within_.width : kMaxPictureWidth}),
+            std::min(
+                {shown_.height, kMaxPictureHeight, within_.height > 0 ? within_.height : kMaxPictureHeight})};
         plan_ = StoredPart(stored, orientation, kept_.width, kept_.height);
         return plan_;
     }
@@ -81,6 +86,7 @@ class TopLeft : public RowSink {
     }
 
   private:
+    PictureSize within_;
     PictureSize stored_, shown_, kept_;
     int orientation_ = 1;
     ReadPlan plan_;
@@ -175,7 +181,7 @@ void StoredPixel(int x, int y, PictureSize stored, int orientation, int& u, int&
     }
 }
 
-std::unique_ptr<RowSink> KeepTopLeft() { return std::make_unique<TopLeft>(); }
+std::unique_ptr<RowSink> KeepTopLeft(PictureSize within) { return std::make_unique<TopLeft>(within); }
 
 std::unique_ptr<RowSink> FitInto(int maxWidth, int maxHeight) {
     return std::make_unique<Fitted>(maxWidth, maxHeight);

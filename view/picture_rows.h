@@ -49,9 +49,9 @@ class RowSink {
     virtual std::optional<Picture> Finish() = 0;
 };
 
-// Keeps the top-left part of the shown picture that an image box can show (3000 x 2400),
-// while the picture keeps the size it declares.
-std::unique_ptr<RowSink> KeepTopLeft();
+// Keeps the top-left part of the shown picture that an image box can show (3000 x 2400), or
+// less when only `within` of it is wanted, while the picture keeps the size it declares.
+std::unique_ptr<RowSink> KeepTopLeft(PictureSize within = {});
 
 // Keeps the whole picture, made smaller by averaging (keeping its proportions) until it fits
 // `maxWidth` x `maxHeight`; a picture that fits already is kept as it is.

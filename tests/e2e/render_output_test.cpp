@@ -332,8 +332,9 @@ TEST_F(RenderOutputTest, AJpegClaimingMoreRowsThanItHoldsRendersWithAWarning) {
     jpeg[frame + 5] = static_cast<char>(0xFD);  // 65000 rows
     jpeg[frame + 6] = static_cast<char>(0xE8);
     Write("tall.jpg", jpeg);
+    Write("down.txt", "0,0,10\n0,-4500,10\n");  // down to rows 300 to 540: past the 480 it holds
     const Run run =
-        Render({"tall.jpg", "path.txt", "--size", "320x240", "-q", "-o", "t.mkv", "--codec", "ffv1"});
+        Render({"tall.jpg", "down.txt", "--size", "320x240", "-q", "-o", "t.mkv", "--codec", "ffv1"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_NE(run.errors.find("warning: tall.jpg ends early"), std::string::npos) << run.errors;
 }
