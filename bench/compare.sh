@@ -189,8 +189,9 @@ for size in 1920x1080 4096x4096; do
             --size "$size" --codec "$codec" -q -o "$work/memory.${memory_out[$codec]}" >/dev/null 2>&1
         peak=$(( $(tail -1 "$work/time") / 1024 ))
         if [ $codec = ffv1 ]; then
+            # The picture padded with black where the frame is larger than it, as the render's frames are.
             /usr/bin/time -o "$work/time" -f %M ffmpeg -v error -y -i "$work/pan.png" \
-                -vf "loop=loop=-1:size=1:start=0,settb=1/25,setpts=N,crop=${size%x*}:${size#*x}:x='n':y=0" \
+                -vf "loop=loop=-1:size=1:start=0,settb=1/25,setpts=N,pad='max(iw,${size%x*}+30)':'max(ih,${size#*x})',crop=${size%x*}:${size#*x}:x='n':y=0" \
                 -frames:v 30 -r 25 -c:v ffv1 -pix_fmt bgr0 -g 1 "$work/memory.mkv" >/dev/null 2>&1 || true
             theirs=$(( $(tail -1 "$work/time") / 1024 ))
             row "| $size | ffv1 | $peak | ffmpeg's: $theirs | $([ "$peak" -le "$theirs" ] && echo yes || echo no) |"

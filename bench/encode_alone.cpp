@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -8,8 +7,8 @@
 #include "record/compressors.h"
 #include "record/encoder_options.h"
 #include "record/render.h"
+#include "view/picture_reading.h"
 #include "view/whole_picture.h"
-#include "window/qt_platform.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -30,7 +29,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: encode_alone PICTURE LIST WxH CODEC [whole]\n");
         return 2;
     }
-    QCoreApplication application(argc, argv);
     using namespace dovavev;
     int width = 0, height = 0;
     std::sscanf(argv[3], "%dx%d", &width, &height);
@@ -47,7 +45,12 @@ int main(int argc, char** argv) {
         render =
             std::make_unique<record::PathRender>(whole, list.str(), record::RenderSettings{width, height});
     } else {
-        std::optional<Picture> picture = qt::QtPictureDecoder().Decode(argv[1]);
+        // Read as the render reads it: only the part the frames show, where that is known.
+        view::FilePictureDecoder decoder({view::ReadBmp, view::ReadWithVips});
+        const record::RenderSettings settings{width, height};
+        const std::optional<view::PictureSize> reach = record::PictureReach(list.str(), settings);
+        std::optional<Picture> picture =
+            reach ? decoder.DecodePart(argv[1], *reach) : decoder.Decode(argv[1]);
         if (!picture) return 1;
         render = std::make_unique<record::PathRender>(std::make_shared<const Picture>(std::move(*picture)),
                                                       list.str(), record::RenderSettings{width, height});

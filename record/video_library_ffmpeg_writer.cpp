@@ -47,12 +47,24 @@ FramePtr StreamWriter::NewPicture() const {
     return av_frame_get_buffer(picture.get(), 0) < 0 ? nullptr : std::move(picture);
 }
 
+// A picture about to be overwritten whole: its own buffer, or a new one where the encoder still
+// holds that (an encoder keeping frames to refer to), without copying what it held as
+// av_frame_make_writable would.
+int StreamWriter::Overwritable(AVFrame& picture) const {
+    if (av_frame_is_writable(&picture)) return 0;
+    av_frame_unref(&picture);
+    picture.format = target_.encoder->pix_fmt;
+    picture.width = target_.width;
+    picture.height = target_.height;
+    return av_frame_get_buffer(&picture, 0);
+}
+
 // The rows arrive bottom-up: the conversion starts at the top one, the last in memory, and
 // steps back. libswscale reads whole vectors and may run past a row's end, so that last row
 // goes in from a padded copy.
 int StreamWriter::Convert(const std::uint8_t* frame, AVFrame& picture,
                           std::vector<std::uint8_t>& topRow) const {
-    const int code = av_frame_make_writable(&picture);
+    const int code = Overwritable(picture);
     if (code < 0) return code;
     const int rowBytes = target_.width * 3;
     const std::uint8_t* top = frame + static_cast<std::ptrdiff_t>(rowBytes) * (target_.height - 1);
@@ -146,8 +158,7 @@ int StreamWriter::WriteDrawn(std::int64_t index, FrameDrawing& draw, bool key) {
     const bool yuv = target_.encoder && picture_ && PlanesOf(*picture_);
     if (yuv) {
         return Queue(index, key, true, [&](Job& job) {
-            // The encoder may still hold the buffer of a frame it was given before.
-            const int code = av_frame_make_writable(job.picture.get());
+            const int code = Overwritable(*job.picture);
             if (code < 0) return code;
             draw.DrawYuv(*PlanesOf(*job.picture));
             return 0;

@@ -94,6 +94,7 @@ class StreamWriter {
     // Turns a bottom-up frame into the encoder's pixels in `picture`.
     int Convert(const std::uint8_t* frame, AVFrame& picture, std::vector<std::uint8_t>& topRow) const;
     FramePtr NewPicture() const;
+    int Overwritable(AVFrame& picture) const;
     int Flush();
     int Drain();
     int WritePacket(AVPacket& packet);

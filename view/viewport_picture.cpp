@@ -144,7 +144,20 @@ void ComposeViewport(const Scene& scene, const PixelSurface& surface, Backdrop b
         shown = scene.source->Region(0, shownX, shownY, shownRight - shownX, shownBottom - shownY);
     }
 
+    // A row that is the picture's across the whole frame, where the surface's sink takes it as
+    // it stands: none of the frame's layers but the picture shows on it.
+    const int shownLeft = v.boxX + shownX;
+    const bool wholeRows = surface.sink && width == surface.width && box0 == 0 && box1 == width &&
+                           shownLeft <= 0 && shownLeft + shown.width >= width && shown.data;
+    auto lent = [&](int y) {
+        const int planeY = y - v.boxY - shownY;
+        const bool markerRow = v.markerVisible && y >= markerTop && y < markerBottom && marker1 > marker0;
+        if (!wholeRows || y >= height || markerRow || planeY < 0 || planeY >= shown.height) return false;
+        return surface.sink->Lend(y, shown.Row(planeY) + std::ptrdiff_t{3} * -shownLeft);
+    };
+
     for (int y = 0; y < surface.height; ++y) {
+        if (lent(y)) continue;
         std::uint8_t* row = surface.Row(y);
         if (y >= height) {
             Fill(row, 0, surface.width, kBlack);

@@ -74,6 +74,9 @@ class FrameRows {
     virtual ~FrameRows() = default;
     // Room for row `y`'s blue-green-red bytes; the row before it is finished.
     virtual std::uint8_t* Row(int y) = 0;
+    // Row `y` is `pixels` as they stand (a row of the picture shown whole across the frame):
+    // taken from there without a copy, or false when the sink takes rows only through Row.
+    virtual bool Lend(int /*y*/, const std::uint8_t* /*pixels*/) { return false; }
 };
 
 // A 24-bit blue-green-red surface to draw into: rows of `stride` bytes, top-down or, as a

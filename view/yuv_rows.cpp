@@ -16,13 +16,20 @@ YuvRows::YuvRows(const YuvFrame& frame, const yuv::Kernels& kernels)
 }
 
 std::uint8_t* YuvRows::Row(int y) {
-    if (pending_ >= 0) Convert(pending_);
+    if (pending_ >= 0) Convert(pending_, bgr_.data());
     pending_ = y;
     return bgr_.data();
 }
 
+bool YuvRows::Lend(int y, const std::uint8_t* pixels) {
+    if (pending_ >= 0) Convert(pending_, bgr_.data());
+    pending_ = -1;
+    Convert(y, pixels);
+    return true;
+}
+
 void YuvRows::Finish() {
-    if (pending_ >= 0) Convert(pending_);
+    if (pending_ >= 0) Convert(pending_, bgr_.data());
     pending_ = -1;
     if (frame_.chromaHalfHeight) {
         while (nextDown_ < chromaHeight_) FilterDown(nextDown_++);
@@ -34,9 +41,9 @@ std::int16_t& YuvRows::Sample(int plane, int pixel) {
     return split_[2 * plane + (pixel & 1)][static_cast<std::size_t>((pixel >> 1) + kPad)];
 }
 
-void YuvRows::Convert(int y) {
+void YuvRows::Convert(int y, const std::uint8_t* pixels) {
     const int width = frame_.width;
-    kernels_.splitPixels(bgr_.data(), width, coefficients_, frame_.planes[0] + y * frame_.strides[0],
+    kernels_.splitPixels(pixels, width, coefficients_, frame_.planes[0] + y * frame_.strides[0],
                          split_[0].data() + kPad, split_[1].data() + kPad, split_[2].data() + kPad,
                          split_[3].data() + kPad);
     for (int plane = 0; plane < 2; ++plane) {

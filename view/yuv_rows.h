@@ -22,11 +22,12 @@ class YuvRows final : public FrameRows {
     explicit YuvRows(const YuvFrame& frame, const yuv::Kernels& kernels = yuv::BestKernels());
 
     std::uint8_t* Row(int y) override;
+    bool Lend(int y, const std::uint8_t* pixels) override;
     // Converts the last row and writes the colour rows still owed: the frame is complete.
     void Finish();
 
   private:
-    void Convert(int y);
+    void Convert(int y, const std::uint8_t* pixels);
     void FilterDown(int chromaRow);
     std::int16_t& Sample(int plane, int pixel);
     std::int16_t* Across(int y, int plane) {
