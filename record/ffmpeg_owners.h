@@ -44,6 +44,10 @@ struct ResampleFree {
 struct FifoFree {
     void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
+// A pool of frame buffers: what is still lent out is freed when it comes back.
+struct BufferPoolFree {
+    void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
+};
 // A reading context of our own, with its buffer.
 struct IoFree {
     void operator()(AVIOContext* io) const {
@@ -61,6 +65,7 @@ using FormatInputPtr = std::unique_ptr<AVFormatContext, FormatInputFree>;
 using ResamplePtr = std::unique_ptr<SwrContext, ResampleFree>;
 using FifoPtr = std::unique_ptr<AVAudioFifo, FifoFree>;
 using IoPtr = std::unique_ptr<AVIOContext, IoFree>;
+using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolFree>;
 
 // FFmpeg's own words for an error code.
 inline std::string ErrorText(int code) {

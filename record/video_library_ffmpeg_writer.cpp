@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
 #include "record/video_library_ffmpeg_sound.h"
 
 namespace dovavev::record {
@@ -17,6 +21,10 @@ constexpr std::size_t kReadPadding = 64;
 // a frame (AVI: 16 bytes in idx1 and 8 in an OpenDML index), on top of a fixed allowance.
 constexpr std::int64_t kFinishBytesPerFrame = 24;
 constexpr std::int64_t kFinishBytes = 1 << 16;
+// Rows of the encoder's pictures start on 64 bytes, as the widest vectors read them, and the
+// buffer has room past its last row for the reads that run over.
+constexpr int kPictureAlign = 64;
+constexpr int kPicturePadding = 64;
 
 }  // namespace
 
@@ -25,8 +33,10 @@ StreamWriter::StreamWriter(WriterTarget target)
       frameBytes_(static_cast<std::size_t>(target_.width) * target_.height * 3),
       packet_(av_packet_alloc()) {
     if (target_.encoder) {
-        picture_ = NewPicture();
-        if (!picture_) Fail(AVERROR(ENOMEM), "prepare the encoder's pictures");
+        const AVPixelFormat format = target_.encoder->pix_fmt;
+        pictureBytes_ = av_image_get_buffer_size(format, target_.width, target_.height, kPictureAlign);
+        if (pictureBytes_ > 0) pool_.reset(av_buffer_pool_init(pictureBytes_ + kPicturePadding, nullptr));
+        if (!pool_) Fail(AVERROR(ENOMEM), "prepare the encoder's pictures");
     }
     if (!packet_) Fail(AVERROR(ENOMEM), "prepare the packets");
     thread_ = std::thread([this] { Run(); });
@@ -38,25 +48,33 @@ double StreamWriter::SecondsOf(std::int64_t frames) const {
     return double(frames) * av_q2d(target_.frameTime);
 }
 
-FramePtr StreamWriter::NewPicture() const {
-    FramePtr picture(av_frame_alloc());
-    if (!picture) return nullptr;
-    picture->format = target_.encoder->pix_fmt;
-    picture->width = target_.width;
-    picture->height = target_.height;
-    return av_frame_get_buffer(picture.get(), 0) < 0 ? nullptr : std::move(picture);
+// A picture's planes in one buffer from the pool: buffers the encoder has let go of are used
+// again, where fresh ones would be faulted in and cleared page by page every frame.
+int StreamWriter::TakeBuffer(AVFrame& picture) const {
+    picture.format = target_.encoder->pix_fmt;
+    picture.width = target_.width;
+    picture.height = target_.height;
+    picture.buf[0] = pool_ ? av_buffer_pool_get(pool_.get()) : nullptr;
+    if (!picture.buf[0]) return AVERROR(ENOMEM);
+    const int code = av_image_fill_arrays(picture.data, picture.linesize, picture.buf[0]->data,
+                                          target_.encoder->pix_fmt, target_.width, target_.height, kPictureAlign);
+    picture.extended_data = picture.data;
+    return code < 0 ? code : 0;
 }
 
-// A picture about to be overwritten whole: its own buffer, or a new one where the encoder still
-// holds that (an encoder keeping frames to refer to), without copying what it held as
+FramePtr StreamWriter::NewPicture() const {
+    FramePtr picture(av_frame_alloc());
+    if (!picture || TakeBuffer(*picture) < 0) return nullptr;
+    return picture;
+}
+
+// A picture about to be overwritten whole: its own buffer, or another where the encoder still
+// holds that one (an encoder keeping frames to refer to), without copying what it held as
 // av_frame_make_writable would.
 int StreamWriter::Overwritable(AVFrame& picture) const {
     if (av_frame_is_writable(&picture)) return 0;
     av_frame_unref(&picture);
-    picture.format = target_.encoder->pix_fmt;
-    picture.width = target_.width;
-    picture.height = target_.height;
-    return av_frame_get_buffer(&picture, 0);
+    return TakeBuffer(picture);
 }
 
 // The rows arrive bottom-up: the conversion starts at the top one, the last in memory, and
@@ -127,9 +145,9 @@ int StreamWriter::Write(std::int64_t index, const std::uint8_t* frame, bool key)
     });
 }
 
-std::optional<YuvFrame> StreamWriter::PlanesOf(AVFrame& picture) const {
+std::optional<YuvFrame> StreamWriter::YuvLayout() const {
     YuvFrame planes;
-    switch (picture.format) {
+    switch (target_.encoder ? target_.encoder->pix_fmt : AV_PIX_FMT_NONE) {
         case AV_PIX_FMT_YUV420P:
             break;
         case AV_PIX_FMT_YUVJ420P:
@@ -145,22 +163,22 @@ std::optional<YuvFrame> StreamWriter::PlanesOf(AVFrame& picture) const {
         default:
             return std::nullopt;
     }
-    for (int p = 0; p < 3; ++p) {
-        planes.planes[p] = picture.data[p];
-        planes.strides[p] = picture.linesize[p];
-    }
-    planes.width = picture.width;
-    planes.height = picture.height;
+    planes.width = target_.width;
+    planes.height = target_.height;
     return planes;
 }
 
 int StreamWriter::WriteDrawn(std::int64_t index, FrameDrawing& draw, bool key) {
-    const bool yuv = target_.encoder && picture_ && PlanesOf(*picture_);
-    if (yuv) {
+    if (const std::optional<YuvFrame> layout = YuvLayout()) {
         return Queue(index, key, true, [&](Job& job) {
             const int code = Overwritable(*job.picture);
             if (code < 0) return code;
-            draw.DrawYuv(*PlanesOf(*job.picture));
+            YuvFrame planes = *layout;
+            for (int p = 0; p < 3; ++p) {
+                planes.planes[p] = job.picture->data[p];
+                planes.strides[p] = job.picture->linesize[p];
+            }
+            draw.DrawYuv(planes);
             return 0;
         });
     }
@@ -291,6 +309,8 @@ int StreamWriter::EncodeFrame(Job& job) {
     }
     AVFrame* picture = job.picture.get();
     if (!picture) {
+        if (!picture_) picture_ = NewPicture();
+        if (!picture_) return AVERROR(ENOMEM);
         const int code = Convert(job.frame.data(), *picture_, writerTopRow_);
         if (code < 0) return code;
         picture = picture_.get();

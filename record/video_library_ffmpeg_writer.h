@@ -7,6 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+
+extern "C" {
+#include <libavutil/buffer.h>
+}
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,14 +90,15 @@ class StreamWriter {
     // by `fill` outside the lock, and queues it: 0, or the error that stopped the writer.
     template <typename Fill>
     int Queue(std::int64_t index, bool key, bool picture, Fill fill);
-    // The encoder's pixels as YUV planes a frame can be drawn into, when they are such.
-    std::optional<YuvFrame> PlanesOf(AVFrame& picture) const;
+    // The encoder's pixels as YUV planes are laid out, when they are such (no planes yet).
+    std::optional<YuvFrame> YuvLayout() const;
     void Run();
     int Encode(Job& job);
     int EncodeFrame(Job& job);
     // Turns a bottom-up frame into the encoder's pixels in `picture`.
     int Convert(const std::uint8_t* frame, AVFrame& picture, std::vector<std::uint8_t>& topRow) const;
     FramePtr NewPicture() const;
+    int TakeBuffer(AVFrame& picture) const;
     int Overwritable(AVFrame& picture) const;
     int Flush();
     int Drain();
@@ -106,7 +111,9 @@ class StreamWriter {
     std::size_t frameBytes_;
     std::atomic<std::int64_t> packetsWritten_ = 0;  // read by the caller's thread too
     std::int64_t framesEncoded_ = 0;                // the frames handed to the encoder, by index
-    FramePtr picture_;                              // the writer's own conversions land here
+    BufferPoolPtr pool_;                            // the encoder's pictures' buffers, used again
+    int pictureBytes_ = 0;
+    FramePtr picture_;                              // the writer's own conversions land here, once it has some
     std::vector<std::uint8_t> writerTopRow_;        // for the writer's conversions
     std::vector<std::uint8_t> callerTopRow_;        // for the caller's
     std::vector<std::uint8_t> drawn_;               // a frame drawn as bytes to be converted by the caller
