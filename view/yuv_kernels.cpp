@@ -27,8 +27,13 @@ void SplitPixels(const std::uint8_t* bgr, int pixels, const Coefficients& c, std
                                                   Multiply(b, c.blue[2]));
         const auto cr =
             static_cast<std::int16_t>(Multiply(r, c.red[0]) + Multiply(g, c.red[1]) + Multiply(b, c.red[2]));
-        (k % 2 ? blueOdd : blueEven)[k / 2] = cb;
-        (k % 2 ? redOdd : redEven)[k / 2] = cr;
+        if (k % 2 == 0) {
+            blueEven[k / 2] = cb;
+            redEven[k / 2] = cr;
+        } else {
+            blueOdd[k / 2] = cb;
+            redOdd[k / 2] = cr;
+        }
     }
 }
 
