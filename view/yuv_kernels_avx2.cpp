@@ -10,8 +10,7 @@
 #include <array>
 
 // Only the kernels are built for AVX2: the choice between them runs on any processor.
-#pragma GCC push_options
-#pragma GCC target("avx2")
+#define DOVAVEV_AVX2 __attribute__((target("avx2")))
 
 namespace dovavev::view::yuv {
 
@@ -35,30 +34,32 @@ constexpr auto kBlueGather = GatherOf(0);
 constexpr auto kGreenGather = GatherOf(1);
 constexpr auto kRedGather = GatherOf(2);
 
-__m128i Load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
-__m128i Mask(const std::array<std::int8_t, 16>& mask) { return Load(mask.data()); }
+DOVAVEV_AVX2 __m128i Load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
+DOVAVEV_AVX2 __m128i Mask(const std::array<std::int8_t, 16>& mask) { return Load(mask.data()); }
 
 // One channel of sixteen pixels, as 16-bit values x 128, even pixels in the low half.
-__m256i Channel(__m128i a, __m128i b, __m128i c, const std::array<std::array<std::int8_t, 16>, 3>& gather) {
+DOVAVEV_AVX2 __m256i Channel(__m128i a, __m128i b, __m128i c,
+                             const std::array<std::array<std::int8_t, 16>, 3>& gather) {
     const __m128i bytes =
         _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, Mask(gather[0])), _mm_shuffle_epi8(b, Mask(gather[1]))),
                      _mm_shuffle_epi8(c, Mask(gather[2])));
     return _mm256_slli_epi16(_mm256_cvtepu8_epi16(bytes), 7);
 }
 
-__m256i Weigh(__m256i r, __m256i g, __m256i b, const std::int16_t* weights) {
+DOVAVEV_AVX2 __m256i Weigh(__m256i r, __m256i g, __m256i b, const std::int16_t* weights) {
     return _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhrs_epi16(r, _mm256_set1_epi16(weights[0])),
                                              _mm256_mulhrs_epi16(g, _mm256_set1_epi16(weights[1]))),
                             _mm256_mulhrs_epi16(b, _mm256_set1_epi16(weights[2])));
 }
 
-void StoreHalves(__m256i values, std::int16_t* even, std::int16_t* odd) {
+DOVAVEV_AVX2 void StoreHalves(__m256i values, std::int16_t* even, std::int16_t* odd) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(even), _mm256_castsi256_si128(values));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(odd), _mm256_extracti128_si256(values, 1));
 }
 
-void SplitPixels(const std::uint8_t* bgr, int pixels, const Coefficients& c, std::uint8_t* luma,
-                 std::int16_t* blueEven, std::int16_t* blueOdd, std::int16_t* redEven, std::int16_t* redOdd) {
+DOVAVEV_AVX2 void SplitPixels(const std::uint8_t* bgr, int pixels, const Coefficients& c, std::uint8_t* luma,
+                              std::int16_t* blueEven, std::int16_t* blueOdd, std::int16_t* redEven,
+                              std::int16_t* redOdd) {
     int k = 0;  // pairs done
     for (; 2 * k + 16 <= pixels; k += 8) {
         const std::uint8_t* at = bgr + 6 * k;
@@ -79,13 +80,16 @@ void SplitPixels(const std::uint8_t* bgr, int pixels, const Coefficients& c, std
                                redEven + k, redOdd + k);
 }
 
-__m256i Load16(const std::int16_t* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
+DOVAVEV_AVX2 __m256i Load16(const std::int16_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
 
-__m256i Tap(__m256i first, __m256i second, int tap) {
+DOVAVEV_AVX2 __m256i Tap(__m256i first, __m256i second, int tap) {
     return _mm256_mulhrs_epi16(_mm256_add_epi16(first, second), _mm256_set1_epi16(kTaps[tap]));
 }
 
-void HalveAcross(const std::int16_t* even, const std::int16_t* odd, int count, std::int16_t* out) {
+DOVAVEV_AVX2 void HalveAcross(const std::int16_t* even, const std::int16_t* odd, int count,
+                              std::int16_t* out) {
     int j = 0;
     for (; j + 16 <= count; j += 16) {
         const std::int16_t* e = even + j + 2;
@@ -100,14 +104,14 @@ void HalveAcross(const std::int16_t* even, const std::int16_t* odd, int count, s
 }
 
 // Sixteen 16-bit values with the colour offset, as rounded bytes.
-void StoreBytes(__m256i values, std::uint8_t* out) {
+DOVAVEV_AVX2 void StoreBytes(__m256i values, std::uint8_t* out) {
     const __m256i shifted = _mm256_srai_epi16(_mm256_add_epi16(values, _mm256_set1_epi16(kChromaOffset)), 6);
     const __m128i bytes =
         _mm_packus_epi16(_mm256_castsi256_si128(shifted), _mm256_extracti128_si256(shifted, 1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
 }
 
-void HalveDown(const std::int16_t* const* rows, int count, std::uint8_t* out) {
+DOVAVEV_AVX2 void HalveDown(const std::int16_t* const* rows, int count, std::uint8_t* out) {
     int j = 0;
     for (; j + 16 <= count; j += 16) {
         const __m256i sum =
@@ -122,7 +126,7 @@ void HalveDown(const std::int16_t* const* rows, int count, std::uint8_t* out) {
     PlainKernels().halveDown(rest, count - j, out + j);
 }
 
-void StoreChroma(const std::int16_t* from, int count, std::uint8_t* out) {
+DOVAVEV_AVX2 void StoreChroma(const std::int16_t* from, int count, std::uint8_t* out) {
     int j = 0;
     for (; j + 16 <= count; j += 16) StoreBytes(Load16(from + j), out + j);
     PlainKernels().storeChroma(from + j, count - j, out + j);
@@ -134,7 +138,7 @@ constexpr Kernels kWide{SplitPixels, HalveAcross, HalveDown, StoreChroma};
 
 }  // namespace dovavev::view::yuv
 
-#pragma GCC pop_options
+#undef DOVAVEV_AVX2
 
 namespace dovavev::view::yuv {
 
