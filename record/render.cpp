@@ -198,9 +198,13 @@ void PathRender::ComposeFrame(int frame, std::uint8_t* bytes) {
 
 void PathRender::ComposeFrame(int frame, const YuvFrame& planes) {
     const FrameGeometry geometry = Geometry();
-    view::YuvRows rows(planes);
-    Compose(frame, {nullptr, geometry.width, geometry.height, 0, false, &rows});
-    rows.Finish();
+    if (yuvRows_) {
+        yuvRows_->Start(planes);
+    } else {
+        yuvRows_ = std::make_unique<view::YuvRows>(planes);
+    }
+    Compose(frame, {nullptr, geometry.width, geometry.height, 0, false, yuvRows_.get()});
+    yuvRows_->Finish();
 }
 
 void PathRender::Compose(int frame, const view::PixelSurface& surface) {

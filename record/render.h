@@ -19,6 +19,10 @@
 // The render engine: a path run replayed exactly as Move runs it, by the same path model in
 // virtual time, then filmed frame by frame at exact times of run time, however long each
 // frame takes to make.
+namespace dovavev::view {
+class YuvRows;
+}
+
 namespace dovavev::record {
 
 inline constexpr std::int64_t kFrameMilliseconds = 40;           // a frame at 25 frames a second
@@ -129,6 +133,7 @@ class PathRender {
     FrameClock clock_;
     std::vector<LegSpan> legs_;  // kept only when easing
     mutable Cursor cursor_;
+    std::unique_ptr<view::YuvRows> yuvRows_;  // its buffers kept from frame to frame
 };
 
 // The top-left part of a picture, in its pixels, that the frames of a render of `list` draw

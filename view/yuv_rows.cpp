@@ -6,13 +6,24 @@ namespace dovavev::view {
 
 YuvRows::YuvRows(const YuvFrame& frame, const yuv::Kernels& kernels)
     : frame_(frame),
-      kernels_(kernels),
+      kernels_(&kernels),
       coefficients_(yuv::CoefficientsFor(frame.fullRange)),
       chromaWidth_((frame.width + 1) / 2),
       chromaHeight_(frame.chromaHalfHeight ? (frame.height + 1) / 2 : frame.height),
       bgr_(static_cast<std::size_t>(frame.width) * 3) {
     for (auto& samples : split_) samples.assign(static_cast<std::size_t>(chromaWidth_) + 2 * kPad, 0);
     across_.assign(static_cast<std::size_t>(kRows) * 2 * chromaWidth_, 0);
+}
+
+void YuvRows::Start(const YuvFrame& frame) {
+    if (frame.width != frame_.width || frame.height != frame_.height ||
+        frame.chromaHalfHeight != frame_.chromaHalfHeight || frame.fullRange != frame_.fullRange) {
+        *this = YuvRows(frame, *kernels_);
+        return;
+    }
+    frame_ = frame;
+    pending_ = -1;
+    nextDown_ = 0;
 }
 
 std::uint8_t* YuvRows::Row(int y) {
@@ -43,20 +54,20 @@ std::int16_t& YuvRows::Sample(int plane, int pixel) {
 
 void YuvRows::Convert(int y, const std::uint8_t* pixels) {
     const int width = frame_.width;
-    kernels_.splitPixels(pixels, width, coefficients_, frame_.planes[0] + y * frame_.strides[0],
-                         split_[0].data() + kPad, split_[1].data() + kPad, split_[2].data() + kPad,
-                         split_[3].data() + kPad);
+    kernels_->splitPixels(pixels, width, coefficients_, frame_.planes[0] + y * frame_.strides[0],
+                          split_[0].data() + kPad, split_[1].data() + kPad, split_[2].data() + kPad,
+                          split_[3].data() + kPad);
     for (int plane = 0; plane < 2; ++plane) {
         // The edge pixels repeated past both ends, for the taps that reach beyond them.
         for (int outside = 1; outside <= 2 * kPad; ++outside) {
             Sample(plane, -outside) = Sample(plane, 0);
             Sample(plane, width - 1 + outside) = Sample(plane, width - 1);
         }
-        kernels_.halveAcross(split_[2 * plane].data(), split_[2 * plane + 1].data(), chromaWidth_,
-                             Across(y, plane));
+        kernels_->halveAcross(split_[2 * plane].data(), split_[2 * plane + 1].data(), chromaWidth_,
+                              Across(y, plane));
         if (!frame_.chromaHalfHeight) {
-            kernels_.storeChroma(Across(y, plane), chromaWidth_,
-                                 frame_.planes[plane + 1] + y * frame_.strides[plane + 1]);
+            kernels_->storeChroma(Across(y, plane), chromaWidth_,
+                                  frame_.planes[plane + 1] + y * frame_.strides[plane + 1]);
         }
     }
     // 4:2:0: colour row k stands between rows 2k and 2k + 1 and takes rows 2k - 3 to 2k + 4.
@@ -72,8 +83,8 @@ void YuvRows::FilterDown(int chromaRow) {
             // Rows past the frame's edges repeat its first and last.
             rows[t] = Across(std::clamp(2 * chromaRow - 3 + t, 0, frame_.height - 1), plane);
         }
-        kernels_.halveDown(rows, chromaWidth_,
-                           frame_.planes[plane + 1] + chromaRow * frame_.strides[plane + 1]);
+        kernels_->halveDown(rows, chromaWidth_,
+                            frame_.planes[plane + 1] + chromaRow * frame_.strides[plane + 1]);
     }
 }
 

@@ -20,6 +20,8 @@ namespace dovavev::view {
 class YuvRows final : public FrameRows {
   public:
     explicit YuvRows(const YuvFrame& frame, const yuv::Kernels& kernels = yuv::BestKernels());
+    // Turns to another frame of the same layout, keeping the buffers: a render's next frame.
+    void Start(const YuvFrame& frame);
 
     std::uint8_t* Row(int y) override;
     bool Lend(int y, const std::uint8_t* pixels) override;
@@ -38,7 +40,7 @@ class YuvRows final : public FrameRows {
     static constexpr int kPad = 2;   // samples repeating the edge on either side of the split ones
 
     YuvFrame frame_;
-    const yuv::Kernels& kernels_;
+    const yuv::Kernels* kernels_;
     yuv::Coefficients coefficients_;
     int chromaWidth_;
     int chromaHeight_;
