@@ -10,6 +10,12 @@
 
 namespace dovavev {
 
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 namespace {
 
 std::string KindMessage(RuntimeError::Kind kind) {

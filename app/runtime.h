@@ -32,6 +32,9 @@ class RuntimeError : public std::runtime_error {
 // The blanks the number reader skips wherever they stand: blanks, tabs and line feeds.
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
+// The text without the blanks around it.
+std::string_view Trimmed(std::string_view text);
+
 // A byte that continues a UTF-8 character rather than starting one.
 inline bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
         // Read as the render reads it: only the part the frames show, where that is known.
         view::FilePictureDecoder decoder({view::ReadBmp, view::ReadWithVips});
         const record::RenderSettings settings{width, height};
-        const std::optional<view::PictureSize> reach = record::PictureReach(list.str(), settings);
+        const std::optional<view::PictureSize> reach = record::PictureReach(
+            *record::TimelineOf(list.str(), settings.Design(), settings.Motion()), settings.Output());
         std::optional<Picture> picture =
             reach ? decoder.DecodePart(argv[1], *reach) : decoder.Decode(argv[1]);
         if (!picture) return 1;

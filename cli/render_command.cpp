@@ -16,9 +16,8 @@
 #include "cli/render_options.h"
 #include "cli/render_output.h"
 #include "cli/render_progress.h"
-#include "path/list_check.h"
-#include "path/list_header.h"
-#include "path/list_lines.h"
+#include "path/checked_list.h"
+#include "path/list_intake.h"
 #include "record/recorder.h"
 #include "record/render.h"
 #include "record/video_library_ffmpeg.h"
@@ -80,9 +79,9 @@ int UsageError(const std::string& text) {
     return kUsage;
 }
 
-// The list's text, read within its bounds: what a list can hold and no more, so that a device
+// The list file's bytes, read within what a list can hold and one byte more, so that a device
 // that never ends (/dev/zero) is refused at once. Nothing, with why, when it cannot be read.
-std::optional<std::string> ReadList(const std::string& name, std::string& why) {
+std::optional<std::string> ReadListBytes(const std::string& name, std::string& why) {
     const int descriptor = name == "-" ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         why = "cannot read " + name + ": " + std::strerror(errno);
@@ -94,40 +93,24 @@ std::optional<std::string> ReadList(const std::string& name, std::string& why) {
         why = "cannot read " + name + ": " + std::strerror(EISDIR);
         return std::nullopt;
     }
-    std::string text;
+    std::string bytes;
     char buffer[1 << 16];
-    for (;;) {
+    while (bytes.size() <= path::kMostBytes) {
         const ssize_t got = read(descriptor, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) why = "cannot read " + name + ": " + std::strerror(errno);
         if (got <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > path::kMostBytes) {
-            why = "the list " + name + " is larger than 8 MB, more than a list can hold";
-            break;
-        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
     }
     if (descriptor != STDIN_FILENO) close(descriptor);
     if (!why.empty()) return std::nullopt;
-    // A UTF-8 byte order mark, which some editors put first, is not part of the first line, as
-    // in the window's "打开路径".
-    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-    // Lines as the window counts them: every line end of any kind starts a line, and a line end
-    // after the last line leaves an empty one.
-    if (path::SplitLines(text, path::LineEnds::kAny).size() > std::size_t{path::kMostLines}) {
-        why = "the list " + name +
-              " has more than 32767 lines (as the window counts them, with the empty line after a last "
-              "line end)";
-        return std::nullopt;
-    }
-    return text;
+    return bytes;
 }
 
 // The list checked line by line: refused at its first line that is not X,Y,S[,Z[,H[,D]]], or read
 // as the window reads it with a warning a line when `lenient`.
-bool ListPasses(std::string_view list, std::int32_t firstLineNumber, bool lenient) {
-    const std::vector<path::LineProblem> problems = path::CheckList(list, firstLineNumber);
-    for (const path::LineProblem& problem : problems) {
+bool ListPasses(const path::CheckedList& lines, bool lenient) {
+    for (const path::LineProblem& problem : lines.Problems()) {
         if (!lenient) {
             Fail("the list cannot be rendered: " + problem.Describe() + " (--lenient reads it so)");
             return false;
@@ -143,10 +126,7 @@ void TakeHeader(const path::ListHeader& header, RenderJob& job) {
     for (const std::string& key : header.unknownKeys) {
         Say("warning: the list's header key \"" + key + "\" is not known here and is ignored");
     }
-    if (header.frame && !job.designGiven) {
-        job.settings.designWidth = header.frame->width;
-        job.settings.designHeight = header.frame->height;
-    }
+    if (header.frame && !job.designGiven) job.design = header.frame;
     if (header.whole && !job.whole) {
         if (job.fit) {
             Say("warning: the list's whole=1 is ignored: --fit makes the picture smaller instead");
@@ -286,8 +266,6 @@ int WriteVideo(const RenderJob& job, record::PathRender& render, RenderOutput& o
     }
     // The sound is opened and tried before any frame: a sound that cannot be used leaves nothing.
     record::VideoSettings settings = job.video;
-    settings.width = render.Geometry().width;
-    settings.height = render.Geometry().height;
     settings.sound.clipSeconds = render.FrameCount() * render.Clock().FrameSeconds();
     if (video.OpenVideo(file, settings, &compressed) != 0) {
         const std::string reason = video.LastError();
@@ -323,40 +301,39 @@ int RunRenderCommand(int argc, char** argv) {
                           " file; for " + extension + " use " + SuitedTo(output->Container()));
     }
     std::string why;
-    const std::optional<std::string> text = ReadList(job.list, why);
-    if (!text) return Fail(why);
-    path::HeaderProblem headerProblem;
-    const std::optional<path::HeadedList> headed = path::SplitHeader(*text, headerProblem);
-    if (!headed) return Fail("the list cannot be rendered: " + headerProblem.Describe());
-    TakeHeader(headed->header, job);
-    job.settings.firstLineNumber = headed->firstLineNumber;
-    const std::string list(headed->lines);
-    if (list.find_first_not_of(" \t\r\n") != std::string::npos &&
-        !ListPasses(list, headed->firstLineNumber, job.lenient)) {
-        return kFailed;
+    const std::optional<std::string> bytes = ReadListBytes(job.list, why);
+    if (!bytes) return Fail(why);
+    path::ListRefusal listRefusal;
+    const std::optional<path::ListFile> taken = path::TakeList(*bytes, listRefusal);
+    if (!taken) return Fail(listRefusal.Describe(job.list));
+    TakeHeader(taken->header, job);
+    const path::CheckedList lines(taken->list, taken->firstLineNumber);
+    if (!lines.Blank() && !ListPasses(lines, job.lenient)) return kFailed;
+    const path::FrameExtent frame{job.video.width, job.video.height};
+    // The list's faults are said after the picture's, which are the first a person meets.
+    std::shared_ptr<const path::Timeline> timeline;
+    std::string listFault;
+    try {
+        timeline = record::TimelineOf(lines, job.design.value_or(frame), job.motion);
+    } catch (const record::RenderError& error) {
+        listFault = error.what();
     }
     // A stop asked for while a whole picture's halvings are made ends the render before it writes.
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, NoteStop);
     std::optional<view::PictureSize> reach;
-    if (!job.whole && !job.fit) reach = record::PictureReach(list, job.settings);
+    if (timeline && !job.whole && !job.fit) reach = record::PictureReach(*timeline, frame);
     const std::optional<LoadedPicture> picture = LoadPicture(job, reach, why);
     if (stopSignal) {
         std::fprintf(stderr, "dovavev render: stopped before the first frame; nothing was written\n");
         return 128 + stopSignal;
     }
     if (!picture) return Fail(why);
-
-    try {
-        std::optional<record::PathRender> render;
-        if (picture->whole) {
-            render.emplace(picture->whole, list, job.settings);
-        } else {
-            render.emplace(picture->picture, list, job.settings);
-        }
-        return WriteVideo(job, *render, *output);
-    } catch (const record::RenderError& error) {
-        return Fail("the list cannot be rendered: " + std::string(error.what()));
-    }
+    if (!timeline) return Fail("the list cannot be rendered: " + listFault);
+    record::PathRender render(timeline,
+                              picture->whole ? record::RenderPicture::Whole(picture->whole)
+                                             : record::RenderPicture::Loaded(picture->picture),
+                              frame);
+    return WriteVideo(job, render, *output);
 }
 
 }  // namespace dovavev::cli

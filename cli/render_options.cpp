@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/runtime.h"
 #include "cli/command_options.h"
 #include "path/list_header.h"
 #include "view/whole_picture.h"
@@ -195,15 +196,8 @@ std::string SuitedTo(unsigned container) {
 
 namespace {
 
-// The text without the blanks around it.
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\n");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
-}
-
 // A whole number within [low, high], blanks around it allowed.
-bool ReadNumber(std::string_view text, int low, int high, int& value) {
+bool ReadWholeNumber(std::string_view text, int low, int high, int& value) {
     text = Trimmed(text);
     if (text.starts_with('+')) text.remove_prefix(1);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -231,17 +225,16 @@ std::string ReadFrameSize(const CommandOptions& parser, RenderJob& job) {
     const std::string given = parser.Value("size");
     const std::optional<path::FrameExtent> size = path::ReadFrameExtent(given);
     if (!size) return "--size " + given + ": give WxH, each from 16 to 4096";
-    job.settings.width = size->width;
-    job.settings.height = size->height;
-    if (job.settings.width % 4 != 0) {  // rows of W x 3 bytes, a multiple of 4
+    job.video.width = size->width;
+    job.video.height = size->height;
+    if (job.video.width % 4 != 0) {  // rows of W x 3 bytes, a multiple of 4
         return "--size " + given +
                ": the width must be a multiple of 4, so that a frame's rows need no filler";
     }
     if (!parser.IsSet("frame")) return "";
     const std::optional<path::FrameExtent> design = path::ReadFrameExtent(parser.Value("frame"));
     if (!design) return "--frame " + parser.Value("frame") + ": give WxH, each from 16 to 4096";
-    job.settings.designWidth = design->width;
-    job.settings.designHeight = design->height;
+    job.design = design;
     job.designGiven = true;
     return "";
 }
@@ -250,37 +243,39 @@ std::string ReadFrameRate(const CommandOptions& parser, RenderJob& job) {
     const std::string given = parser.Value("fps");
     for (const std::int64_t frames : {24000, 30000, 60000}) {
         if (given == std::to_string(frames) + "/1001") {
-            job.settings.rate = {frames, 1001};
+            job.motion.rate = {frames, 1001};
             return "";
         }
     }
     int frames = 0;
-    if (!ReadNumber(given, 1, 120, frames)) {
+    if (!ReadWholeNumber(given, 1, 120, frames)) {
         return "--fps " + given +
                ": give a whole number from 1 to 120, or 24000/1001, 30000/1001 or 60000/1001";
     }
-    job.settings.rate = {frames, 1};
+    job.motion.rate = {frames, 1};
     return "";
 }
 
 // The pace, the clip's length and how frames show the run.
 std::string ReadMotion(const CommandOptions& parser, RenderJob& job) {
-    job.settings.highSpeed = parser.IsSet("high");
+    const bool high = parser.IsSet("high");
     if (parser.IsSet("smooth") && parser.IsSet("stepped"))
         return "--smooth and --stepped contradict each other";
-    job.settings.smooth = !parser.IsSet("stepped");
-    job.settings.ease = parser.IsSet("ease");
+    job.motion.smooth = !parser.IsSet("stepped");
+    job.motion.ease = parser.IsSet("ease");
+    int stepPixels = 0;
     if (parser.IsSet("step")) {
-        if (job.settings.highSpeed) return "--step and --high both set the pace: give one";
-        if (!ReadNumber(parser.Value("step"), 1, kLargestStep, job.settings.stepPixels)) {
+        if (high) return "--step and --high both set the pace: give one";
+        if (!ReadWholeNumber(parser.Value("step"), 1, kLargestStep, stepPixels)) {
             return "--step " + (parser.Value("step")) + ": give whole pixels from 1 to 20";
         }
     }
+    job.motion.stepSize = record::StepSizeOf(high, stepPixels);
     if (parser.IsSet("duration")) {
         const std::optional<double> seconds =
             ReadDecimal(parser.Value("duration"), kShortestClip, kLongestClip);
         if (!seconds) return "--duration " + (parser.Value("duration")) + ": give seconds from 0.1 to 36000";
-        job.settings.clipMilliseconds = std::llround(*seconds * 1000);
+        job.motion.clipMilliseconds = std::llround(*seconds * 1000);
     }
     return ReadFrameRate(parser, job);
 }
@@ -289,7 +284,7 @@ std::string ReadCompressor(const CommandOptions& parser, RenderJob& job) {
     const record::Compressor* compressor = record::FindCompressorNamed((parser.Value("codec")));
     job.video.codec = compressor;
     if (!compressor) return "--codec " + (parser.Value("codec")) + ": use " + Names();
-    if (compressor->evenSize && job.settings.height % 2 != 0) {
+    if (compressor->evenSize && job.video.height % 2 != 0) {
         return std::string(compressor->name) + " needs an even height: --size " + (parser.Value("size"));
     }
     return "";
@@ -354,9 +349,9 @@ std::string ReadX264Choices(const CommandOptions& parser, RenderJob& job) {
 std::string ReadEncoderChoices(const CommandOptions& parser, RenderJob& job) {
     record::VideoSettings& video = job.video;
     video.rendered = true;
-    video.rate = job.settings.rate;
+    video.rate = job.motion.rate;
     int number = 0;
-    if (!ReadNumber(parser.Value("quality"), 0, 100, number)) return "--quality: give 0 to 100";
+    if (!ReadWholeNumber(parser.Value("quality"), 0, 100, number)) return "--quality: give 0 to 100";
     video.quality = number / 100.0;
     // H.264 gets the render's default quality, which matches ffmpeg's default output, unless
     // one is asked for.
@@ -365,11 +360,12 @@ std::string ReadEncoderChoices(const CommandOptions& parser, RenderJob& job) {
     }
     if (const std::string wrong = ReadX264Choices(parser, job); !wrong.empty()) return wrong;
     if (parser.IsSet("keyint")) {
-        if (!ReadNumber(parser.Value("keyint"), 1, 10000, number)) return "--keyint: give 1 to 10000";
+        if (!ReadWholeNumber(parser.Value("keyint"), 1, 10000, number)) return "--keyint: give 1 to 10000";
         video.keyFrameEvery = number;
     }
     if (parser.IsSet("bitrate")) {
-        if (!ReadNumber(parser.Value("bitrate"), 1, 1000000, number)) return "--bitrate: give 1 to 1000000";
+        if (!ReadWholeNumber(parser.Value("bitrate"), 1, 1000000, number))
+            return "--bitrate: give 1 to 1000000";
         video.bytesPerSecond = std::int64_t{number} * 1024;
     }
     return "";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,15 +14,17 @@ struct RenderJob {
     std::string picture;
     std::string list;  // "-" reads standard input
     std::string output;
-    record::RenderSettings settings;
+    path::Motion motion;
+    // The frame the path was made in: --frame, else the list's header, else the output's.
+    std::optional<path::FrameExtent> design;
     bool designGiven = false;  // --frame: the design frame, before any the list's header names
-    bool fit = false;      // the picture made smaller to fit 3000 x 2400 first
-    bool whole = false;    // the whole picture at full resolution, with no cut
-    bool quiet = false;    // no progress line
-    bool lenient = false;  // the list read as the window reads it, with warnings
-    // The compressor and its choices, and the sound track (its file, or "" for none, and the
-    // seconds it fades out over at the clip's end); the frame size and the clip's length are
-    // the render's.
+    bool fit = false;          // the picture made smaller to fit 3000 x 2400 first
+    bool whole = false;        // the whole picture at full resolution, with no cut
+    bool quiet = false;        // no progress line
+    bool lenient = false;      // the list read as the window reads it, with warnings
+    // The frame in pixels, the compressor and its choices, and the sound track (its file, or ""
+    // for none, and the seconds it fades out over at the clip's end); the clip's length is the
+    // render's.
     record::VideoSettings video;
 };
 

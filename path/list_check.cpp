@@ -14,12 +14,6 @@ namespace {
 constexpr int kSlowest = 1;
 constexpr int kFastest = 10;
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 std::vector<std::string_view> Fields(std::string_view line) {
     std::vector<std::string_view> fields;
     for (std::size_t start = 0;;) {
@@ -59,18 +53,14 @@ std::string WhyRefused(std::string_view line) {
 }
 
 // The fields as the window reads them, for a person to compare with what was meant.
-std::string WindowReading(std::string_view line) {
-    try {
-        const Waypoint w = ReadWaypoint(line.substr(0, std::min(line.size(), kLineCapacity)));
-        std::string text =
-            "X " + DoubleText(w.x) + ", Y " + DoubleText(w.y) + ", speed " + DoubleText(w.speed);
-        if (w.zoom != 1) text += ", zoom " + DoubleText(w.zoom);
-        if (w.hold != 0 || !w.holdGiven) text += ", hold " + DoubleText(w.hold);
-        if (w.legSeconds) text += ", leg " + DoubleText(*w.legSeconds) + " s";
-        return text;
-    } catch (const RuntimeError&) {
-        return "a number too large to read";
-    }
+std::string WindowReading(const Waypoint* read) {
+    if (!read) return "a number too large to read";
+    const Waypoint& w = *read;
+    std::string text = "X " + DoubleText(w.x) + ", Y " + DoubleText(w.y) + ", speed " + DoubleText(w.speed);
+    if (w.zoom != 1) text += ", zoom " + DoubleText(w.zoom);
+    if (w.hold != 0 || !w.holdGiven) text += ", hold " + DoubleText(w.hold);
+    if (w.legSeconds) text += ", leg " + DoubleText(*w.legSeconds) + " s";
+    return text;
 }
 
 }  // namespace
@@ -80,18 +70,41 @@ std::string LineProblem::Describe() const {
            windowReads;
 }
 
+std::optional<LineProblem> CheckLine(std::string_view line, std::int32_t number, const Waypoint* readAs) {
+    std::string why = WhyRefused(line);
+    if (why.empty()) return std::nullopt;
+    return LineProblem{number, std::string(line), std::move(why), WindowReading(readAs)};
+}
+
+namespace {
+
+// The waypoint the window reads a line as, or nothing for a number beyond any type.
+std::optional<Waypoint> ReadAsTheWindowDoes(std::string_view line) {
+    try {
+        return ReadWaypoint(ReadableLine(line));
+    } catch (const RuntimeError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::size_t CheckedLineCount(const std::vector<std::string_view>& lines) {
+    std::size_t count = lines.size();
+    if (count > 1 && lines[count - 1].empty()) --count;  // the text ends with its last line
+    if (count > 1 && lines[count - 1].empty()) --count;  // one trailing empty line
+    return count;
+}
+
 std::vector<LineProblem> CheckList(std::string_view list, std::int32_t firstLineNumber) {
     // Lines end in LF, CR LF or a lone CR, as the render reads them.
-    std::vector<std::string_view> lines = SplitLines(list, LineEnds::kAny);
-    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();  // the text ends with its last line
-    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();  // one trailing empty line
+    const std::vector<std::string_view> lines = SplitLines(list, LineEnds::kAny);
     std::vector<LineProblem> problems;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string why = WhyRefused(lines[i]);
-        if (!why.empty()) {
-            problems.push_back({static_cast<std::int32_t>(i) + firstLineNumber, std::string(lines[i]), why,
-                                WindowReading(lines[i])});
-        }
+    for (std::size_t i = 0; i < CheckedLineCount(lines); ++i) {
+        const std::int32_t number = static_cast<std::int32_t>(i) + firstLineNumber;
+        if (WhyRefused(lines[i]).empty()) continue;
+        const std::optional<Waypoint> read = ReadAsTheWindowDoes(lines[i]);
+        problems.push_back(*CheckLine(lines[i], number, read ? &*read : nullptr));
     }
     return problems;
 }

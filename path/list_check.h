@@ -1,18 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "path/list_intake.h"
+#include "path/waypoint.h"
 
 // A list checked before it is rendered: every line must be what the window's Set writes or a
 // person would type for it, so that a typo is found instead of rendered as the window's
 // forgiving reading takes it.
 namespace dovavev::path {
-
-// The most a list to render may hold.
-inline constexpr std::int32_t kMostLines = 32767;
-inline constexpr std::size_t kMostBytes = std::size_t{8} << 20;
 
 // A line the check refuses: its number from 1, its text, why, and how the window reads it.
 struct LineProblem {
@@ -25,6 +25,14 @@ struct LineProblem {
     // commas; the window reads it as X -3000, Y 5, speed 5.
     std::string Describe() const;
 };
+
+// Line `line`, numbered `number`, checked: its problem, or nothing when it passes. `readAs` is
+// the waypoint the window reads it as, where it has been read (a number beyond any type: null).
+std::optional<LineProblem> CheckLine(std::string_view line, std::int32_t number, const Waypoint* readAs);
+
+// The lines the check looks at: all but the empty line after a last line end, and one trailing
+// empty line before it.
+std::size_t CheckedLineCount(const std::vector<std::string_view>& lines);
 
 // Each line must read as numbers separated by commas, blanks allowed around them: X, Y and a
 // speed from 1 to 10, then the zoom, the hold and the leg's length where given. One trailing empty line is

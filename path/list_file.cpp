@@ -1,34 +1,11 @@
 #include "path/list_file.h"
 
 #include "app/form.h"
-#include "path/list_check.h"
 #include "path/list_lines.h"
 
 namespace dovavev::path {
 
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// Whether the bytes are UTF-8 text: well formed, with no control character but tab and the
-// line ends.
-bool IsText(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[at]);
-        if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') return false;
-        const std::size_t length = lead < 0x80                   ? 1
-                                   : lead >= 0xF0 && lead < 0xF5 ? 4
-                                   : lead >= 0xE0                ? 3
-                                   : lead >= 0xC2 && lead < 0xE0 ? 2
-                                                                 : 0;
-        if (length == 0 || at + length > bytes.size()) return false;
-        for (std::size_t i = 1; i < length; ++i) {
-            if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0) != 0x80) return false;
-        }
-        at += length;
-    }
-    return true;
-}
 
 void Tell(Form1& form, const std::string& text) {
     form.platform.messages.Show(text, kWarningIcon, kAppTitle);
@@ -46,25 +23,6 @@ std::string ListText(std::string_view text) {
         first = false;
     }
     return lines;
-}
-
-std::optional<ListFile> ListFromFile(std::string_view bytes, std::string& why) {
-    if (bytes.size() > kMostBytes) {
-        why = "路径文件太大，超过 8 MB";
-        return std::nullopt;
-    }
-    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-    if (!IsText(bytes)) {
-        why = "这不是一个 UTF-8 文本文件";
-        return std::nullopt;
-    }
-    HeaderProblem problem;
-    const std::optional<HeadedList> headed = SplitHeader(bytes, problem);
-    if (!headed) {
-        why = problem.DescribeChinese();
-        return std::nullopt;
-    }
-    return ListFile{headed->header, ListText(headed->lines)};
 }
 
 std::string ListFileText(const Form1& form) {

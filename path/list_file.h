@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "path/list_header.h"
+#include "path/list_intake.h"
 
 namespace dovavev {
 class Form1;
@@ -20,18 +20,6 @@ inline constexpr const char* kSaveListCaption = "保存路径";
 // The text with every line ending in CR LF, as the list's text box holds it: a lone LF or CR
 // becomes CR LF.
 std::string ListText(std::string_view text);
-
-// A list file as the window takes it: its header, and its lines with CR LF line ends.
-struct ListFile {
-    ListHeader header;
-    std::string list;
-};
-
-// A list file's bytes as the list takes them: a UTF-8 byte order mark dropped, the header
-// parted from the lines, line ends made CR LF. Nothing, with why (in the window's words),
-// when the file is larger than a list can hold, is not UTF-8 text, or has a header that
-// cannot be read or stands after the first line.
-std::optional<ListFile> ListFromFile(std::string_view bytes, std::string& why);
 
 // The text a list file holds for the window's list: a header naming the frame chosen (and
 // whole=1 where "整幅图片" is ticked), then the list as it stands.

@@ -39,6 +39,16 @@ std::vector<std::string_view> SplitLines(std::string_view text, LineEnds ends) {
     }
 }
 
+std::int32_t CountLines(std::string_view text) {
+    std::int64_t count = 1;
+    for (std::size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
+         at = text.find_first_of("\r\n", at)) {
+        at += text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+        ++count;
+    }
+    return static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
+}
+
 std::string ReadableLine(std::string_view line) {
     line = line.substr(0, std::min(line.size(), kLineCapacity));
     line = line.substr(0, std::min(line.find('\0'), line.size()));

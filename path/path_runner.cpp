@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/form.h"
+#include "path/list_lines.h"
 
 namespace dovavev::path {
 

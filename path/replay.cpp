@@ -6,7 +6,13 @@
 namespace dovavev::path {
 
 Replay::Replay(std::string_view list, std::int16_t stepSize, double frameRadius)
-    : lines_(list), frameRadius_(frameRadius) {
+    : text_(std::in_place, list), lines_(*text_), frameRadius_(frameRadius) {
+    run_.SetStepSize(stepSize);
+    run_.Begin(now_.at, timer_, lines_, frameRadius_);
+}
+
+Replay::Replay(const WaypointSource& lines, std::int16_t stepSize, double frameRadius)
+    : lines_(lines), frameRadius_(frameRadius) {
     run_.SetStepSize(stepSize);
     run_.Begin(now_.at, timer_, lines_, frameRadius_);
 }

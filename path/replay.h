@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <optional>
+#include <string_view>
 
+#include "path/list_lines.h"
 #include "path/run.h"
 
 // A run of a list replayed in virtual time, tick after tick, by the very rules the window's
@@ -22,6 +24,10 @@ class Replay {
     // it must outlive the replay) in steps of `stepSize` twips, in a frame whose half
     // diagonal is `frameRadius` twips. Raises the RuntimeError that stops its Start.
     Replay(std::string_view list, std::int16_t stepSize, double frameRadius);
+    // The same over lines read before (which must outlive the replay).
+    Replay(const WaypointSource& lines, std::int16_t stepSize, double frameRadius);
+    Replay(const Replay&) = delete;
+    Replay& operator=(const Replay&) = delete;
 
     const Sample& Now() const { return now_; }
     bool Running() const { return timer_.enabled; }
@@ -36,7 +42,8 @@ class Replay {
     bool Next();
 
   private:
-    ListLines lines_;
+    std::optional<ListLines> text_;  // the list's text, when the replay reads it line by line
+    const WaypointSource& lines_;
     Run run_;
     RunTimer timer_;
     double frameRadius_;

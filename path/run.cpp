@@ -25,14 +25,13 @@ void Run::BeginHold(RunTimer& timer, std::int64_t milliseconds) {
     timer.restarted = true;
 }
 
-void Run::Begin(Position& at, RunTimer& timer, const ListLines& lines, double frameRadius) {
+void Run::Begin(Position& at, RunTimer& timer, const WaypointSource& lines, double frameRadius) {
     legIndex_ = 0;
     waypointCount_ = ToInteger(lines.Count());
-    currentLine_ = lines.Line(0);
     // One trailing empty line is not a waypoint.
-    if (lines.Line(waypointCount_ - 1).empty()) --waypointCount_;
+    if (lines.Empty(waypointCount_ - 1)) --waypointCount_;
 
-    target_ = ReadWaypoint(currentLine_);
+    target_ = lines.Read(0);
     RequireUsable(target_);
     leg_.startX = target_.x;
     leg_.startY = target_.y;
@@ -52,12 +51,11 @@ void Run::Begin(Position& at, RunTimer& timer, const ListLines& lines, double fr
     }
 }
 
-void Run::NextLeg(RunTimer& timer, const ListLines& lines, double frameRadius) {
+void Run::NextLeg(RunTimer& timer, const WaypointSource& lines, double frameRadius) {
     legIndex_ = ToInteger(legIndex_ + 1.0);
-    currentLine_ = lines.Line(legIndex_);
     // The waypoint the leg leaves says how long it lasts, where it says so.
     const std::int64_t milliseconds = LegMilliseconds(target_);
-    target_ = ReadWaypoint(currentLine_);
+    target_ = lines.Read(legIndex_);
     RequireUsable(target_);
     leg_ = StartLeg(leg_.startX, leg_.startY, leg_.targetZoom, target_, stepSize_, frameRadius, milliseconds);
     if (leg_.Timed()) ShortenForTimedLeg(timer);
@@ -80,7 +78,7 @@ void Run::Redirect(double startX, double startY, double targetX, double targetY)
     leg_.targetY = targetY;
 }
 
-TickReport Run::HoldTick(RunTimer& timer, const ListLines& lines, double frameRadius) {
+TickReport Run::HoldTick(RunTimer& timer, const WaypointSource& lines, double frameRadius) {
     holdLeft_ -= timer.interval;
     if (holdLeft_ > 0) {
         const std::int32_t regular = Timer::CheckedInterval(TickInterval(legSpeed_));
@@ -99,7 +97,7 @@ TickReport Run::HoldTick(RunTimer& timer, const ListLines& lines, double frameRa
 }
 
 // The picture on the leg's target; then the next leg, a hold, or the end of the run.
-TickReport Run::Arrive(Position& at, RunTimer& timer, const ListLines& lines, double frameRadius) {
+TickReport Run::Arrive(Position& at, RunTimer& timer, const WaypointSource& lines, double frameRadius) {
     at.left = ToSingle(leg_.targetX);
     at.top = ToSingle(leg_.targetY);
     at.zoom = leg_.targetZoom;
@@ -123,7 +121,7 @@ TickReport Run::Arrive(Position& at, RunTimer& timer, const ListLines& lines, do
     return {true, true, false};
 }
 
-TickReport Run::Tick(Position& at, RunTimer& timer, const ListLines& lines, double frameRadius) {
+TickReport Run::Tick(Position& at, RunTimer& timer, const WaypointSource& lines, double frameRadius) {
     if (holdLeft_ > 0) return HoldTick(timer, lines, frameRadius);
     if (leg_.Timed()) {
         if (TimedTick(leg_, at, timer.interval) == TickResult::kStepped) {

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "path/leg.h"
-#include "path/list_lines.h"
-#include "path/waypoint.h"
+#include "path/waypoint_source.h"
 
 // A run of the path, leg after leg, one tick at a time: the rules the window's Move follows
 // and the render replays. The run is a value of its own; where the picture stands and the
@@ -43,16 +41,16 @@ class Run {
     // (a speed of 0, a field that overflows, a zoom out of range, an interval a timer
     // refuses), having done what it did before it. `frameRadius` is half the frame's
     // diagonal in twips, which paces the zoom.
-    void Begin(Position& at, RunTimer& timer, const ListLines& lines, double frameRadius);
+    void Begin(Position& at, RunTimer& timer, const WaypointSource& lines, double frameRadius);
 
     // The next leg: its line read as the target, its steps worked out, the timer started.
-    void NextLeg(RunTimer& timer, const ListLines& lines, double frameRadius);
+    void NextLeg(RunTimer& timer, const WaypointSource& lines, double frameRadius);
 
     // One tick: a step, an arrival, or a tick of a hold, through which the timer keeps
     // ticking with the picture standing still; a hold ends exactly its length after it
     // began. Raises when the next leg cannot start (the run then ends where it stands),
     // having done what it did before it.
-    TickReport Tick(Position& at, RunTimer& timer, const ListLines& lines, double frameRadius);
+    TickReport Tick(Position& at, RunTimer& timer, const WaypointSource& lines, double frameRadius);
 
     // A press on the picture while a leg is under way takes the leg over: it goes on from
     // `start` toward `target` (the drag's anchor, in the same record on screen), with the
@@ -70,7 +68,6 @@ class Run {
 
     std::int16_t LegIndex() const { return legIndex_; }  // line index of the leg's target
     std::int16_t WaypointCount() const { return waypointCount_; }
-    const std::string& CurrentLine() const { return currentLine_; }  // the text of line LegIndex
     const Leg& CurrentLeg() const { return leg_; }
     std::int64_t HoldLeft() const { return holdLeft_; }  // ms still to stay; 0 while moving
 
@@ -78,12 +75,11 @@ class Run {
     void SetTickInterval(RunTimer& timer) const;
     void ShortenForTimedLeg(RunTimer& timer) const;
     void BeginHold(RunTimer& timer, std::int64_t milliseconds);
-    TickReport HoldTick(RunTimer& timer, const ListLines& lines, double frameRadius);
-    TickReport Arrive(Position& at, RunTimer& timer, const ListLines& lines, double frameRadius);
+    TickReport HoldTick(RunTimer& timer, const WaypointSource& lines, double frameRadius);
+    TickReport Arrive(Position& at, RunTimer& timer, const WaypointSource& lines, double frameRadius);
 
     Leg leg_;
     Waypoint target_;  // the waypoint line LegIndex reads as, read once when its leg starts
-    std::string currentLine_;
     std::int16_t waypointCount_ = 0;
     std::int16_t legIndex_ = 0;
     std::int16_t legSpeed_ = 1;

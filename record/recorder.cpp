@@ -65,17 +65,25 @@ std::string NumberedName(const std::string& name, int attempt) {
     return name.substr(0, dot) + "-" + std::to_string(attempt) + name.substr(dot);
 }
 
+// Tries `name`, then the numbered ones after it, while `attempt` answers that the name is
+// taken: the answer to the last try.
+template <typename Attempt>
+std::int32_t UntilANameIsFree(const std::string& name, Attempt attempt) {
+    for (int number = 1;; ++number) {
+        const std::int32_t result = attempt(NumberedName(name, number));
+        if (result != kFileExists || number == kMaxNameAttempts) return result;
+    }
+}
+
 // Steps 2 to 4: a new file named from the date and time. A recording never replaces a file:
 // while the name is taken, the next numbered one is tried.
 bool OpenFile(Form1& form, Recording& r) {
     const std::string name = VideoFileName(form.platform.dateTime.Date(), form.platform.dateTime.Time());
-    for (int attempt = 1;; ++attempt) {
-        const std::string candidate = NumberedName(name, attempt);
+    r.result = UntilANameIsFree(name, [&](const std::string& candidate) {
         form.SetCaption(kRecordingCaption + candidate);
         r.name = candidate;
-        r.result = r.video.FileOpen(&r.file, candidate, kWriteCreate);
-        if (r.result != kFileExists || attempt == kMaxNameAttempts) break;
-    }
+        return r.video.FileOpen(&r.file, candidate, kWriteCreate);
+    });
     return r.result == 0 || r.Failed(kOpenFile);
 }
 
@@ -83,15 +91,14 @@ bool OpenFile(Form1& form, Recording& r) {
 // that is taken, as a new file's would be.
 bool RenameToMp4(Form1& form, Recording& r) {
     const std::string name = r.name.substr(0, r.name.rfind('.')) + ".mp4";
-    for (int attempt = 1;; ++attempt) {
-        const std::string candidate = NumberedName(name, attempt);
-        r.result = r.video.FileRename(r.file, candidate);
-        if (r.result == 0) {
+    r.result = UntilANameIsFree(name, [&](const std::string& candidate) {
+        const std::int32_t result = r.video.FileRename(r.file, candidate);
+        if (result == 0) {
             r.name = candidate;
             form.SetCaption(kRecordingCaption + candidate);
         }
-        if (r.result != kFileExists || attempt == kMaxNameAttempts) break;
-    }
+        return result;
+    });
     return r.result == 0 || r.Failed(kOpenFile);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/video_library.h"
-#include "record/frame_clock.h"
+#include "path/frame_clock.h"
 #include "record/frame_grabber.h"
 
 namespace dovavev {
@@ -15,6 +15,8 @@ class Form1;
 // Record (`Command6`): films the viewport into an AVI file while a path run goes, at most
 // one frame every 40 ms, each written as a key frame of a 25 frames-a-second stream.
 namespace dovavev::record {
+
+using path::FrameRate;
 
 inline constexpr const char* kRecordingCaption = "正在录像，保存视频文件：";
 inline constexpr const char* kErrorText = "错误res:";

@@ -2,194 +2,74 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
-#include "app/runtime.h"
-#include "path/list_file.h"
+#include "path/checked_list.h"
 #include "view/gliding.h"
 #include "view/picture_levels.h"
 #include "view/picture_loading.h"
+#include "view/viewport_picture.h"
 #include "view/yuv_rows.h"
 
 namespace dovavev::record {
 
-namespace {
-
-// What stopped the Start, in the list's terms.
-std::string WhyNotStarted(const RuntimeError& error, const std::string& list) {
-    if (list.find_first_not_of(" \t\r\n") == std::string::npos) return "the list is empty";
-    switch (error.kind()) {
-        case RuntimeError::Kind::DivisionByZero:
-            return "the first line's speed is 0";
-        case RuntimeError::Kind::InvalidPropertyValue:
-            return "the first line's speed gives no tick interval from 1 to 65535 ms";
-        case RuntimeError::Kind::Overflow:
-            return "a number in the list is too large, or it has more than 32767 lines";
-        default:
-            return error.what();
-    }
-}
-
-}  // namespace
-
-std::int16_t RenderSettings::StepSize() const {
+std::int16_t StepSizeOf(bool highSpeed, int stepPixels) {
     if (stepPixels > 0) return static_cast<std::int16_t>(stepPixels * kTwipsPerPixel);
     return highSpeed ? path::kHighStep : path::kNormalStep;
 }
 
+std::int16_t RenderSettings::StepSize() const { return StepSizeOf(highSpeed, stepPixels); }
+
+std::shared_ptr<const path::Timeline> TimelineOf(const std::string& list, path::FrameExtent design,
+                                                 const path::Motion& motion, std::int32_t firstLineNumber) {
+    return TimelineOf(path::CheckedList(list, firstLineNumber), design, motion);
+}
+
+std::shared_ptr<const path::Timeline> TimelineOf(const path::CheckedList& lines, path::FrameExtent design,
+                                                 const path::Motion& motion) {
+    // A line whose zoom or hold a run cannot use would end the run there, on screen; a render
+    // refuses the list instead, naming the line.
+    if (const std::string unusable = lines.FirstUnusable(); !unusable.empty()) throw RenderError(unusable);
+    return std::make_shared<const path::Timeline>(lines, design, motion);
+}
+
 // The frame the window would show for these choices: the picture loaded into the image box
 // with its cut, the frame size chosen, and the marker hidden, as a run hides it.
-PathRender::PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings)
-    : settings_(settings),
-      picture_(std::move(picture)),
-      list_(path::ListText(list)),
-      clock_(settings.rate, 0) {
-    const view::BoxSize box = view::LoadedBoxSize(picture_.get());
-    if (picture_ && picture_->whole) {
-        source_ = picture_->whole;  // a whole picture is read as frames need it
-    } else if (picture_) {
-        source_ = std::make_shared<view::PictureLevels>(picture_, view::layers::PixelOf(box.width),
-                                                        view::layers::PixelOf(box.height));
-    }
-    Prepare(box.width, box.height);
+RenderPicture RenderPicture::Loaded(PicturePtr picture) {
+    const view::BoxSize box = view::LoadedBoxSize(picture.get());
+    if (picture && picture->whole) return {picture->whole, box.width, box.height};  // read as frames need it
+    if (!picture) return {nullptr, box.width, box.height};
+    return {std::make_shared<view::PictureLevels>(picture, view::layers::PixelOf(box.width),
+                                                  view::layers::PixelOf(box.height)),
+            box.width, box.height};
 }
+
+RenderPicture RenderPicture::Whole(std::shared_ptr<view::PictureSource> source) {
+    const double width = source->Width() * kTwipsPerPixel, height = source->Height() * kTwipsPerPixel;
+    return {std::move(source), width, height};
+}
+
+PathRender::PathRender(std::shared_ptr<const path::Timeline> timeline, RenderPicture picture,
+                       path::FrameExtent output)
+    : timeline_(std::move(timeline)), output_(output), source_(std::move(picture.source)) {
+    scene_.frameWidth = static_cast<float>(output.width * kTwipsPerPixel);
+    scene_.frameHeight = static_cast<float>(output.height * kTwipsPerPixel);
+    scene_.boxWidth = static_cast<float>(picture.boxWidth);
+    scene_.boxHeight = static_cast<float>(picture.boxHeight);
+    scene_.source = source_.get();
+}
+
+PathRender::PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings)
+    : PathRender(TimelineOf(list, settings.Design(), settings.Motion(), settings.firstLineNumber),
+                 RenderPicture::Loaded(std::move(picture)), settings.Output()) {}
 
 PathRender::PathRender(std::shared_ptr<view::PictureSource> source, const std::string& list,
                        const RenderSettings& settings)
-    : settings_(settings), source_(std::move(source)), list_(path::ListText(list)), clock_(settings.rate, 0) {
-    Prepare(source_->Width() * kTwipsPerPixel, source_->Height() * kTwipsPerPixel);
-}
-
-void PathRender::Prepare(double boxWidth, double boxHeight) {
-    scene_.frameWidth = static_cast<float>(settings_.width * kTwipsPerPixel);
-    scene_.frameHeight = static_cast<float>(settings_.height * kTwipsPerPixel);
-    scene_.boxWidth = static_cast<float>(boxWidth);
-    scene_.boxHeight = static_cast<float>(boxHeight);
-    scene_.source = source_.get();
-    RequireUsableLines();
-    RunOnce();
-    clock_ = FrameClock(settings_.rate, runMilliseconds_, settings_.clipMilliseconds);
-}
+    : PathRender(TimelineOf(list, settings.Design(), settings.Motion(), settings.firstLineNumber),
+                 RenderPicture::Whole(std::move(source)), settings.Output()) {}
 
 PathRender::~PathRender() = default;
 
-// A line whose zoom or hold a run cannot use would end the run there, on screen; a render
-// refuses the list instead, naming the line.
-void PathRender::RequireUsableLines() const {
-    const path::ListLines lines(list_);
-    const std::int32_t count = lines.WaypointCount();
-    for (std::int32_t index = 0; index < count; ++index) {
-        try {
-            const std::string problem = path::WaypointProblem(path::ReadWaypoint(lines.Line(index)));
-            if (!problem.empty()) {
-                throw RenderError("line " + std::to_string(index + settings_.firstLineNumber) + ": " +
-                                  problem);
-            }
-        } catch (const RuntimeError&) {
-            // A number beyond any type: the run's Start or its leg says so.
-        }
-    }
-}
-
-std::unique_ptr<path::Replay> PathRender::StartReplay() const {
-    try {
-        // The run is timed by the frame it was made in: its zooms are paced by that frame's
-        // half diagonal, so the clip lasts the same at every output size.
-        return std::make_unique<path::Replay>(list_, settings_.StepSize(),
-                                              path::FrameRadius(settings_.DesignWidth() * kTwipsPerPixel,
-                                                                settings_.DesignHeight() * kTwipsPerPixel));
-    } catch (const RuntimeError& error) {
-        throw RenderError(WhyNotStarted(error, list_));
-    }
-}
-
-// The whole run, tick by tick, to know when it ends. A run that cannot end within ten hours
-// is refused as soon as a leg or a hold shows it, without ticking through it. When easing,
-// each leg's ends are kept.
-void PathRender::RunOnce() {
-    std::unique_ptr<path::Replay> replay = StartReplay();
-    auto tooLong = [&] { return replay->Now().time + replay->LeastTimeToGo() > kLongestRun; };
-    auto legBegins = [&] {
-        const path::Leg& leg = replay->State().CurrentLeg();
-        if (settings_.ease) {
-            legs_.push_back({replay->Now().time,
-                             0,
-                             {float(leg.startX), float(leg.startY), leg.startZoom},
-                             {float(leg.targetX), float(leg.targetY), leg.targetZoom}});
-        }
-    };
-    if (tooLong()) throw RenderError("the run would last more than ten hours");
-    if (replay->State().HoldLeft() == 0) legBegins();
-    while (replay->Next()) {
-        const path::TickReport& tick = replay->LastTick();
-        const bool goesOn = tick.legBegan || (tick.arrived && !tick.ended);  // a leg or a hold began
-        if (replay->Now().time > kLongestRun || (goesOn && tooLong())) {
-            throw RenderError("the run would last more than ten hours");
-        }
-        if (tick.arrived && !legs_.empty() && legs_.back().end == 0) legs_.back().end = replay->Now().time;
-        if (tick.legBegan) legBegins();
-    }
-    if (!legs_.empty() && legs_.back().end == 0) legs_.pop_back();  // a leg the run never finished
-    runMilliseconds_ = replay->Now().time;
-}
-
 FrameGeometry PathRender::Geometry() const { return GeometryOf(scene_.frameWidth, scene_.frameHeight); }
-
-// Brings the cursor to the last tick due by frame `frame`, keeping the tick after it.
-void PathRender::MoveCursorTo(int frame) const {
-    Cursor& c = cursor_;
-    if (!c.replay || !clock_.Due(c.before.time, frame)) {
-        c.replay = StartReplay();
-        c.before = c.replay->Now();
-        c.hasAfter = c.replay->Next();
-        c.after = c.replay->Now();
-        c.leg = 0;
-    }
-    while (c.hasAfter && clock_.Due(c.after.time, frame)) {
-        c.before = c.after;
-        c.hasAfter = c.replay->Next();
-        c.after = c.replay->Now();
-    }
-}
-
-// The leg that was under way at `time`, when easing; nullptr in a hold, past the run's end,
-// or where no leg was kept.
-const PathRender::LegSpan* PathRender::EasedLegAt(double time) const {
-    std::size_t& leg = cursor_.leg;
-    while (leg < legs_.size() && legs_[leg].end < time) ++leg;
-    if (leg < legs_.size() && legs_[leg].begin <= time) return &legs_[leg];
-    return nullptr;
-}
-
-PathRender::Offset PathRender::FrameOffset(int frame) const {
-    MoveCursorTo(frame);
-    const double time = clock_.RunTime(frame);
-    if (const LegSpan* leg = settings_.ease ? EasedLegAt(time) : nullptr) {
-        const double progress = (time - leg->begin) / double(leg->end - leg->begin);
-        const double share = (1 - std::cos(std::numbers::pi * progress)) / 2;
-        return {leg->from.left + (double{leg->to.left} - leg->from.left) * share,
-                leg->from.top + (double{leg->to.top} - leg->from.top) * share,
-                path::ZoomBetween(leg->from.zoom, leg->to.zoom, share)};
-    }
-    const path::Replay::Sample& at = cursor_.before;
-    if (!settings_.smooth || !cursor_.hasAfter) return {at.at.left, at.at.top, at.at.zoom};
-    const path::Replay::Sample& after = cursor_.after;
-    const double share = (time - double(at.time)) / double(after.time - at.time);
-    return {at.at.left + (double{after.at.left} - at.at.left) * share,
-            at.at.top + (double{after.at.top} - at.at.top) * share,
-            path::ZoomBetween(at.at.zoom, after.at.zoom, share)};
-}
-
-PathRender::Offset PathRender::InOutputFrame(const Offset& offset) const {
-    const double designWidth = settings_.DesignWidth() * kTwipsPerPixel;
-    const double designHeight = settings_.DesignHeight() * kTwipsPerPixel;
-    if (designWidth == scene_.frameWidth && designHeight == scene_.frameHeight) return offset;
-    // The picture point at the design frame's centre is (W/2 - left, H/2 - top) at any zoom,
-    // since the zoom is about the centre: the output's centre is put on the same point.
-    return {offset.left + (scene_.frameWidth - designWidth) / 2,
-            offset.top + (scene_.frameHeight - designHeight) / 2,
-            offset.zoom * scene_.frameWidth / designWidth};
-}
 
 void PathRender::ComposeFrame(int frame, std::uint8_t* bytes) {
     const FrameGeometry geometry = Geometry();
@@ -209,7 +89,7 @@ void PathRender::ComposeFrame(int frame, const YuvFrame& planes) {
 
 void PathRender::Compose(int frame, const view::PixelSurface& surface) {
     const Offset offset = InOutputFrame(FrameOffset(frame));
-    if (settings_.smooth && offset.zoom == 1) {
+    if (timeline_->Smooth() && offset.zoom == 1) {
         view::ComposeGliding(scene_, offset.left / kTwipsPerPixel, offset.top / kTwipsPerPixel, surface);
     } else {
         // The very frame Record makes of the run standing there: at zoom 1 the crop at whole
@@ -238,25 +118,11 @@ class RenderedFrame final : public FrameDrawing {
 
 }  // namespace
 
-std::optional<view::PictureSize> PictureReach(const std::string& list, const RenderSettings& settings) {
+std::optional<view::PictureSize> PictureReach(const path::Timeline& timeline, path::FrameExtent output) {
     constexpr int kMargin = 3;  // pixels: the blends' neighbours and whole-pixel rounding
-    try {
-        PathRender render(PicturePtr{}, list, settings);
-        const double centreX = settings.width / 2.0, centreY = settings.height / 2.0;
-        double right = 0, bottom = 0;
-        for (int frame = 0; frame < render.FrameCount(); ++frame) {
-            const PathRender::Offset at = render.InOutputFrame(render.FrameOffset(frame));
-            if (at.zoom < 1) return std::nullopt;
-            // The box's point under the frame's centre, and half the frame's width of the box
-            // beyond it (the zoom is about the centre).
-            right = std::max(right, centreX - at.left / kTwipsPerPixel + centreX / at.zoom);
-            bottom = std::max(bottom, centreY - at.top / kTwipsPerPixel + centreY / at.zoom);
-        }
-        return view::PictureSize{static_cast<int>(std::min(std::ceil(right) + kMargin, 1e9)),
-                                 static_cast<int>(std::min(std::ceil(bottom) + kMargin, 1e9))};
-    } catch (const RenderError&) {
-        return std::nullopt;
-    }
+    const std::optional<path::FrameExtent> reach = timeline.Reach(output, kMargin);
+    if (!reach) return std::nullopt;
+    return view::PictureSize{reach->width, reach->height};
 }
 
 std::int32_t WriteFrames(PathRender& render, VideoLibrary& video, Handle stream,

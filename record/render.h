@@ -4,30 +4,37 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "app/picture.h"
 #include "app/video_library.h"
-#include "path/replay.h"
-#include "record/frame_clock.h"
+#include "path/timeline.h"
 #include "record/frame_grabber.h"
 #include "view/picture_rows.h"
-#include "view/viewport_picture.h"
+#include "view/scene.h"
 
-// The render engine: a path run replayed exactly as Move runs it, by the same path model in
-// virtual time, then filmed frame by frame at exact times of run time, however long each
-// frame takes to make.
+// The render engine: frames drawn from a timeline (a path run once by the same path model as
+// Move, in virtual time) and a picture, at exact times of run time, however long each frame
+// takes to make.
 namespace dovavev::view {
 class YuvRows;
+}
+namespace dovavev::path {
+class CheckedList;
 }
 
 namespace dovavev::record {
 
-inline constexpr std::int64_t kFrameMilliseconds = 40;           // a frame at 25 frames a second
-inline constexpr std::int64_t kLongestRun = 10LL * 3600 * 1000;  // ms: ten hours
+using path::FrameClock;
+using path::FrameRate;
+using path::kLongestRun;
+using RenderError = path::TimelineError;
 
+inline constexpr std::int64_t kFrameMilliseconds = 40;  // a frame at 25 frames a second
+
+// What a render of a list in the window (and a test) chooses: the frame rendered, the pace,
+// the motion and the frame the path was made in. The command line keeps the frame in its
+// video settings and builds the timeline itself.
 struct RenderSettings {
     int width = 576;  // the frame, in pixels
     int height = 432;
@@ -46,53 +53,62 @@ struct RenderSettings {
     std::int32_t firstLineNumber = 1;  // the number the list's first line has in its file
 
     std::int16_t StepSize() const;
-    double DesignWidth() const { return designWidth > 0 ? designWidth : width; }
-    double DesignHeight() const { return designHeight > 0 ? designHeight : height; }
+    path::FrameExtent Output() const { return {width, height}; }
+    path::FrameExtent Design() const {
+        return designWidth > 0 ? path::FrameExtent{designWidth, designHeight} : Output();
+    }
+    path::Motion Motion() const { return {StepSize(), smooth, ease, rate, clipMilliseconds}; }
 };
 
-// Why a path cannot be rendered: a list that cannot start, or a run that does not end.
-class RenderError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
+// The twips a tick moves for a speed mode, or for whole pixels when `stepPixels` is not 0.
+std::int16_t StepSizeOf(bool highSpeed, int stepPixels);
+
+// The timeline of `list` (lines ending in LF, CR LF or a lone CR, each read once): raises
+// RenderError naming the first line whose zoom, hold or leg a run cannot use, or when the list
+// cannot start or runs over ten hours.
+std::shared_ptr<const path::Timeline> TimelineOf(const std::string& list, path::FrameExtent design,
+                                                 const path::Motion& motion,
+                                                 std::int32_t firstLineNumber = 1);
+std::shared_ptr<const path::Timeline> TimelineOf(const path::CheckedList& lines, path::FrameExtent design,
+                                                 const path::Motion& motion);
+
+// The picture a render draws from: its source and the image box it fills, in twips.
+struct RenderPicture {
+    std::shared_ptr<view::PictureSource> source;  // none: the empty image box, as before any load
+    double boxWidth = 0;
+    double boxHeight = 0;
+
+    // The picture as the window loads it, with its cut (a whole picture: all of it).
+    static RenderPicture Loaded(PicturePtr picture);
+    // A whole picture, read from `source` at full resolution: the box is its size, with no cut.
+    static RenderPicture Whole(std::shared_ptr<view::PictureSource> source);
 };
 
 class PathRender {
   public:
-    // Runs the whole path of `list` (lines ending in LF or CR LF) over `picture` (none: the
-    // empty image box, as before any load; a whole picture: all of it, with no cut) once, to know where it
-    // ends, keeping nothing of its ticks but the legs' ends when easing. Raises RenderError when the list
-    // cannot start, a line's zoom or hold cannot be used, or the run lasts more than ten hours.
+    // Frames of `timeline` over `picture`, `output` pixels each.
+    PathRender(std::shared_ptr<const path::Timeline> timeline, RenderPicture picture,
+               path::FrameExtent output);
+    // The render of `list` over `picture` (none: the empty image box) or over a whole picture,
+    // as `settings` say. Raises RenderError as TimelineOf does.
     PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings);
-    // The same over a whole picture, read from `source` at full resolution: the image box is
-    // the picture's size, with no cut.
     PathRender(std::shared_ptr<view::PictureSource> source, const std::string& list,
                const RenderSettings& settings);
     ~PathRender();
     PathRender(const PathRender&) = delete;
     PathRender& operator=(const PathRender&) = delete;
 
-    // From the start to the first frame at or after the run's end (or the clip's length).
-    int FrameCount() const { return clock_.FrameCount(); }
-    // When the tick that ended the run fell, in ms from the start.
-    std::int64_t RunMilliseconds() const { return runMilliseconds_; }
+    int FrameCount() const { return timeline_->FrameCount(); }
+    std::int64_t RunMilliseconds() const { return timeline_->RunMilliseconds(); }
     FrameGeometry Geometry() const;
-    const FrameClock& Clock() const { return clock_; }
+    const FrameClock& Clock() const { return timeline_->Clock(); }
+    const path::Timeline& Timeline() const { return *timeline_; }
 
-    // The image offset (twips) and zoom, in the design frame, that frame `frame` shows: exactly, where the
-    // run stands after every tick due by the frame's time; smoothly, interpolated in time between the ticks
-    // around it, the offset evenly and the zoom by even factors; eased, each leg on its straight line at (1 -
-    // cos(pi p)) / 2 of the way, p its share of the leg's time. Frames are asked for in order as a rule; an
-    // earlier one replays the run from its start.
-    struct Offset {
-        double left = 0;
-        double top = 0;
-        double zoom = 1;
-    };
-    Offset FrameOffset(int frame) const;
-
-    // The offset and zoom an output frame shows the design frame's `offset` at: the same
-    // centre point, and the design frame's width of the picture across the output's width.
-    Offset InOutputFrame(const Offset& offset) const;
+    // The image offset (twips) and zoom, in the design frame, that frame `frame` shows.
+    using Offset = path::Shot;
+    Offset FrameOffset(int frame) const { return timeline_->At(frame); }
+    // The offset and zoom an output frame shows the design frame's `offset` at.
+    Offset InOutputFrame(const Offset& offset) const { return timeline_->InOutput(offset, output_); }
 
     // Draws frame `frame` into `bytes` (FrameBytes: blue-green-red rows, bottom-up).
     void ComposeFrame(int frame, std::uint8_t* bytes);
@@ -101,46 +117,20 @@ class PathRender {
     void ComposeFrame(int frame, const YuvFrame& planes);
 
   private:
-    // A leg that arrived: when it began and ended, and from where to where.
-    struct LegSpan {
-        std::int64_t begin = 0;
-        std::int64_t end = 0;
-        path::Position from;
-        path::Position to;
-    };
-    // The replay at the last tick due by a frame, and the tick after it.
-    struct Cursor {
-        std::unique_ptr<path::Replay> replay;
-        path::Replay::Sample before;
-        path::Replay::Sample after;
-        bool hasAfter = false;
-        std::size_t leg = 0;  // the first leg that may hold the frame's time
-    };
-    void Prepare(double boxWidth, double boxHeight);
     void Compose(int frame, const view::PixelSurface& surface);
-    void RequireUsableLines() const;
-    std::unique_ptr<path::Replay> StartReplay() const;
-    void RunOnce();
-    void MoveCursorTo(int frame) const;
-    const LegSpan* EasedLegAt(double time) const;
 
-    RenderSettings settings_;
-    PicturePtr picture_;
+    std::shared_ptr<const path::Timeline> timeline_;
+    path::FrameExtent output_;
+    bool smooth_ = false;
     std::shared_ptr<view::PictureSource> source_;
-    std::string list_;
     view::Scene scene_;
-    std::int64_t runMilliseconds_ = 0;
-    FrameClock clock_;
-    std::vector<LegSpan> legs_;  // kept only when easing
-    mutable Cursor cursor_;
     std::unique_ptr<view::YuvRows> yuvRows_;  // its buffers kept from frame to frame
 };
 
-// The top-left part of a picture, in its pixels, that the frames of a render of `list` draw
-// from, with a margin for the pixels a blend reads beside them: all a render needs of the
-// picture. Nothing when a frame shows the picture smaller than it is (its halvings are made
-// from all of it), or when the list cannot be run.
-std::optional<view::PictureSize> PictureReach(const std::string& list, const RenderSettings& settings);
+// The top-left part of a picture, in its pixels, that the frames of `timeline` at `output`
+// draw from, with a margin for the pixels a blend reads beside them: all a render needs of
+// the picture. Nothing when a frame shows the picture smaller than it is.
+std::optional<view::PictureSize> PictureReach(const path::Timeline& timeline, path::FrameExtent output);
 
 // beforeFrame's answer to stop rendering where it stands, with no error.
 inline constexpr std::int32_t kStopRendering = 2;

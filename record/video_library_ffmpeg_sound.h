@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "record/video_library_ffmpeg.h"
+#include "record/video_settings.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -4,12 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "path/frame_clock.h"
 #include "record/compressors.h"
-#include "record/frame_clock.h"
 
 // What a video is written as: one struct from the command line or the window's dialog to
 // the writer.
 namespace dovavev::record {
+
+using path::FrameClock;
+using path::FrameRate;
 
 // What a video asks of its sound track.
 struct SoundRequest {

@@ -8,6 +8,7 @@
 #include "app/form.h"
 #include "app/picture.h"
 #include "view/picture_levels.h"
+#include "view/viewport_picture.h"
 
 namespace dovavev::view {
 

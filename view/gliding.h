@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/viewport_picture.h"
+#include "view/scene.h"
 
 namespace dovavev {
 class Form1;

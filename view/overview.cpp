@@ -5,6 +5,7 @@
 #include "app/form.h"
 #include "app/runtime.h"
 #include "path/list_check.h"
+#include "path/list_lines.h"
 #include "path/path_runner.h"
 #include "path/waypoint.h"
 #include "view/picture_loading.h"

@@ -86,17 +86,6 @@ void ShowPicture(Form1& form, PicturePtr picture) {
     form.Image1.SetVisible(true);
 }
 
-namespace {
-
-// The scroll value that gives back an offset: |Max x offset / size|, rounded half to even.
-// A drag that far past the picture holds the value at Max.
-int ScrollValueFor(const ScrollBar& bar, double offset, double size) {
-    const double value = std::fabs(Divide(bar.Max() * offset, size));
-    return value > bar.Max() ? bar.Max() : ToInteger(value);
-}
-
-}  // namespace
-
 void Drive1_Change(Form1& form) {
     try {
         form.Dir1.SetPath(form.Drive1.Drive());
@@ -130,40 +119,6 @@ void File1_Click(Form1& form) {
     } catch (const std::exception&) {
         // Covered: a picture that cannot be loaded ends the click where it stands.
     }
-}
-
-void Picture2_MouseDown(Form1& form, int, int, float, float) { form.Picture2.Drag(1); }
-
-void Picture2_DragOver(Form1& form, float x, float y) {
-    FormState& s = form.state;
-    s.TargetX = x;
-    s.TargetY = y;
-    s.StartX = form.Picture2.Left();
-    s.StartY = form.Picture2.Top();
-    // The anchor and a leg under way share one record on screen: the press takes the leg over.
-    path::RunOf(form).Redirect(s.StartX, s.StartY, s.TargetX, s.TargetY);
-    form.Picture2.Drag(2);
-}
-
-void AlignPanBars(Form1& form) {
-    form.HScroll1.SetValue(ScrollValueFor(form.HScroll1, form.Picture2.Left(), form.Picture2.Width()));
-    form.VScroll1.SetValue(ScrollValueFor(form.VScroll1, form.Picture2.Top(), form.Picture2.Height()));
-}
-
-void ShowAt(Form1& form, double left, double top, double zoom) {
-    form.Picture2.SetLeft(left);
-    form.Picture2.SetTop(top);
-    AlignPanBars(form);
-    PlaceMarker(form);
-    SetZoom(form, zoom);
-}
-
-void Picture2_MouseUp(Form1& form, int, int, float x, float y) {
-    const FormState& s = form.state;
-    form.Picture2.SetLeft(s.StartX + x - s.TargetX);
-    form.Picture2.SetTop(s.StartY + y - s.TargetY);
-    AlignPanBars(form);
-    PlaceMarker(form);
 }
 
 }  // namespace dovavev::view

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "app/controls.h"
+#include "view/viewport.h"
 
 namespace dovavev {
 class Form1;
 }
 
-// Choosing a picture in the drive, folder and file lists, loading it into the image box
-// with every reset a load brings, and panning it by dragging.
+// Choosing a picture in the drive, folder and file lists, and loading it into the image box
+// with every reset a load brings.
 namespace dovavev::view {
 
 inline constexpr const char* kLoadedCaption = "已装载文件：";
@@ -46,20 +47,5 @@ BoxSize LoadedBoxSize(const Picture* picture);
 // viewport's corner and cut to the size limits, the pan bars at 0, the list emptied, the run
 // ended, the speed at 3 and the marker shown.
 void ShowPicture(Form1& form, PicturePtr picture);
-
-// The pan bars brought in line with the offset, each set to the value that gives it back
-// (|Max x offset / size|, rounded); a bar that changes sets the offset again by its rule.
-void AlignPanBars(Form1& form);
-
-// The viewport brought to an offset and zoom, as a drag and the wheel would: the offset, the
-// pan bars set from it by their rule (which may set the offset again), the marker placed,
-// then the zoom.
-void ShowAt(Form1& form, double left, double top, double zoom);
-
-// The drag of the image box: a press anchors, the release puts the grabbed point under the
-// release point, then the pan bars are brought in line and the marker is placed.
-void Picture2_MouseDown(Form1& form, int button, int shift, float x, float y);
-void Picture2_DragOver(Form1& form, float x, float y);
-void Picture2_MouseUp(Form1& form, int button, int shift, float x, float y);
 
 }  // namespace dovavev::view

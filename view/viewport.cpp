@@ -1,10 +1,12 @@
 #include "view/viewport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "app/form.h"
 #include "app/runtime.h"
+#include "path/path_runner.h"
 
 namespace dovavev::view {
 
@@ -68,5 +70,50 @@ double NextZoom(double zoom, int notches) {
 void Picture1_MouseWheel(Form1& form, int notches) { SetZoom(form, NextZoom(form.Picture2.Zoom(), notches)); }
 
 void Label5_Click(Form1& form) { SetZoom(form, 1); }
+
+namespace {
+
+// The scroll value that gives back an offset: |Max x offset / size|, rounded half to even.
+// A drag that far past the picture holds the value at Max.
+int ScrollValueFor(const ScrollBar& bar, double offset, double size) {
+    const double value = std::fabs(Divide(bar.Max() * offset, size));
+    return value > bar.Max() ? bar.Max() : ToInteger(value);
+}
+
+}  // namespace
+
+void AlignPanBars(Form1& form) {
+    form.HScroll1.SetValue(ScrollValueFor(form.HScroll1, form.Picture2.Left(), form.Picture2.Width()));
+    form.VScroll1.SetValue(ScrollValueFor(form.VScroll1, form.Picture2.Top(), form.Picture2.Height()));
+}
+
+void ShowAt(Form1& form, double left, double top, double zoom) {
+    form.Picture2.SetLeft(left);
+    form.Picture2.SetTop(top);
+    AlignPanBars(form);
+    PlaceMarker(form);
+    SetZoom(form, zoom);
+}
+
+void Picture2_MouseDown(Form1& form, int, int, float, float) { form.Picture2.Drag(1); }
+
+void Picture2_DragOver(Form1& form, float x, float y) {
+    FormState& s = form.state;
+    s.TargetX = x;
+    s.TargetY = y;
+    s.StartX = form.Picture2.Left();
+    s.StartY = form.Picture2.Top();
+    // The anchor and a leg under way share one record on screen: the press takes the leg over.
+    path::RunOf(form).Redirect(s.StartX, s.StartY, s.TargetX, s.TargetY);
+    form.Picture2.Drag(2);
+}
+
+void Picture2_MouseUp(Form1& form, int, int, float x, float y) {
+    const FormState& s = form.state;
+    form.Picture2.SetLeft(s.StartX + x - s.TargetX);
+    form.Picture2.SetTop(s.StartY + y - s.TargetY);
+    AlignPanBars(form);
+    PlaceMarker(form);
+}
 
 }  // namespace dovavev::view

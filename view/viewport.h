@@ -5,8 +5,8 @@ class Form1;
 struct FrameSize;
 }  // namespace dovavev
 
-// The viewport is the frame of the future video: its four sizes, the centre marker that
-// shows the frame's centre on the picture, and the two pan scroll bars.
+// The viewport is the frame of the future video: its sizes, the centre marker that shows
+// the frame's centre on the picture, the two pan scroll bars, and panning by dragging.
 namespace dovavev::view {
 
 // Frame-size choice (`Option1` to `Option5`): sizes the viewport, then places the marker.
@@ -35,5 +35,20 @@ void Picture1_MouseWheel(Form1& form, int notches);
 
 // A click on the zoom label (`Label5`): back to zoom 1.
 void Label5_Click(Form1& form);
+
+// The pan bars brought in line with the offset, each set to the value that gives it back
+// (|Max x offset / size|, rounded); a bar that changes sets the offset again by its rule.
+void AlignPanBars(Form1& form);
+
+// The viewport brought to an offset and zoom, as a drag and the wheel would: the offset, the
+// pan bars set from it by their rule (which may set the offset again), the marker placed,
+// then the zoom.
+void ShowAt(Form1& form, double left, double top, double zoom);
+
+// The drag of the image box: a press anchors, the release puts the grabbed point under the
+// release point, then the pan bars are brought in line and the marker is placed.
+void Picture2_MouseDown(Form1& form, int button, int shift, float x, float y);
+void Picture2_DragOver(Form1& form, float x, float y);
+void Picture2_MouseUp(Form1& form, int button, int shift, float x, float y);
 
 }  // namespace dovavev::view

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/frame_drawing.h"
-#include "view/viewport_picture.h"
+#include "view/scene.h"
 #include "view/yuv_kernels.h"
 
 // Blue-green-red rows turned into a YUV encoder's planes as a composer draws them, so that

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/viewport_picture.h"
+#include "view/scene.h"
 
 // The viewport at a zoom other than 1: the image box magnified about the viewport's centre.
 // A frame point f (from the viewport's corner) shows the box's point c + (f - C) / zoom,

@@ -4,6 +4,7 @@
 
 #include "app/form.h"
 #include "app/runtime.h"
+#include "path/list_lines.h"
 #include "tests/support/fake_platform.h"
 #include "window/event_table.h"
 

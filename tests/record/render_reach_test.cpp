@@ -33,6 +33,16 @@ PicturePtr CutTo(const Picture& whole, int width, int height) {
     return std::make_shared<const Picture>(std::move(cut));
 }
 
+// The reach of a render of `list` as `settings` say; nothing for a list that cannot start.
+std::optional<view::PictureSize> PictureReach(const std::string& list, const RenderSettings& settings) {
+    try {
+        return record::PictureReach(*TimelineOf(list, settings.Design(), settings.Motion()),
+                                    settings.Output());
+    } catch (const RenderError&) {
+        return std::nullopt;
+    }
+}
+
 struct ReachCase {
     const char* name;
     const char* list;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // When each frame of a rendered clip falls in the run's time.
-namespace dovavev::record {
+namespace dovavev::path {
 
 // Frames a second as an exact fraction: 25/1, 30000/1001.
 struct FrameRate {
@@ -36,4 +36,4 @@ class FrameClock {
     int frameCount_;
 };
 
-}  // namespace dovavev::record
+}  // namespace dovavev::path

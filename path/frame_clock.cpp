@@ -1,8 +1,8 @@
-#include "record/frame_clock.h"
+#include "path/frame_clock.h"
 
 #include <algorithm>
 
-namespace dovavev::record {
+namespace dovavev::path {
 
 namespace {
 
@@ -40,4 +40,4 @@ double FrameClock::RunTime(int frame) const {
     return static_cast<double>(static_cast<long double>(frame) * 1000 * rate_.seconds / rate_.frames);
 }
 
-}  // namespace dovavev::record
+}  // namespace dovavev::path
