@@ -252,8 +252,9 @@ std::string VideoFileName(const std::string& date, const std::string& time) {
         name += time.substr(start, colon - start);
         start = colon + 1;
     }
+    // A blank, a folder separator or a colon has no place in a file name.
     for (char& c : name) {
-        if (c == '/' || c == '\0') c = '-';
+        if (c == '/' || c == '\\' || c == ':' || c == '\0' || IsBlank(c)) c = '-';
     }
     return name + ".avi";
 }

@@ -34,8 +34,9 @@ enum ErrorStep : std::int16_t {
 };
 
 // The video's file name from the date and time texts: the date, "-", the first three parts
-// of the time split at ":" joined together, ".avi"; a character that a file name cannot
-// hold becomes "-", so the file always lands in the current directory.
+// of the time split at ":" joined together, ".avi"; a character that a file name should not
+// hold (a blank, "/", "\", ":") becomes "-", so the file always lands in the current directory
+// under a name no shell needs quoted.
 std::string VideoFileName(const std::string& date, const std::string& time);
 
 // The stream information of a video of the frame's size: 25 frames a second, as a recording

@@ -67,9 +67,20 @@ double NextZoom(double zoom, int notches) {
     return zoom;
 }
 
-void Picture1_MouseWheel(Form1& form, int notches) { SetZoom(form, NextZoom(form.Picture2.Zoom(), notches)); }
+namespace {
 
-void Label5_Click(Form1& form) { SetZoom(form, 1); }
+// A zoom the user chooses: the marker is put on the frame's centre first, so that it marks
+// it at the new zoom whatever frame size and picture were chosen before.
+void ChooseZoom(Form1& form, double zoom) {
+    PlaceMarker(form);
+    SetZoom(form, zoom);
+}
+
+}  // namespace
+
+void Picture1_MouseWheel(Form1& form, int notches) { ChooseZoom(form, NextZoom(form.Picture2.Zoom(), notches)); }
+
+void Label5_Click(Form1& form) { ChooseZoom(form, 1); }
 
 namespace {
 

@@ -180,11 +180,21 @@ bool QtFileSystem::IsFile(const std::string& path) {
 
 std::string QtFileSystem::ProgramFolder() { return QCoreApplication::applicationDirPath().toStdString(); }
 
+namespace {
+
+// A system with no date format of its own (the C or POSIX locale) writes dates year-month-day
+// and times hour:minute:second, without leading zeros on the date or the hour.
+bool HasNoDateFormat() { return QLocale::system().language() == QLocale::C; }
+
+}  // namespace
+
 std::string QtDateTimeText::Date() {
+    if (HasNoDateFormat()) return QDate::currentDate().toString(QStringLiteral("yyyy-M-d")).toStdString();
     return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
 }
 
 std::string QtDateTimeText::Time() {
+    if (HasNoDateFormat()) return QTime::currentTime().toString(QStringLiteral("H:mm:ss")).toStdString();
     // The locale's long time format, which has seconds, without its time zone.
     QString format = QLocale::system().timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));

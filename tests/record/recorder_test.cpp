@@ -55,11 +55,14 @@ class RecorderTest : public ::testing::Test {
     qt::ConnectedForm form{fake.platform};
 };
 
-TEST(VideoFileName, JoinsTheDateAndTheFirstThreeTimeParts) {
+TEST(VideoFileName, JoinsTheDateAndTheFirstThreeTimePartsWithoutBlanksOrSeparators) {
     const struct {
         const char *date, *time, *name;
     } cases[] = {{"2024-5-6", "9:07:30", "2024-5-6-90730.avi"},
-                 {"12/13/26", "1:02:03 PM", "12-13-26-10203 PM.avi"},
+                 {"12/13/26", "1:02:03 PM", "12-13-26-10203-PM.avi"},
+                 {"14 Dec 2026", "16:01:29", "14-Dec-2026-160129.avi"},
+                 {"14.12.26", "16:01:29 Uhr", "14.12.26-160129-Uhr.avi"},
+                 {"2026:12:14", "1:2:3", "2026-12-14-123.avi"},
                  {"2026/12/13", "13:45", "2026-12-13-1345.avi"},
                  {"d", "1:2:3:4", "d-123.avi"}};
     for (const auto& c : cases) EXPECT_EQ(VideoFileName(c.date, c.time), c.name) << c.date << " " << c.time;

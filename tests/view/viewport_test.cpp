@@ -57,6 +57,23 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MarkerPlacementTest,
                                            MarkerCase{2, 0, 0, 2565, 2085}, MarkerCase{3, 0, 0, 4245, 2325},
                                            MarkerCase{4, 0, 0, 4245, 3165}, MarkerCase{5, 0, 0, 4245, 2355}));
 
+// The marker's centre, in the image box's twips, and the picture point at the frame's centre.
+void ExpectMarkerOnTheFrameCentre(const Form1& form) {
+    EXPECT_FLOAT_EQ(form.Image1.Left() + 75, form.Picture1.Width() / 2 - form.Picture2.Left());
+    EXPECT_FLOAT_EQ(form.Image1.Top() + 75, form.Picture1.Height() / 2 - form.Picture2.Top());
+}
+
+TEST_F(ViewportTest, TheMarkerMarksTheFrameCentreOnceTheUserZoomsWhateverWasChosenBefore) {
+    form.Raise([&] { form.Option5.Press(); });  // 576X324 before any picture
+    LoadPicture(2000, 1500);
+    form.Picture1.Wheel(-3);
+    ExpectMarkerOnTheFrameCentre(form);
+    EXPECT_TRUE(form.Image1.Visible());
+    form.Label5.Press();  // Ctrl+0: back to 1, the marker stays on the centre
+    EXPECT_DOUBLE_EQ(form.Picture2.Zoom(), 1);
+    ExpectMarkerOnTheFrameCentre(form);
+}
+
 TEST_F(ViewportTest, FrameSizesFollowTheTable) {
     const struct {
         OptionButton* option;

@@ -10,7 +10,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QRegularExpression>
+
 #include "path/path_runner.h"
+#include "record/recorder.h"
+#include "window/qt_platform.h"
 #include "tests/window/window_fixture.h"
 #include "window/translations.h"
 
@@ -276,3 +280,22 @@ TEST_F(WindowTest, CloseBoxEndsTheProgram) {
 
 }  // namespace
 }  // namespace dovavev::testing
+
+namespace dovavev::qt {
+namespace {
+
+TEST(VideoNames, WithNoDateFormatOfItsOwnTheSystemNamesVideosYearMonthDay) {
+    if (QLocale::system().language() != QLocale::C) GTEST_SKIP() << "the system's locale has a date format";
+    QtDateTimeText dateTime;
+    const QString date = QString::fromStdString(dateTime.Date());
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(date, QStringLiteral("%1-%2-%3").arg(today.year()).arg(today.month()).arg(today.day()));
+    const std::string name = record::VideoFileName(dateTime.Date(), dateTime.Time());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{1,2}-\\d{1,2}-\\d{5,6}\\.avi$"))
+                    .match(QString::fromStdString(name))
+                    .hasMatch())
+        << name;
+}
+
+}  // namespace
+}  // namespace dovavev::qt
