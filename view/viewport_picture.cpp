@@ -111,6 +111,10 @@ BoxPoint BoxPointAt(const Form1& form, double x, double y) {
             (y * kTwipsPerPixel - centreY) / zoom + centreY - scene.boxTop};
 }
 
+Backdrop WindowBackdrop(const Form1& form) {
+    return form.Picture2.Zoom() != 1 || form.Check1.Value() ? Backdrop::kBlack : Backdrop::kTitlePicture;
+}
+
 void ComposeViewport(const Form1& form, const PixelSurface& surface, Backdrop backdrop, LevelsCache* cache) {
     LevelsCache once;
     ComposeViewport(SceneOf(form, cache ? *cache : once), surface, backdrop);

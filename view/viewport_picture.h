@@ -43,6 +43,11 @@ struct BoxPoint {
 };
 BoxPoint BoxPointAt(const Form1& form, double x, double y);
 
+// What the window shows past the image box: the title picture, as it always has, while the
+// user keeps to the window's defaults (zoom 1, the picture cut to the box); black, as a render
+// shows it there, once the user zooms or ticks "整幅图片".
+Backdrop WindowBackdrop(const Form1& form);
+
 // Draws the viewport into the surface from its top-left corner, each pixel written once:
 // the backdrop, over it the image box (the picture cut to the box, blue past the picture),
 // over that the marker when visible, each clipped by its container. Surface pixels that the

@@ -42,7 +42,7 @@ void ViewportWidget::paintEvent(QPaintEvent*) {
     if (canvas_.size() != size()) canvas_ = QImage(size(), QImage::Format_BGR888);
     view::ComposeViewport(form_,
                           {canvas_.bits(), canvas_.width(), canvas_.height(), canvas_.bytesPerLine(), false},
-                          view::Backdrop::kTitlePicture, &levels_);
+                          view::WindowBackdrop(form_), &levels_);
     QPainter painter(this);
     painter.drawImage(0, 0, canvas_);
 }

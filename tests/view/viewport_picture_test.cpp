@@ -94,6 +94,16 @@ TEST_F(ViewportPictureTest, PictureCutToItsBoxShowsBlueWhereTheBoxIsLarger) {
     EXPECT_EQ(view.At(10, 60), kTitle);
 }
 
+TEST_F(ViewportPictureTest, PastThePictureTheWindowShowsBlackOnceTheUserLeavesItsDefaults) {
+    ShowPicture(100, 50, 0, 0);
+    EXPECT_EQ(Composed(form, 576, 432, false, WindowBackdrop(form)).At(300, 300), kTitle);
+    SetZoom(form, 0.5);
+    EXPECT_EQ(Composed(form, 576, 432, false, WindowBackdrop(form)).At(300, 300), kBlack);
+    SetZoom(form, 1);
+    form.Check1.SetValue(true);  // 整幅图片
+    EXPECT_EQ(Composed(form, 576, 432, false, WindowBackdrop(form)).At(300, 300), kBlack);
+}
+
 TEST_F(ViewportPictureTest, PannedPastAnEdgeShowsThePartInViewAtWholePixels) {
     ShowPicture(700, 500, -600 * 15 / 10.0 - 7, -30 * 15);  // -907 twips: rounds to -60 pixels
     const Composed view(form, 576, 432);
