@@ -79,6 +79,9 @@ struct FfmpegVideoLibrary::File {
     FormatContextPtr context;  // made after the output and gone before it
     bool headerWritten = false;
     std::unique_ptr<SoundTrack> sound;  // until the video stream's writer takes it
+    // Whether a compressed video stream in it ended with no frame: such a file has nothing
+    // that tells a player its pictures' format, and none opens it, so it is not kept.
+    bool emptyCompressedVideo = false;
 };
 
 struct FfmpegVideoLibrary::Stream {
@@ -448,6 +451,8 @@ std::uint32_t FfmpegVideoLibrary::StreamRelease(Handle handle) {
         // The frames still queued or held back by the encoder go into the file before it closes.
         const int code = s.writer->Finish();
         if (code < 0) WriterFailed(s, code);
+        File* f = FindFile(s.file);
+        if (f && s.settings.Codec().encoder && s.writer->FramesWritten() == 0) f->emptyCompressedVideo = true;
     }
     streams_.erase(it);
     return 0;
@@ -464,7 +469,7 @@ std::uint32_t FfmpegVideoLibrary::FileRelease(Handle handle) {
 
     File& f = *it->second;
     lastFileFinished_ = false;
-    if (f.headerWritten) {
+    if (f.headerWritten && !f.emptyCompressedVideo) {
         // The header's sizes and the index, written once, into the room kept for them.
         const int code = av_write_trailer(f.context.get());
         if (code < 0) Fail("finish the file", code);
@@ -473,7 +478,7 @@ std::uint32_t FfmpegVideoLibrary::FileRelease(Handle handle) {
         f.output->Finish();
     } else {
         f.context.reset();
-        f.output->Discard();  // no stream was ever set up: leave nothing behind
+        f.output->Discard();  // no stream was set up, or none holds a frame: leave nothing behind
     }
     files_.erase(it);
     return 0;

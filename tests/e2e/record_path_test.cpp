@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -80,6 +81,31 @@ TEST_F(RecordPathTest, TheVideoFollowsThePathSetInTheWindow) {
     EXPECT_LE(video.frames.front()[0], 3);
     EXPECT_EQ(lastX, 60);
     EXPECT_GE(lastY, 24);
+}
+
+// Record with no run going writes no frame and says nothing. Full frames leave an empty video
+// that players and ffmpeg open and decode as empty; a compressed stream with no frame tells
+// no player its pictures' format, so no file is left.
+TEST_F(RecordPathTest, RecordWithNoRunGoingLeavesAnEmptyVideoThatPlaysOrNoFile) {
+    const QString name = QDir(folder.path()).filePath("2024-5-6-90730.avi");
+    Click("Command6");
+    EXPECT_TRUE(services.messages.shown.empty());
+    const DecodedVideo video = DecodeVideo(name.toStdString());
+    EXPECT_TRUE(video.opened);
+    EXPECT_EQ(video.width, 576);
+    EXPECT_EQ(video.frames.size(), 0u);
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-i", name, "-f", "null", "-"});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    QFile::remove(name);
+    for (const std::uint32_t handler : {FourCC("H264"), FourCC("FMP4"), FourCC("MJPG"), FourCC("FFV1")}) {
+        services.dialog.chosen.fccType = FourCC("vids");
+        services.dialog.chosen.fccHandler = handler;
+        Click("Command6");
+        EXPECT_TRUE(services.messages.shown.empty());
+        EXPECT_FALSE(QFile::exists(name)) << std::string(reinterpret_cast<const char*>(&handler), 4);
+    }
 }
 
 TEST_F(RecordPathTest, TheCloseBoxDuringARecordingFinishesTheFile) {
