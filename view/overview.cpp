@@ -102,4 +102,35 @@ void GoToWaypoint(Form1& form, int line) {
     ShowAt(form, waypoint.left, waypoint.top, waypoint.zoom);
 }
 
+namespace {
+
+// The smallest usable frame for which `hit` answers true, or 0.
+template <typename Hit>
+int SmallestFrame(const Overview& overview, Hit hit) {
+    const OverviewWaypoint* chosen = nullptr;
+    for (const OverviewWaypoint& waypoint : overview.waypoints) {
+        if (!waypoint.usable || !hit(waypoint.frame)) continue;
+        if (!chosen || waypoint.frame.width < chosen->frame.width) chosen = &waypoint;
+    }
+    return chosen ? chosen->line : 0;
+}
+
+}  // namespace
+
+int WaypointHolding(const Overview& overview, double x, double y) {
+    return SmallestFrame(overview, [&](const PictureRect& frame) { return frame.Holds(x, y); });
+}
+
+int WaypointMarkedAt(const Overview& overview, double x, double y, double tagWidth, double tagHeight,
+                     double edge) {
+    return SmallestFrame(overview, [&](const PictureRect& frame) {
+        const PictureRect tag{frame.x, frame.y, tagWidth, tagHeight};
+        const PictureRect outer{frame.x - edge, frame.y - edge, frame.width + 2 * edge,
+                                frame.height + 2 * edge};
+        const PictureRect inner{frame.x + edge, frame.y + edge, frame.width - 2 * edge,
+                                frame.height - 2 * edge};
+        return tag.Holds(x, y) || (outer.Holds(x, y) && !inner.Holds(x, y));
+    });
+}
+
 }  // namespace dovavev::view

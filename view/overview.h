@@ -50,6 +50,17 @@ PictureRect FrameOnPicture(double left, double top, double zoom, double frameWid
 
 Overview MeasureOverview(const Form1& form);
 
+// The waypoint a point of the picture (its pixels) falls in: the smallest frame holding it,
+// or 0. A press there takes the waypoint's frame to drag it, the wheel zooms it.
+int WaypointHolding(const Overview& overview, double x, double y);
+
+// The waypoint whose marks a click at a point of the picture lands on: its number's tag of
+// `tagWidth` x `tagHeight` at the frame's top-left corner, or within `edge` of the frame's
+// border (all in the picture's pixels); the smallest such frame, or 0. A click anywhere else
+// centres the frame there, even inside a frame that covers the whole picture.
+int WaypointMarkedAt(const Overview& overview, double x, double y, double tagWidth, double tagHeight,
+                     double edge);
+
 // Brings the viewport to waypoint line `line` (from 1), its offset and zoom (ShowAt). Nothing
 // for a line that cannot be used.
 void GoToWaypoint(Form1& form, int line);

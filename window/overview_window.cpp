@@ -178,18 +178,27 @@ void OverviewWindow::PaintNotes(QPainter& painter) const {
 int OverviewWindow::WaypointAt(QPointF at) const {
     if (PictureArea().isEmpty()) return 0;
     const QPointF point = ToPicture(at);
-    const view::OverviewWaypoint* chosen = nullptr;
-    for (const view::OverviewWaypoint& waypoint : overview_.waypoints) {
-        if (!waypoint.usable || !waypoint.frame.Holds(point.x(), point.y())) continue;
-        if (!chosen || waypoint.frame.width < chosen->frame.width) chosen = &waypoint;
-    }
-    return chosen ? chosen->line : 0;
+    return view::WaypointHolding(overview_, point.x(), point.y());
+}
+
+// The waypoint whose number or edge is at `at`: its tag as painted, or within a few pixels of
+// its rectangle's border.
+int OverviewWindow::WaypointMarkedAt(QPointF at) const {
+    constexpr double kTagHeight = 16, kEdge = 4, kTagPadding = 8;  // window pixels, as painted
+    if (PictureArea().isEmpty()) return 0;
+    const double scale = PictureArea().width() / overview_.pictureWidth;
+    const QPointF point = ToPicture(at);
+    const double tagWidth =
+        kTagPadding + fontMetrics().horizontalAdvance(QString::number(overview_.waypoints.size()));
+    return view::WaypointMarkedAt(overview_, point.x(), point.y(), tagWidth / scale, kTagHeight / scale,
+                                  kEdge / scale);
 }
 
 void OverviewWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || PictureArea().isEmpty()) return;
     pressed_ = true;
     pressedLine_ = WaypointAt(event->position());
+    markedLine_ = WaypointMarkedAt(event->position());
     pressedAt_ = event->position();
     dragging_ = false;
     dragBy_ = {};
@@ -206,8 +215,9 @@ void OverviewWindow::mouseMoveEvent(QMouseEvent* event) {
     update();
 }
 
-// The end of a press: a drag moves its waypoint; a click on a rectangle brings the viewport
-// there, and a click elsewhere on the picture brings the frame's centre to that spot.
+// The end of a press: a drag moves its waypoint; a click on a rectangle's number or edge
+// brings the viewport there, and a click elsewhere on the picture (inside a rectangle too)
+// brings the frame's centre to that spot.
 void OverviewWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !pressed_) return;
     pressed_ = false;
@@ -216,8 +226,8 @@ void OverviewWindow::mouseReleaseEvent(QMouseEvent* event) {
         dragging_ = false;
         const QPointF by = dragBy_;
         form_.Raise([this, line, by] { view::MoveWaypoint(form_, line, by.x(), by.y()); });
-    } else if (line > 0) {
-        form_.Raise([this, line] { view::GoToWaypoint(form_, line); });
+    } else if (const int marked = markedLine_; marked > 0) {
+        form_.Raise([this, marked] { view::GoToWaypoint(form_, marked); });
     } else if (PictureArea().contains(event->position())) {
         const QPointF spot = ToPicture(event->position());
         form_.Raise([this, spot] { view::CentreViewportOn(form_, spot.x(), spot.y()); });

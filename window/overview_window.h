@@ -51,6 +51,7 @@ class OverviewWindow : public QWidget {
     // The line of the waypoint whose rectangle is at a point of the window (the smallest,
     // where frames nest); 0 for none.
     int WaypointAt(QPointF at) const;
+    int WaypointMarkedAt(QPointF at) const;
 
     Form1& form_;
     view::Overview overview_;
@@ -60,6 +61,7 @@ class OverviewWindow : public QWidget {
     QSize composedSize_;
     QSizeF composedBox_;
     int pressedLine_ = 0;    // the waypoint a press fell on
+    int markedLine_ = 0;     // the waypoint whose number or edge a press fell on
     bool pressed_ = false;   // a left press is under way
     bool dragging_ = false;  // and has moved far enough to be a drag
     QPointF pressedAt_;      // where, in the window

@@ -129,11 +129,11 @@ TEST_F(OverviewTest, ALineMoveCannotUseIsMarkedWithItsNumber) {
     EXPECT_TRUE(Shown().waypoints[2].usable);
 }
 
-TEST_F(OverviewTest, AClickOnAWaypointBringsTheViewportThereAndTheListStays) {
+TEST_F(OverviewTest, AClickOnAWaypointsNumberBringsTheViewportThereAndTheListStays) {
     List("0,0,3\r\n-1500,-900,5,2\r\n");
     const view::PictureRect target = Shown().waypoints[1].frame;
     QTest::mouseClick(overview, Qt::LeftButton, {},
-                      overview->ToWindow(target.CentreX(), target.CentreY()).toPoint());
+                      overview->ToWindow(target.x, target.y).toPoint() + QPoint(3, 3));
     EXPECT_EQ(form.Picture2.Zoom(), 2);
     EXPECT_NEAR(form.Picture2.Left(), -1500, 1);  // the pan bars' rule may move it a little
     EXPECT_NEAR(form.Picture2.Top(), -900, 1);
@@ -230,6 +230,19 @@ TEST_F(OverviewEditTest, TheContextMenuInsertsThePresentFrameDeletesAndGoes) {
     EXPECT_NEAR(form.Picture2.Left(), -1500, 1);
     Undo();
     EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-4500,-3000,3,1.25\r\n-1500,-900,5,2,1.5 \r\n-3000,-1500,4\r\n");
+}
+
+TEST_F(OverviewEditTest, AClickInsideARectangleCentresTheFrameThereAndOnItsEdgeGoesToIt) {
+    List("0,0,3,0.1\r\n-1500,-900,5,2\r\n");  // the first frame covers the whole picture
+    QCoreApplication::processEvents();
+    QTest::mouseClick(overview, Qt::LeftButton, {}, At(700, 500));
+    EXPECT_NEAR(Shown().present.CentreX(), 700, 2);
+    EXPECT_NEAR(Shown().present.CentreY(), 500, 2);
+    EXPECT_EQ(form.Picture2.Zoom(), 1);
+    const view::PictureRect second = Shown().waypoints[1].frame;
+    QTest::mouseClick(overview, Qt::LeftButton, {}, At(second.x + second.width, second.CentreY()));
+    EXPECT_EQ(form.Picture2.Zoom(), 2);
+    EXPECT_NEAR(form.Picture2.Left(), -1500, 1);
 }
 
 TEST_F(OverviewEditTest, AClickOutsideEveryRectangleBringsTheFramesCentreThere) {
