@@ -75,7 +75,8 @@ void ApplyEncoderOptions(AVCodecContext& encoder, const VideoSettings& settings,
         case RateControl::kNone:
             return;
         case RateControl::kConstantRate:
-            if (!dataRate) av_opt_set_double(encoder.priv_data, "crf", 40 - 30 * quality, 0);
+            // The dialog's default quality, 75, is the render's default CRF 17.
+            if (!dataRate) av_opt_set_double(encoder.priv_data, "crf", 47 - 40 * quality, 0);
             break;
         case RateControl::kFixedQuantiser:
             if (!dataRate) {

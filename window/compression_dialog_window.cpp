@@ -38,7 +38,11 @@ CompressionDialogWindow::CompressionDialogWindow(const record::DialogRequest& re
     setModal(true);
     const int chosen = MakeCompressorChoice(request, options);
     MakeEncoderSettings(options);
-    MakeRenderChoices(render, request);
+    // Until the user confirms choices of their own, a render moves smoothly, as the command
+    // line renders.
+    RenderChoice shown = render;
+    if (!(options.dwFlags & kOptionValid)) shown.smooth = true;
+    MakeRenderChoices(shown, request);
     LayOut();
     connect(compressors, &QComboBox::currentIndexChanged, this, [this](int index) { ShowSettingsOf(index); });
     compressors->setCurrentIndex(chosen);
@@ -96,6 +100,7 @@ void CompressionDialogWindow::MakeRenderChoices(const RenderChoice& render,
     renderPath->setChecked(render.renderPath);
     renderPath->setToolTip(QStringLiteral("从节点列表的第一行起逐帧渲染整条路径，不必先按“移动”"));
     smoothMotion = new QCheckBox(QStringLiteral("平滑移动"));
+    // Smooth motion, as the command line renders, until the user confirms a choice of their own.
     smoothMotion->setChecked(render.smooth);
     smoothMotion->setEnabled(renderPath->isChecked());
     smoothMotion->setToolTip(QStringLiteral("在两步之间按时间插值，画面匀速滑动"));

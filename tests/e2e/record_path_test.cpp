@@ -191,6 +191,33 @@ TEST_F(RecordPathTest, AnHdRenderIntoMp4ShowsTheShotOfTheViewport) {
     EXPECT_NEAR(centre[1], 60 + 162, 4);
 }
 
+// The dialog's first choices render as the command line does by default: the same bytes.
+TEST_F(RecordPathTest, ARenderFromTheWindowIsTheCommandLinesRenderByteForByte) {
+    form.Raise([&] { form.Dir1.SetPath(folder.path().toStdString()); });
+    form.Raise([&] { form.File1.Choose("scene.png"); });
+    form.Text1.SetText("-1500,-900,10\r\n-2100,-1200,7,1.5\r\n-600,-300,10\r\n");
+    services.dialog.chosen = {FourCC("vids"), FourCC("H264"), 0, record::kDefaultQuality * 100, 0,
+                              kOptionValid};
+    services.dialog.chosenRender = {true, true, false, 0, 0, true};
+    Click("Command6");
+    ASSERT_TRUE(services.messages.shown.empty());
+    QFile list(QDir(folder.path()).filePath("path.txt"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(QByteArray::fromStdString(form.Text1.Text()));
+    list.close();
+    QProcess render;
+    render.setWorkingDirectory(folder.path());
+    render.start(DOVAVEV_PROGRAM, {"render", "scene.png", "path.txt", "-q", "-o", "cli.mp4"});
+    ASSERT_TRUE(render.waitForFinished(120000));
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    QFile window(QDir(folder.path()).filePath("2024-5-6-90730.mp4")),
+        cli(QDir(folder.path()).filePath("cli.mp4"));
+    ASSERT_TRUE(window.open(QIODevice::ReadOnly) && cli.open(QIODevice::ReadOnly));
+    const QByteArray windowBytes = window.readAll(), cliBytes = cli.readAll();
+    EXPECT_GT(windowBytes.size(), 1000);
+    EXPECT_TRUE(windowBytes == cliBytes) << windowBytes.size() << " bytes against " << cliBytes.size();
+}
+
 TEST_F(RecordPathTest, CancelInTheRenderProgressLeavesAFileThatPlays) {
     form.Raise([&] { form.Dir1.SetPath(folder.path().toStdString()); });
     form.Raise([&] { form.File1.Choose("scene.png"); });

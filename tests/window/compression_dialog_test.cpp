@@ -42,7 +42,7 @@ TEST(CompressionDialog, OpensOnFullFramesForAZeroedRecord) {
     EXPECT_EQ(dialog.keyFrames->text(), "关键帧间隔");
     EXPECT_EQ(dialog.dataRate->text(), "数据速率");
     EXPECT_FALSE(dialog.renderPath->isChecked());
-    EXPECT_FALSE(dialog.smoothMotion->isChecked());
+    EXPECT_TRUE(dialog.smoothMotion->isChecked());  // as the command line renders, once the render is ticked
     EXPECT_FALSE(dialog.smoothMotion->isEnabled());
     const CompressOptions options = dialog.Options();
     EXPECT_EQ(options.fccHandler, kFullFrames);
@@ -95,6 +95,17 @@ TEST(CompressionDialog, SmoothMotionComesOnlyWithRenderingThePath) {
     EXPECT_TRUE(again.smoothMotion->isEnabled());
 }
 
+TEST(CompressionDialog, TheFirstTimeARenderMovesSmoothlyAsTheCommandLinesDoes) {
+    CompressionDialogWindow first({record::FfmpegVideoLibrary::OfferedCompressors(), 3, 576, 432}, {},
+                                  nullptr);
+    EXPECT_TRUE(first.smoothMotion->isChecked());
+    CompressOptions confirmed{};
+    confirmed.dwFlags = kOptionValid;
+    CompressionDialogWindow later({record::FfmpegVideoLibrary::OfferedCompressors(), 3, 576, 432}, confirmed,
+                                  nullptr, RenderChoice{true, false, false});
+    EXPECT_FALSE(later.smoothMotion->isChecked());  // the user's own choice stays
+}
+
 TEST(CompressionDialog, ARenderGoesAtTheViewportsSizeOrAVideoSizeIntoAviOrMp4) {
     CompressionDialogWindow dialog({record::FfmpegVideoLibrary::OfferedCompressors(), 3, 576, 324}, {},
                                    nullptr);
@@ -106,7 +117,7 @@ TEST(CompressionDialog, ARenderGoesAtTheViewportsSizeOrAVideoSizeIntoAviOrMp4) {
     dialog.compressors->setCurrentText("H.264 (x264)");
     dialog.outputSize->setCurrentText("1920×1080");
     dialog.outputFormat->setCurrentText("MP4");
-    RenderChoice expected{true, false, false, 1920, 1080, true};
+    RenderChoice expected{true, true, false, 1920, 1080, true};
     EXPECT_EQ(dialog.Render(), expected);
     dialog.compressors->setCurrentText("FFV1 无损压缩");  // MP4 does not take it
     EXPECT_EQ(dialog.outputFormat->currentText(), "AVI");
@@ -165,6 +176,7 @@ TEST(CompressionDialog, OpensOnTheLastConfirmedChoiceAcrossStarts) {
         shown.keyFrames->setChecked(true);
         shown.keyFrameEvery->setValue(90);
         shown.renderPath->setChecked(true);
+        shown.smoothMotion->setChecked(false);
         shown.easeInOut->setChecked(true);
         shown.outputSize->setCurrentText("1920×1080");
         shown.outputFormat->setCurrentText("MP4");
