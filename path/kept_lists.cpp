@@ -89,7 +89,7 @@ std::filesystem::path KeepUnsavedList(const Form1& form) {
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
     }
     if (error) return {};
-    const std::filesystem::path kept = WriteNew(folder, ListFileText(form));
+    const std::filesystem::path kept = WriteNew(folder, ListFileText(form, (folder / "list.txt").string()));
     if (!kept.empty()) KeepNewest(folder);
     return kept;
 }

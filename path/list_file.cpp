@@ -1,5 +1,7 @@
 #include "path/list_file.h"
 
+#include <filesystem>
+
 #include "app/form.h"
 #include "path/list_lines.h"
 
@@ -25,11 +27,33 @@ std::string ListText(std::string_view text) {
     return lines;
 }
 
-std::string ListFileText(const Form1& form) {
+namespace {
+
+// The picture's name as a list in `listFolder` names it: relative where it lies under it.
+std::string NameFrom(const std::filesystem::path& listFolder, const std::string& picture) {
+    const std::filesystem::path relative = std::filesystem::path(picture).lexically_relative(listFolder);
+    if (relative.empty() || *relative.begin() == "..") return picture;
+    return relative.generic_string();
+}
+
+}  // namespace
+
+std::string PictureNamedBy(const ListHeader& header, const std::string& listPath) {
+    if (!header.picture) return "";
+    const std::filesystem::path named(*header.picture);
+    if (named.is_absolute()) return named.lexically_normal().generic_string();
+    return (std::filesystem::path(listPath).parent_path() / named).lexically_normal().generic_string();
+}
+
+std::string ListFileText(const Form1& form, const std::string& listPath) {
     ListHeader header;
     header.frame = FrameExtent{static_cast<int>(form.Picture1.Width() / kTwipsPerPixel),
                                static_cast<int>(form.Picture1.Height() / kTwipsPerPixel)};
     header.whole = form.Check1.Value();
+    if (!form.state.LoadedPath.empty() && form.Picture2.Picture()) {
+        header.picture =
+            NameFrom(std::filesystem::path(listPath).parent_path().lexically_normal(), form.state.LoadedPath);
+    }
     return HeaderLine(header) + "\r\n" + form.Text1.Text();
 }
 
@@ -48,26 +72,12 @@ void ShowListFile(Form1& form, const ListFile& file) {
     form.state.LastSavedList = file.list;
 }
 
-void Command8_Click(Form1& form) {
-    ListFiles& lists = form.platform.lists;
-    const std::string path = lists.ChooseToOpen();
-    if (path.empty()) return;
-    std::string why;
-    const std::optional<std::string> bytes = lists.Read(path, kMostBytes, why);
-    const std::optional<ListFile> file = bytes ? ListFromFile(*bytes, why) : std::nullopt;
-    if (!file) {
-        Tell(form, "无法打开路径文件 " + path + "：" + why);
-        return;
-    }
-    ShowListFile(form, *file);
-}
-
 void Command9_Click(Form1& form) {
     ListFiles& lists = form.platform.lists;
     const std::string path = lists.ChooseToSave();
     if (path.empty()) return;
     std::string why;
-    if (!lists.Write(path, ListFileText(form), why)) {
+    if (!lists.Write(path, ListFileText(form, path), why)) {
         Tell(form, "无法保存路径文件 " + path + "：" + why);
         return;
     }

@@ -1,9 +1,11 @@
 #include "path/list_header.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "app/runtime.h"
 #include "path/list_lines.h"
+#include "path/quoted_names.h"
 
 namespace dovavev::path {
 
@@ -21,16 +23,18 @@ std::optional<int> ReadSide(std::string_view text) {
     return value;
 }
 
-// The items after the mark, separated by blanks.
-std::vector<std::string_view> Items(std::string_view text) {
-    std::vector<std::string_view> items;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && IsBlank(text[at])) ++at;
-        std::size_t end = at;
-        while (end < text.size() && !IsBlank(text[end])) ++end;
-        if (end > at) items.push_back(text.substr(at, end - at));
-        at = end;
+// The items after the mark, separated by blanks, each unquoted (a name may be quoted); nothing,
+// with the text that cannot be read in `wrong`, when a quote is left open.
+std::optional<std::vector<std::string>> Items(std::string_view text, std::string& wrong) {
+    std::vector<std::string> items;
+    for (std::string_view rest = Trimmed(text); !rest.empty(); rest = Trimmed(rest)) {
+        const std::string_view before = rest;
+        std::optional<std::string> item = ReadWord(rest, rest);
+        if (!item) {
+            wrong = std::string(before);
+            return std::nullopt;
+        }
+        items.push_back(std::move(*item));
     }
     return items;
 }
@@ -42,7 +46,9 @@ bool ReadItems(std::string_view line, ListHeader& header, std::string& wrong) {
         wrong = std::string(line.substr(0, line.find_first_of(" \t")));
         return false;
     }
-    for (const std::string_view item : Items(rest)) {
+    const std::optional<std::vector<std::string>> items = Items(rest, wrong);
+    if (!items) return false;
+    for (const std::string_view item : *items) {
         wrong = std::string(item);
         const std::size_t equals = item.find('=');
         if (equals == 0 || equals == std::string_view::npos) return false;
@@ -54,8 +60,12 @@ bool ReadItems(std::string_view line, ListHeader& header, std::string& wrong) {
         } else if (key == "whole") {
             if (value != "0" && value != "1") return false;
             header.whole = value == "1";
-        } else {
-            header.unknownKeys.emplace_back(key);
+        } else if (key == "picture") {
+            if (value.empty()) return false;
+            header.picture = std::string(value);
+        } else if (std::find(header.unknownKeys.begin(), header.unknownKeys.end(), key) ==
+                   header.unknownKeys.end()) {
+            header.unknownKeys.emplace_back(key);  // each key once, however often it stands
         }
     }
     return true;
@@ -85,13 +95,13 @@ std::string HeaderProblem::Describe() const {
     if (kind == Kind::kNotFirst)
         return where + "a " + std::string(kHeaderMark) + " header must be the first line";
     return where + "the header's \"" + item +
-           "\" cannot be read: give frame=WxH (each side from 16 to 4096) or whole=0 or 1";
+           "\" cannot be read: give frame=WxH (each side from 16 to 4096), whole=0 or 1, or picture=NAME";
 }
 
 std::string HeaderProblem::DescribeChinese() const {
     const std::string where = "第 " + std::to_string(line) + " 行：";
     if (kind == Kind::kNotFirst) return where + std::string(kHeaderMark) + " 标题行只能是第一行";
-    return where + "标题行中的“" + item + "”无法读取（应为 frame=宽x高 或 whole=0、1）";
+    return where + "标题行中的“" + item + "”无法读取（应为 frame=宽x高、whole=0 或 1、picture=图片名）";
 }
 
 std::optional<HeadedList> SplitHeader(std::string_view text, HeaderProblem& problem) {
@@ -122,6 +132,7 @@ std::string HeaderLine(const ListHeader& header) {
         line += " frame=" + std::to_string(header.frame->width) + "x" + std::to_string(header.frame->height);
     }
     if (header.whole) line += " whole=1";
+    if (header.picture) line += " " + QuotedName("picture=" + *header.picture);
     return line;
 }
 

@@ -26,8 +26,11 @@ inline constexpr int kSmallestFrameSide = 16;
 inline constexpr int kLargestFrameSide = 4096;
 
 struct ListHeader {
-    std::optional<FrameExtent> frame;      // frame=WxH
-    bool whole = false;                    // whole=1
+    std::optional<FrameExtent> frame;  // frame=WxH
+    bool whole = false;                // whole=1
+    // picture=NAME: the picture the path was made over, relative to the list's folder where it
+    // lies under it (quoted as a file name where it must be).
+    std::optional<std::string> picture;
     std::vector<std::string> unknownKeys;  // keys this program does not know, ignored
 };
 

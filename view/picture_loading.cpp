@@ -113,6 +113,27 @@ void Check1_Click(Form1& form) {
     ShowAt(form, left, top, zoom);
 }
 
+bool OpenPictureAt(Form1& form, const std::string& path, std::string& why) {
+    if (!form.platform.files.IsFile(path)) {
+        why = "找不到图片文件";
+        return false;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    const PicturePtr before = form.Picture2.Picture();
+    try {
+        form.Drive1.Refresh(folder);
+        form.Dir1.SetPath(folder);
+    } catch (const std::exception& error) {
+        why = "无法打开图片所在的文件夹：" + folder + "（" + error.what() + "）";
+        return false;
+    }
+    form.File1.Choose(path.substr(slash + 1));
+    if (form.Picture2.Picture() != before) return true;
+    why = "无法读取图片";
+    return false;
+}
+
 void File1_Click(Form1& form) {
     try {
         LoadPicture(form);

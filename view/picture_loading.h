@@ -31,6 +31,11 @@ void Dir1_Change(Form1& form);
 // message); otherwise a picture larger than the box's cut is cut, and `Label6` says so.
 void File1_Click(Form1& form);
 
+// The picture at `path` (a full path) loaded as if chosen in the lists: its drive and folder
+// listed, then the file chosen. False, with why in the window's words, when it is not there,
+// its folder cannot be listed, or it cannot be read.
+bool OpenPictureAt(Form1& form, const std::string& path, std::string& why);
+
 // "整幅图片" (`Check1`) ticked or unticked: the chooser lists the types whole reading takes,
 // or the four again, and the picture shown is read again, keeping the list, offset and zoom.
 void Check1_Click(Form1& form);

@@ -6,6 +6,7 @@
 #include "path/path_runner.h"
 #include "path/waypoint_list.h"
 #include "record/recorder.h"
+#include "view/list_opening.h"
 #include "view/picture_loading.h"
 #include "view/viewport.h"
 
@@ -40,7 +41,7 @@ void ConnectEvents(Form1& form) {
     };
     form.Picture1.MouseWheel = [f](int notches) { view::Picture1_MouseWheel(*f, notches); };
     form.Label5.Click = [f] { view::Label5_Click(*f); };
-    form.Command8.Click = [f] { path::Command8_Click(*f); };
+    form.Command8.Click = [f] { view::Command8_Click(*f); };
     form.Command9.Click = [f] { path::Command9_Click(*f); };
     form.Ending = [f] { path::KeepUnsavedList(*f); };
     form.Check1.Click = [f] { view::Check1_Click(*f); };

@@ -6,12 +6,13 @@
 #include "app/form.h"
 #include "path/list_check.h"
 #include "path/list_file.h"
+#include "view/list_opening.h"
 #include "view/overview.h"
+#include "view/picture_loading.h"
 
 namespace dovavev::qt {
 
 namespace {
-
 
 // What went wrong while opening the arguments, told together in one message box.
 using Problems = std::vector<std::string>;
@@ -25,37 +26,27 @@ std::string Absolute(Form1& form, const std::string& path) {
 
 // The picture as the chooser loads it: its drive and folder listed, then the file chosen.
 void OpenPicture(Form1& form, const std::string& given, Problems& problems) {
-    const std::string path = Absolute(form, given);
-    if (!form.platform.files.IsFile(path)) {
-        problems.push_back("找不到图片文件：" + given);
-        if (LooksLikeRender(given))
-            problems.push_back("若要在命令行渲染视频，请用：dovavev render 图片 路径文件");
-        return;
-    }
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-    const PicturePtr before = form.Picture2.Picture();
-    try {
-        form.Drive1.Refresh(folder);
-        form.Dir1.SetPath(folder);
-    } catch (const std::exception& error) {
-        problems.push_back("无法打开图片所在的文件夹：" + folder + "（" + error.what() + "）");
-        return;
-    }
-    form.File1.Choose(path.substr(slash + 1));
-    if (form.Picture2.Picture() == before) problems.push_back("无法读取图片：" + given);
+    std::string why;
+    if (view::OpenPictureAt(form, Absolute(form, given), why)) return;
+    problems.push_back(why + "：" + given);
+    if (!form.platform.files.IsFile(Absolute(form, given)) && LooksLikeRender(given))
+        problems.push_back("若要在命令行渲染视频，请用：dovavev render 图片 路径文件");
 }
 
 void OpenList(Form1& form, const std::string& given, Problems& problems) {
+    std::string said;
+    view::OpenListAt(form, Absolute(form, given), given, said);
+    if (!said.empty()) problems.push_back(said);
+}
+
+// Whether a lone argument is a list rather than a picture: a list file with its #dovavev
+// header, as "保存路径" writes it.
+bool IsList(Form1& form, const std::string& given) {
     std::string why;
     const std::optional<std::string> bytes =
         form.platform.lists.Read(Absolute(form, given), path::kMostBytes, why);
     const std::optional<path::ListFile> file = bytes ? path::ListFromFile(*bytes, why) : std::nullopt;
-    if (!file) {
-        problems.push_back("无法打开路径文件 " + given + "：" + why);
-        return;
-    }
-    path::ShowListFile(form, *file);
+    return file && file->firstLineNumber > 1;
 }
 
 }  // namespace
@@ -84,7 +75,11 @@ bool LooksLikeRender(std::string_view word) {
 void OpenArguments(Form1& form, const std::vector<std::string>& arguments) {
     Problems problems;
     if (arguments.size() > 2) problems.push_back("用法：dovavev [图片 [路径文件]]；多出的参数不用");
-    if (!arguments.empty()) OpenPicture(form, arguments[0], problems);
+    if (arguments.size() == 1 && IsList(form, arguments[0])) {
+        OpenList(form, arguments[0], problems);  // with the picture its header names
+    } else if (!arguments.empty()) {
+        OpenPicture(form, arguments[0], problems);
+    }
     if (arguments.size() > 1) {
         OpenList(form, arguments[1], problems);
         // The picture shown where the path starts, as Move would start it: the first

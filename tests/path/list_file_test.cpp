@@ -116,6 +116,54 @@ TEST_F(ListFileTest, AFileThatIsNoListIsRefusedWithAMessageAndTheListStays) {
     EXPECT_EQ(fake.messages.shown[0].title, "Dovavev");
 }
 
+// A list names the picture it was made over: saved relative to the list's folder where the
+// picture lies under it, and opened with it.
+class PictureNamingTest : public ListFileTest {
+  protected:
+    PictureNamingTest() {
+        fake.files.folders["/"] = {"pics"};
+        fake.files.folders["/pics"] = {};
+        fake.files.files["/pics"] = {"it's a.png"};
+        fake.decoder.pictures["/pics/it's a.png"] = testing::SolidPicture(1200, 900, 1, 2, 3);
+        form.Raise([&] { form.Dir1.SetPath("/pics"); });
+        form.Raise([&] { form.File1.Choose("it's a.png"); });
+        form.Text1.SetText("-1500,-900,3\r\n-3000,-900,3\r\n");
+    }
+    std::string Saved(const std::string& path) {
+        fake.lists.toSave = path;
+        form.Command9.Press();
+        return fake.lists.files[path];
+    }
+};
+
+TEST_F(PictureNamingTest, SaveNamesThePictureRelativelyWhereItLiesUnderTheListsFolder) {
+    auto header = [](const std::string& text) { return text.substr(0, text.find("\r\n")); };
+    EXPECT_EQ(header(Saved("/pics/path.txt")), "#dovavev frame=576x432 'picture=it'\\''s a.png'");
+    EXPECT_EQ(header(Saved("/lists/path.txt")), "#dovavev frame=576x432 'picture=/pics/it'\\''s a.png'");
+}
+
+TEST_F(PictureNamingTest, OpeningAListLoadsItsPictureAtTheFirstWaypoint) {
+    const std::string saved = Saved("/pics/path.txt");
+    form.Raise([&] { form.File1.Choose("it's a.png"); });  // a fresh load empties the list
+    ASSERT_EQ(form.Text1.Text(), "");
+    form.state.LoadedPath.clear();
+    fake.lists.toOpen = "/pics/path.txt";
+    form.Command8.Press();
+    EXPECT_TRUE(fake.messages.shown.empty());
+    EXPECT_EQ(form.state.LoadedPath, "/pics/it's a.png");
+    EXPECT_EQ(form.Text1.Text(), "-1500,-900,3\r\n-3000,-900,3\r\n");
+    EXPECT_NEAR(form.Picture2.Left(), -1500, 1);
+}
+
+TEST_F(PictureNamingTest, AMissingPictureIsNamedAndTheListOpensAllTheSame) {
+    fake.lists.files["/lists/path.txt"] = "#dovavev frame=576x432 picture=gone.png\r\n0,0,3\r\n";
+    fake.lists.toOpen = "/lists/path.txt";
+    form.Command8.Press();
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_NE(fake.messages.shown[0].text.find("/lists/gone.png"), std::string::npos);
+    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n");
+}
+
 TEST_F(ListFileTest, AFailedSaveSaysSo) {
     form.Text1.SetText("0,0,3\r\n");
     fake.lists.toSave = "/locked/path.txt";

@@ -60,6 +60,16 @@ TEST_F(OpenArgumentsTest, AListsHeaderChoosesItsFrame) {
     EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n");
 }
 
+TEST_F(OpenArgumentsTest, AListAloneOpensWithThePictureItsHeaderNames) {
+    fake.lists.files["/home/me/named.txt"] =
+        "#dovavev frame=576x432 picture=photos/sea.jpg\n-300,-150,3\n0,0,3\n";
+    OpenArguments(form, {"named.txt"});
+    EXPECT_TRUE(Said().empty());
+    EXPECT_EQ(form.state.LoadedPath, "/home/me/photos/sea.jpg");
+    EXPECT_EQ(form.Text1.Text(), "-300,-150,3\r\n0,0,3\r\n");
+    EXPECT_NEAR(form.Picture2.Left(), -300, 1);  // at the first waypoint
+}
+
 TEST_F(OpenArgumentsTest, APictureAloneLeavesTheListEmpty) {
     OpenArguments(form, {"/home/me/photos/sea.jpg"});
     EXPECT_TRUE(form.Picture2.Picture());
