@@ -89,7 +89,8 @@ class Form1 : public Control {
     CommandButton Command8{"打开路径"};                 // a list from a file
     CommandButton Command9{"保存路径"};                 // the list into a file
     CheckBox Check1{"整幅图片"};                        // pictures loaded whole, with no cut
-    Label Label6{""};  // says when a picture was cut, and how to see all of it; empty otherwise
+    Label Label6{""};         // says when a picture was cut, and how to see all of it; empty otherwise
+    Label Label7{"时长：—"};  // the path's length, holds included, below the speed
     Timer Timer1{40};
 
     FormState state;

@@ -86,6 +86,25 @@ std::string ZoomedLine(std::string_view line, double zoom) {
     return Joined(fields);
 }
 
+std::string TimedLine(std::string_view line, double seconds) {
+    std::vector<std::string> fields = EditableFields(line);
+    fields.resize(std::max<std::size_t>(fields.size(), 6));
+    if (fields[3].empty()) fields[3] = "1";
+    if (fields[4].empty()) fields[4] = "0";
+    fields[5] = ZoomText(seconds);  // at most three decimals, as a person reads them
+    return Joined(fields);
+}
+
+std::string UntimedLine(std::string_view line) {
+    std::vector<std::string> fields = EditableFields(line);
+    if (fields.size() <= 5) return Joined(fields);
+    fields.resize(5);
+    // A hold of 0 and then a zoom of 1 at the end say nothing: they go too.
+    if (Trimmed(fields[4]) == "0") fields.resize(4);
+    if (fields.size() == 4 && Trimmed(fields[3]) == "1") fields.resize(3);
+    return Joined(fields);
+}
+
 std::string ReplaceLine(std::string_view text, std::int32_t index, std::string_view line) {
     const LineSpan span = SpanOf(text, index);
     if (span.begin == std::string_view::npos) return std::string(text);

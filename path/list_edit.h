@@ -20,6 +20,11 @@ std::string WaypointLine(double x, double y, std::int32_t speed, double zoom);
 // (blanks or other marks for commas) is written anew from what the window reads in it.
 std::string MovedLine(std::string_view line, double x, double y);
 std::string ZoomedLine(std::string_view line, double zoom);
+// `line` with the leg that leaves it lasting `seconds` (its sixth field written, an empty zoom
+// or hold before it filled with 1 or 0), or with no length of its own (the sixth field gone,
+// and a hold of 0 and a zoom of 1 left at the end with it).
+std::string TimedLine(std::string_view line, double seconds);
+std::string UntimedLine(std::string_view line);
 
 // The list's text (CR LF between lines) with line `index` (from 0) replaced, a line inserted
 // after it, or the line removed; the other lines and their ends stay as they were.

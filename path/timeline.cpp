@@ -170,6 +170,14 @@ void Timeline::RunOnce(const WaypointSource& lines, const Motion& motion, Film* 
     runMilliseconds_ = replay->Now().time;
 }
 
+Timeline::Length Timeline::Measure(const WaypointSource& lines, FrameExtent design, std::int16_t stepSize) {
+    Timeline timeline(design);
+    Motion motion;
+    motion.stepSize = stepSize;
+    timeline.RunOnce(lines, motion, nullptr);
+    return {timeline.runMilliseconds_, std::move(timeline.legs_)};
+}
+
 Shot Timeline::InOutput(const Shot& shot, FrameExtent output) const {
     const double designWidth = design_.width * kTwipsPerPixel;
     const double designHeight = design_.height * kTwipsPerPixel;

@@ -80,12 +80,21 @@ class Timeline {
     // same centre point, and the design frame's width of the picture across the output's width.
     Shot InOutput(const Shot& shot, FrameExtent output) const;
 
+    // How long a run of `lines` lasts, holds included, and its legs, without making frames:
+    // for a person to see the path's time. Raises TimelineError as the constructor does.
+    struct Length {
+        std::int64_t milliseconds = 0;
+        std::vector<LegSpan> legs;  // leg k leaves waypoint line k (from 0)
+    };
+    static Length Measure(const WaypointSource& lines, FrameExtent design, std::int16_t stepSize);
+
     // The top-left part of the picture, in its pixels, that the frames at `output` draw from,
     // with `margin` pixels for what a blend reads beside them. Nothing when a frame shows the
     // picture smaller than it is (its halvings are made from all of it).
     std::optional<FrameExtent> Reach(FrameExtent output, int margin) const;
 
   private:
+    explicit Timeline(FrameExtent design) : design_(design), clock_({}, 0) {}
     class Film;
     void RunOnce(const WaypointSource& lines, const Motion& motion, Film* film);
 

@@ -58,6 +58,18 @@ void ZoomWaypoint(Form1& form, int line, int notches) {
     Rewrite(form, line, path::ZoomedLine(read->typed, NextZoom(read->waypoint.zoom, notches)));
 }
 
+void SetLegSeconds(Form1& form, int line, double seconds) {
+    const std::optional<LineRead> read = ReadLine(form, line);
+    if (!read || *WhyNoEdit(form) || !(seconds >= path::kShortestLeg && seconds <= path::kLongestLeg)) return;
+    Rewrite(form, line, path::TimedLine(read->typed, seconds));
+}
+
+void ClearLegSeconds(Form1& form, int line) {
+    const std::optional<LineRead> read = ReadLine(form, line);
+    if (!read || *WhyNoEdit(form)) return;
+    Rewrite(form, line, path::UntimedLine(read->typed));
+}
+
 void InsertPresentFrame(Form1& form, int line) {
     if (!ReadLine(form, line) || *WhyNoEdit(form)) return;
     const std::string frame = path::WaypointLine(form.Picture2.Left(), form.Picture2.Top(),

@@ -21,6 +21,11 @@ void MoveWaypoint(Form1& form, int line, double dx, double dy);
 // Waypoint line `line` zoomed `notches` steps of the wheel (forward in, backward out).
 void ZoomWaypoint(Form1& form, int line, int notches);
 
+// The leg that leaves waypoint line `line` made to last `seconds` (its sixth field), or given
+// back its pace by its speed (the sixth field removed).
+void SetLegSeconds(Form1& form, int line, double seconds);
+void ClearLegSeconds(Form1& form, int line);
+
 // The viewport's present frame, with the speed selected, as a waypoint after line `line`.
 void InsertPresentFrame(Form1& form, int line);
 

@@ -171,6 +171,8 @@ MainWindow::MainWindow(Form1& form) : form_(form) {
     BindLabel(form.Label3, "Label3", 3960, 7200, 180, 1575, new StackedLabel(this));
     BindLabel(form.Label1, "Label1", 1200, 7680, 1575, 255);
     BindZoomLabel();
+    BindLabel(form.Label7, "Label7", 1200, 7980, 2715, 255)
+        ->setToolTip(QStringLiteral("按“移动”走完整条路径所需的时间，含停留"));
     QLabel* sizeTitle = BindLabel(form.Label2, "Label2", 240, 8280, 615, 480);
     sizeTitle->setWordWrap(true);
     viewport_->setFocus();
@@ -285,6 +287,11 @@ void MainWindow::BindPathButtons() {
         qobject_cast<QPushButton*>(Widget("Command1"))->setText(ToQt(form_.Command1.Caption()));
         ShowRun();
     });
+    // The speed mode paces the path: its length follows.
+    form_.Command4.SetObserver([this] {
+        qobject_cast<QPushButton*>(Widget("Command4"))->setText(ToQt(form_.Command4.Caption()));
+        ShowRun();
+    });
 }
 
 void MainWindow::ShowOverview() {
@@ -299,6 +306,7 @@ void MainWindow::ShowOverview() {
 // and the list's line of the leg under way, highlighted without touching the text or the caret.
 void MainWindow::ShowRun() {
     if (overview_) overview_->Refresh();
+    form_.Label7.SetCaption(view::PathLengthCaption(pathTimes_.Of(form_)));
     if (!text_) return;
     const bool running = path::RunGoing(form_);
     const path::Run& run = path::RunOf(form_);

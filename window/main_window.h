@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "view/path_times.h"
+
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -73,6 +75,7 @@ class MainWindow : public QWidget {
     bool showingText_ = false;             // set while the form's text is put into the widget
     int highlighted_ = -1;                 // the list's line shown as the leg under way, or -1
     OverviewWindow* overview_ = nullptr;   // made when first asked for
+    view::PathTimesCache pathTimes_;       // the list's time, for Label7
     std::map<QString, QWidget*> widgets_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #include "app/form.h"
+#include "path/waypoint.h"
 #include "view/overview_edit.h"
 #include "view/viewport_picture.h"
 #include "window/qt_text.h"
@@ -34,11 +36,19 @@ OverviewWindow::OverviewWindow(Form1& form, QWidget* parent) : QWidget(parent, Q
     setObjectName("Overview");
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(640, 480);
+    askSeconds = [this](double seconds) -> std::optional<double> {
+        bool confirmed = false;
+        const double chosen =
+            QInputDialog::getDouble(this, QString::fromUtf8("时长"), QString::fromUtf8("这一段路程的秒数："),
+                                    seconds, path::kShortestLeg, path::kLongestLeg, 2, &confirmed);
+        return confirmed ? std::optional(chosen) : std::nullopt;
+    };
     Refresh();
 }
 
 void OverviewWindow::Refresh() {
     overview_ = view::MeasureOverview(form_);
+    times_ = &timesCache_.Of(form_);
     if (isVisible()) update();
 }
 
@@ -97,6 +107,7 @@ void OverviewWindow::paintEvent(QPaintEvent*) {
     painter.drawImage(PictureArea().topLeft(), picture_);
     painter.setRenderHint(QPainter::Antialiasing);
     PaintWaypoints(painter);
+    PaintTimes(painter);
     PaintNotes(painter);
 }
 
@@ -147,6 +158,35 @@ void OverviewWindow::PaintWaypoints(QPainter& painter) const {
         painter.setPen(QPen(kWaypointColour, 2, Qt::DashLine));
         painter.drawRect(shown({was.x + dragBy_.x(), was.y + dragBy_.y(), was.width, was.height}));
     }
+}
+
+// Each leg's seconds beside the middle of its line, and the path's whole length, holds
+// included, in the bottom-right corner.
+void OverviewWindow::PaintTimes(QPainter& painter) const {
+    if (!times_ || !times_->known) return;
+    const view::OverviewWaypoint* from = nullptr;
+    for (const view::OverviewWaypoint& waypoint : overview_.waypoints) {
+        if (!waypoint.usable) break;
+        const std::size_t leg = static_cast<std::size_t>(waypoint.line - 2);
+        if (from && leg < times_->legs.size()) {
+            const QPointF middle = (ToWindow(from->frame.CentreX(), from->frame.CentreY()) +
+                                    ToWindow(waypoint.frame.CentreX(), waypoint.frame.CentreY())) /
+                                   2;
+            const QString text = ToQt(view::SecondsText(times_->legs[leg]));
+            const QRectF box(middle + QPointF(4, -18),
+                             QSizeF(painter.fontMetrics().horizontalAdvance(text) + 8, 16));
+            painter.fillRect(box, QColor(0, 0, 0, 170));
+            painter.setPen(kPathColour);
+            painter.drawText(box, Qt::AlignCenter, text);
+        }
+        from = &waypoint;
+    }
+    const QString total = QStringLiteral("全程 ") + ToQt(view::SecondsText(times_->totalSeconds));
+    const QRectF box(width() - kMargin - painter.fontMetrics().horizontalAdvance(total) - 8,
+                     height() - kMargin - 18, painter.fontMetrics().horizontalAdvance(total) + 8, 18);
+    painter.fillRect(box, QColor(0, 0, 0, 180));
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, total);
 }
 
 // The lines Move cannot use in red, those the window reads other than written in orange, at
@@ -253,8 +293,21 @@ void OverviewWindow::contextMenuEvent(QContextMenuEvent* event) {
     QAction* insert = menu.addAction(QString::fromUtf8("插入当前画面"));
     QAction* remove = menu.addAction(QString::fromUtf8("删除"));
     QAction* go = menu.addAction(QString::fromUtf8("转到"));
+    QAction* seconds = menu.addAction(QString::fromUtf8("时长…"));
+    QAction* untimed = menu.addAction(QString::fromUtf8("清除时长"));
     insert->setEnabled(editable);
     remove->setEnabled(editable);
+    const std::size_t index = static_cast<std::size_t>(line - 1);
+    const bool leaves = index + 1 < overview_.waypoints.size();  // the last waypoint starts no leg
+    seconds->setEnabled(editable && leaves);
+    untimed->setEnabled(editable && leaves);
+    connect(seconds, &QAction::triggered, this, [this, line, index] {
+        const double now = times_ && index < times_->legs.size() ? times_->legs[index] : 1.0;
+        const std::optional<double> chosen = askSeconds(now);
+        if (chosen) form_.Raise([this, line, chosen] { view::SetLegSeconds(form_, line, *chosen); });
+    });
+    connect(untimed, &QAction::triggered, this,
+            [this, line] { form_.Raise([this, line] { view::ClearLegSeconds(form_, line); }); });
     connect(insert, &QAction::triggered, this,
             [this, line] { form_.Raise([this, line] { view::InsertPresentFrame(form_, line); }); });
     connect(remove, &QAction::triggered, this,

@@ -2,8 +2,11 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 #include "view/overview.h"
+#include "view/path_times.h"
 #include "view/picture_levels.h"
 
 namespace dovavev {
@@ -33,6 +36,11 @@ class OverviewWindow : public QWidget {
     QPointF ToWindow(double x, double y) const;
     QPointF ToPicture(QPointF at) const;
     const view::Overview& Shown() const { return overview_; }
+    const view::PathTimes& Times() const { return *times_; }
+
+    // Asks the seconds a leg is to last, starting from `seconds`; nothing when the user
+    // cancels. A dialog by default; tests answer for the user.
+    std::function<std::optional<double>(double seconds)> askSeconds;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +56,7 @@ class OverviewWindow : public QWidget {
     void ComposePicture();
     void PaintWaypoints(class QPainter& painter) const;
     void PaintNotes(class QPainter& painter) const;
+    void PaintTimes(class QPainter& painter) const;
     // The line of the waypoint whose rectangle is at a point of the window (the smallest,
     // where frames nest); 0 for none.
     int WaypointAt(QPointF at) const;
@@ -55,6 +64,8 @@ class OverviewWindow : public QWidget {
 
     Form1& form_;
     view::Overview overview_;
+    view::PathTimesCache timesCache_;
+    const view::PathTimes* times_ = nullptr;
     view::LevelsCache levels_;
     QImage picture_;  // the picture scaled to fit, made again when it or the window changes
     const void* composedFor_ = nullptr;

@@ -31,6 +31,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineEdit, AZoomOfOneAddsNoField) { EXPECT_EQ(ZoomedLine("0,0,3", 1), "0,0,3"); }
 
+TEST(LineEdit, ALegsSecondsGoInTheSixthFieldFillingAnEmptyZoomOrHold) {
+    const struct {
+        const char *line, *timed, *untimed;
+    } cases[] = {{"0,0,3", "0,0,3,1,0,2.5", "0,0,3"},
+                 {"-1500,-900,5,2", "-1500,-900,5,2,0,2.5", "-1500,-900,5,2"},
+                 {"-1500,-900,5,2,1.5", "-1500,-900,5,2,1.5,2.5", "-1500,-900,5,2,1.5"},
+                 {" -1500 , -900 ,5,2,1,8", " -1500 , -900 ,5,2,1,2.5", " -1500 , -900 ,5,2,1"},
+                 {"0,0,3,1,0,8", "0,0,3,1,0,2.5", "0,0,3"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TimedLine(c.line, 2.5), c.timed) << c.line;
+        EXPECT_EQ(UntimedLine(c.line), c.untimed) << c.line;
+    }
+}
+
 TEST(ListEdit, OneLineChangesAndTheOthersAndTheirEndsStay) {
     const std::string list = "0,0,3\r\n-300,0,3\r\n-600,0,3";
     EXPECT_EQ(ReplaceLine(list, 1, "x"), "0,0,3\r\nx\r\n-600,0,3");

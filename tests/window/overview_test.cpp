@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -230,6 +231,27 @@ TEST_F(OverviewEditTest, TheContextMenuInsertsThePresentFrameDeletesAndGoes) {
     EXPECT_NEAR(form.Picture2.Left(), -1500, 1);
     Undo();
     EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-4500,-3000,3,1.25\r\n-1500,-900,5,2,1.5 \r\n-3000,-1500,4\r\n");
+}
+
+TEST_F(OverviewEditTest, EachLegsSecondsAndThePathsLengthShowAndTheContextMenuSetsALegsSeconds) {
+    // 1749 twips at 15 a tick every 41 ms (speed 3), with the zoom to 2 leading; then a 1.5 s
+    // hold; then the second leg.
+    ASSERT_TRUE(overview->Times().known);
+    ASSERT_EQ(overview->Times().legs.size(), 2u);
+    const double first = overview->Times().legs[0];
+    EXPECT_GT(first, 117 * 0.041);
+    EXPECT_NEAR(overview->Times().totalSeconds, first + 1.5 + overview->Times().legs[1], 0.001);
+    EXPECT_EQ(form.Label7.Caption(), view::PathLengthCaption(overview->Times()));
+    EXPECT_EQ(qobject_cast<QLabel*>(W("Label7"))->text().toStdString(), form.Label7.Caption());
+
+    overview->askSeconds = [](double) { return std::optional(2.5); };
+    Choose(At(50, 50), "时长…");  // line 1 alone
+    EXPECT_EQ(form.Text1.Text(), "0,0,3,1,0,2.5\r\n-1500,-900,5,2,1.5 \r\n-3000,-1500,4\r\n");
+    EXPECT_NEAR(overview->Times().legs[0], 2.5, 1e-9);
+    Choose(At(50, 50), "清除时长");
+    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-1500,-900,5,2,1.5 \r\n-3000,-1500,4\r\n");
+    Undo();
+    EXPECT_EQ(form.Text1.Text(), "0,0,3,1,0,2.5\r\n-1500,-900,5,2,1.5 \r\n-3000,-1500,4\r\n");
 }
 
 TEST_F(OverviewEditTest, AClickInsideARectangleCentresTheFrameThereAndOnItsEdgeGoesToIt) {
