@@ -61,17 +61,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 2: a #dovavev header must be the first line"},
         BadHeader{"FrameNotWxH", "#dovavev frame=576\n0,0,3\n",
                   "line 1: the header's \"frame=576\" cannot be read: give frame=WxH (each side "
-                  "from 16 to 4096) or whole=0 or 1"},
-        BadHeader{"FrameTooSmall", "#dovavev frame=8x8\n",
-                  "line 1: the header's \"frame=8x8\""
-                  " cannot be read: give frame=WxH (each side from 16 to 4096) or whole=0 or 1"},
+                  "from 16 to 4096), whole=0 or 1, or picture=NAME"},
+        BadHeader{
+            "FrameTooSmall", "#dovavev frame=8x8\n",
+            "line 1: the header's \"frame=8x8\""
+            " cannot be read: give frame=WxH (each side from 16 to 4096), whole=0 or 1, or picture=NAME"},
         BadHeader{"NoEquals", "#dovavev frame\n",
                   "line 1: the header's \"frame\" cannot be "
-                  "read: give frame=WxH (each side from 16 to 4096) or whole=0 or 1"},
+                  "read: give frame=WxH (each side from 16 to 4096), whole=0 or 1, or picture=NAME"},
         BadHeader{"MarkRunOn", "#dovavevframe=576x432\n",
                   "line 1: the header's "
                   "\"#dovavevframe=576x432\" cannot be read: give frame=WxH (each side from 16 to "
-                  "4096) or whole=0 or 1"}),
+                  "4096), whole=0 or 1, or picture=NAME"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -119,7 +119,8 @@ TEST_F(WholeWindowTest, TheListsHeaderCarriesTheWholePicture) {
     services.lists.toSave = "/lists/whole.txt";
     QTest::mouseClick(W("Command9"), Qt::LeftButton);
     EXPECT_EQ(services.lists.files["/lists/whole.txt"],
-              "#dovavev frame=576x432 whole=1\r\n-85500,-57000,3\r\n");
+              "#dovavev frame=576x432 whole=1 picture=" +
+                  QDir(folder.path()).filePath("photo.jpg").toStdString() + "\r\n-85500,-57000,3\r\n");
     Tick();  // unticked
     services.lists.toOpen = "/lists/whole.txt";
     QTest::mouseClick(W("Command8"), Qt::LeftButton);

@@ -45,10 +45,11 @@ TEST_F(ZoomWindowTest, TheWheelStepsThroughReadableZoomsAndTheLabelFollows) {
     EXPECT_DOUBLE_EQ(form.Picture2.Zoom(), 0.01);
     Wheel(200);
     EXPECT_DOUBLE_EQ(form.Picture2.Zoom(), 100);
-    // The offset, the bars and the marker keep their meaning: the wheel moves none of them.
+    // The offset and the bars keep their meaning: the wheel moves neither. The marker is put
+    // on the frame's centre, which it marks at every zoom.
     EXPECT_EQ(form.Picture2.Left(), 0);
     EXPECT_EQ(form.HScroll1.Value(), 0);
-    EXPECT_EQ(form.Image1.Left(), 4425);
+    EXPECT_EQ(form.Image1.Left(), 8640 / 2 - 75);
 }
 
 TEST_F(ZoomWindowTest, ALabelClickOrCtrlZeroBringsTheZoomBackToOne) {
@@ -106,7 +107,7 @@ TEST_F(ZoomWindowTest, TheViewportShowsWhatARecordingFilms) {
     QCoreApplication::processEvents();
     const QImage shown = W("Picture1")->grab().toImage().convertToFormat(QImage::Format_BGR888);
     std::vector<std::uint8_t> frame(576 * 432 * 3);
-    view::ComposeViewport(form, {frame.data(), 576, 432, 576 * 3, false});
+    view::ComposeViewport(form, {frame.data(), 576, 432, 576 * 3, false}, view::WindowBackdrop(form));
     for (int y = 0; y < 432; y += 37) {
         ASSERT_EQ(std::memcmp(shown.constScanLine(y), frame.data() + y * 576 * 3, 576 * 3), 0) << "row " << y;
     }
