@@ -100,6 +100,19 @@ TEST_F(ZoomWindowTest, LoadingAPictureSetsTheZoomBackToOne) {
     EXPECT_EQ(ZoomLabel(), QString::fromUtf8("缩放：1"));
 }
 
+// Zoomed out, the viewport shows black past the picture, as a render does; at zoom 1 the title
+// picture behind it, as it always did.
+TEST_F(ZoomWindowTest, PastThePicturesEdgeTheZoomedViewportIsBlack) {
+    view::ShowPicture(form, std::make_shared<const Picture>(PositionPicture(100, 80)));
+    QCoreApplication::processEvents();
+    auto shown = [&](int x, int y) { return W("Picture1")->grab().toImage().pixelColor(x, y); };
+    EXPECT_NE(shown(400, 300), QColor(Qt::black));  // the title picture at zoom 1
+    Wheel(-2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(560, 420), QColor(Qt::black));
+    EXPECT_EQ(shown(10, 10), QColor(Qt::black));  // left of and above the shrunken picture
+}
+
 TEST_F(ZoomWindowTest, TheViewportShowsWhatARecordingFilms) {
     LoadAt(-3000, -1500);
     Wheel(-4);  // 0.67
