@@ -54,25 +54,29 @@ std::size_t FirstNonText(std::string_view bytes) {
 
 std::optional<ListFile> TakeList(std::string_view bytes, ListRefusal& refusal) {
     if (bytes.size() > kMostBytes) {
-        refusal = {ListRefusal::Kind::kTooLarge};
+        refusal = ListRefusal{};
+        refusal.kind = ListRefusal::Kind::kTooLarge;
         return std::nullopt;
     }
     // Some editors put a byte order mark first: it is not part of the first line.
     if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
     if (const std::size_t wrong = FirstNonText(bytes); wrong != std::string_view::npos) {
-        refusal = {ListRefusal::Kind::kNotText};
+        refusal = ListRefusal{};
+        refusal.kind = ListRefusal::Kind::kNotText;
         const std::string_view line = LineAround(bytes, wrong, refusal.line);
         refusal.text = line.substr(0, kQuotedBytes);
         return std::nullopt;
     }
     if (CountLines(bytes) > kMostLines) {
-        refusal = {ListRefusal::Kind::kTooManyLines};
+        refusal = ListRefusal{};
+        refusal.kind = ListRefusal::Kind::kTooManyLines;
         return std::nullopt;
     }
     HeaderProblem problem;
     const std::optional<HeadedList> headed = SplitHeader(bytes, problem);
     if (!headed) {
-        refusal = {ListRefusal::Kind::kHeader};
+        refusal = ListRefusal{};
+        refusal.kind = ListRefusal::Kind::kHeader;
         refusal.header = problem;
         return std::nullopt;
     }

@@ -210,10 +210,10 @@ TEST_F(RecordPathTest, ARenderFromTheWindowIsTheCommandLinesRenderByteForByte) {
     render.start(DOVAVEV_PROGRAM, {"render", "scene.png", "path.txt", "-q", "-o", "cli.mp4"});
     ASSERT_TRUE(render.waitForFinished(120000));
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
-    QFile window(QDir(folder.path()).filePath("2024-5-6-90730.mp4")),
+    QFile fromWindow(QDir(folder.path()).filePath("2024-5-6-90730.mp4")),
         cli(QDir(folder.path()).filePath("cli.mp4"));
-    ASSERT_TRUE(window.open(QIODevice::ReadOnly) && cli.open(QIODevice::ReadOnly));
-    const QByteArray windowBytes = window.readAll(), cliBytes = cli.readAll();
+    ASSERT_TRUE(fromWindow.open(QIODevice::ReadOnly) && cli.open(QIODevice::ReadOnly));
+    const QByteArray windowBytes = fromWindow.readAll(), cliBytes = cli.readAll();
     EXPECT_GT(windowBytes.size(), 1000);
     EXPECT_TRUE(windowBytes == cliBytes) << windowBytes.size() << " bytes against " << cliBytes.size();
 }
