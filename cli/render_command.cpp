@@ -175,9 +175,8 @@ std::optional<LoadedPicture> LoadPicture(const RenderJob& job, const std::option
         return std::nullopt;
     }
     if (picture->missingFrom >= 0) {
-        std::fprintf(
-            stderr, "dovavev render: warning: %s ends early: its rows from %d on are missing and show grey\n",
-            job.picture.c_str(), picture->missingFrom);
+        Say("warning: " + job.picture + " ends early: its rows from " + std::to_string(picture->missingFrom) +
+            " on are missing and show grey");
     }
     auto kept = std::make_shared<const Picture>(std::move(*picture));
     if (job.whole)
@@ -228,16 +227,15 @@ int Conclude(RenderOutput& output, std::int32_t result, int written, bool plays,
     }
     if (stopSignal && output.What() == RenderOutput::Kind::kReplacement) {
         // A stopped render is not the clip asked for: the file it would replace stays.
-        std::fprintf(stderr, "dovavev render: stopped: %s is as it was; the %d frames made are not kept\n",
-                     name.c_str(), written);
+        Say("stopped: " + name + " is as it was; the " + std::to_string(written) +
+            " frames made are not kept");
         return 128 + stopSignal;
     }
     if (written == 0 || !output.Commit(why)) {
         return Fail(written == 0 ? "cannot write " + name + ": no frame was written" : why);
     }
     if (stopSignal) {
-        std::fprintf(stderr, "dovavev render: stopped: %s holds the first %d frames\n", name.c_str(),
-                     written);
+        Say("stopped: " + name + " holds the first " + std::to_string(written) + " frames");
         return 128 + stopSignal;
     }
     return kDone;

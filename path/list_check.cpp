@@ -73,7 +73,11 @@ std::string LineProblem::Describe() const {
 std::optional<LineProblem> CheckLine(std::string_view line, std::int32_t number, const Waypoint* readAs) {
     std::string why = WhyRefused(line);
     if (why.empty()) return std::nullopt;
-    return LineProblem{number, std::string(line), std::move(why), WindowReading(readAs)};
+    // A line quoted in a message is cut to a few hundred bytes: a refused line may be megabytes.
+    constexpr std::size_t kQuoted = 200;
+    std::string quoted(line.substr(0, kQuoted));
+    if (line.size() > kQuoted) quoted += "…";
+    return LineProblem{number, std::move(quoted), std::move(why), WindowReading(readAs)};
 }
 
 namespace {

@@ -1,7 +1,15 @@
 #include "window/command_line.h"
 
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "cli/render_command.h"
@@ -32,13 +40,59 @@ constexpr const char* kHelp =
 
 bool Is(const char* argument, std::string_view word) { return argument && word == argument; }
 
-// Whether the window has somewhere to open: a display, or a platform Qt is told to use.
+// Whether a connection to `address` can be made within a couple of seconds.
+bool Answers(const sockaddr* address, socklen_t length) {
+    const int socket = ::socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return false;
+    const timeval limit{2, 0};
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    const bool answered = connect(socket, address, length) == 0;
+    close(socket);
+    return answered;
+}
+
+// Whether the X display DISPLAY names ([host]:N[.screen]) takes connections: its local socket
+// (in the file system or the abstract namespace), or for a host its TCP port 6000 + N. Qt aborts
+// the program on a display it cannot reach.
+bool XDisplayAnswers(const std::string& display) {
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string::npos) return false;
+    const std::string host = display.substr(0, colon);
+    const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (host.empty() || host == "unix") {
+        const std::string path = "/tmp/.X11-unix/X" + number;
+        for (const bool abstract : {false, true}) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path + (abstract ? 1 : 0), path.data(), path.size());
+            const auto length =
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
+            if (Answers(reinterpret_cast<const sockaddr*>(&address), length)) return true;
+        }
+        return false;
+    }
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(6000 + std::stoi(number)).c_str(), &hints, &found) != 0)
+        return false;
+    bool answered = false;
+    for (const addrinfo* at = found; at && !answered; at = at->ai_next)
+        answered = Answers(at->ai_addr, at->ai_addrlen);
+    freeaddrinfo(found);
+    return answered;
+}
+
+// Whether the window has somewhere to open: a platform Qt is told to use, a Wayland display,
+// or an X display that answers.
 bool CanOpenTheWindow() {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    for (const char* variable : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(variable);
         if (value && *value) return true;
     }
-    return false;
+    const char* display = std::getenv("DISPLAY");
+    return display && *display && XDisplayAnswers(display);
 }
 
 }  // namespace
@@ -64,7 +118,7 @@ int RunProgram(int argc, char** argv) {
     }
     if (!CanOpenTheWindow()) {
         // Said in one line, instead of the toolkit's abort.
-        std::fprintf(stderr, "dovavev: the window needs a display, and none was found%s\n",
+        std::fprintf(stderr, "dovavev: the window needs a display, and none was found or answered%s\n",
                      first && LooksLikeRender(first) ? "; did you mean `dovavev render`?"
                                                      : " (for a render without one: dovavev render --help)");
         return 2;

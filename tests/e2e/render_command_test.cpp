@@ -336,6 +336,23 @@ TEST_F(RenderCommandTest, AMistypedRenderWithoutADisplayIsToldInOneLine) {
     }
 }
 
+// A display named but gone (a stale DISPLAY) is told in the same one line, where Qt would abort.
+TEST_F(RenderCommandTest, AStaleDisplayIsToldInOneLine) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(variable);
+    environment.insert("DISPLAY", ":97");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+    program.start(DOVAVEV_PROGRAM, {"renderr", "x"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const std::string said = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 2) << said;
+    EXPECT_EQ(said.find("dovavev: the window needs a display"), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 TEST_F(RenderCommandTest, AByteOrderMarkBeforeTheFirstLineIsNotPartOfIt) {
     Write("marked.txt",
           "\xEF\xBB\xBF"

@@ -359,6 +359,20 @@ TEST_F(RenderOutputTest, APictureThatEndsEarlyRendersWithAWarningNamingItsFirstM
     }
 }
 
+// A name that would work the terminal shows escaped in every message, the warnings too.
+TEST_F(RenderOutputTest, ControlBytesInAPicturesNameNeverReachTheTerminal) {
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    ASSERT_TRUE(picture.save(Path("whole.png"), "PNG"));
+    const QString name = QString::fromLatin1("\x1b]0;pwned\x07.png");
+    Write(name, Bytes("whole.png").left(Bytes("whole.png").size() / 2));
+    const Run run = Render({name, "path.txt", "--size", "320x240", "-q", "-o", "x.mp4"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.errors.find("warning: \\x1b]0;pwned\\x07.png ends early"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\x1b'), std::string::npos);
+    EXPECT_EQ(run.errors.find('\x07'), std::string::npos);
+}
+
 TEST_F(RenderOutputTest, ALogGetsALineForEveryTenthOfTheFrames) {
     const Run run = Render({"scene.png", "path.txt", "--size", "320x240", "-o", "x.mp4"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;

@@ -67,3 +67,16 @@ TEST(ListCheck, NamesEveryBadLineInOrder) {
 
 }  // namespace
 }  // namespace dovavev::path
+
+namespace dovavev::path {
+namespace {
+
+TEST(ListCheck, ARefusedLineIsQuotedCutToAFewHundredBytes) {
+    const std::vector<LineProblem> problems = CheckList(std::string(1 << 20, '7') + "\n");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_LE(problems[0].Describe().size(), 600u);
+    EXPECT_EQ(problems[0].text, std::string(200, '7') + "…");
+}
+
+}  // namespace
+}  // namespace dovavev::path

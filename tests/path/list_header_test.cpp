@@ -17,6 +17,26 @@ TEST(ListHeader, IsTakenFromTheFirstLineAndKeptOutOfTheLines) {
     EXPECT_EQ(list->firstLineNumber, 2);
 }
 
+TEST(ListHeader, AnUnknownKeyIsKeptOnceHoweverOftenItStands) {
+    std::string line = "#dovavev frame=576x324";
+    for (int i = 0; i < 1000; ++i) line += " colour=" + std::to_string(i) + " mood=x";
+    HeaderProblem problem;
+    const std::optional<HeadedList> list = SplitHeader(line + "\r\n0,0,3\r\n", problem);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->header.unknownKeys, (std::vector<std::string>{"colour", "mood"}));
+}
+
+TEST(ListHeader, APictureNameIsQuotedAsTheShellQuotesIt) {
+    ListHeader header;
+    header.frame = FrameExtent{576, 432};
+    header.picture = "my trip/it's here.jpg";
+    HeaderProblem problem;
+    const std::optional<HeadedList> list = SplitHeader(HeaderLine(header) + "\r\n0,0,3\r\n", problem);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->header.picture, header.picture);
+    EXPECT_FALSE(SplitHeader("#dovavev picture='open\r\n0,0,3\r\n", problem));
+}
+
 TEST(ListHeader, AListWithoutOneIsAllLines) {
     HeaderProblem problem;
     const std::optional<HeadedList> list = SplitHeader("0,0,3\n# a note\n", problem);
