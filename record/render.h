@@ -121,7 +121,6 @@ class PathRender {
 
     std::shared_ptr<const path::Timeline> timeline_;
     path::FrameExtent output_;
-    bool smooth_ = false;
     std::shared_ptr<view::PictureSource> source_;
     view::Scene scene_;
     std::unique_ptr<view::YuvRows> yuvRows_;  // its buffers kept from frame to frame
