@@ -43,9 +43,10 @@ void Form1::Raise(const EventHandler& event) {
     }
 }
 
-void Form1::End() {
+void Form1::End(bool bySignal) {
     if (ended_) return;
     ended_ = true;
+    endedBySignal_ = bySignal;
     // What runs at the end never holds it up: a failure there is passed over.
     try {
         if (Ending) Ending();

@@ -113,13 +113,17 @@ class Form1 : public Control {
     void Raise(const EventHandler& event);
 
     // The end statement: no further events, and the program stops. `Ending` runs first, once.
-    void End();
+    // An end that a signal asks for (SIGTERM, SIGINT, SIGHUP) shows nothing, so that it is
+    // never held up by a message waiting for someone.
+    void End(bool bySignal = false);
     EventHandler Ending;
     bool Ended() const { return ended_; }
+    bool EndedBySignal() const { return endedBySignal_; }
 
   private:
     std::string caption_ = kAppTitle;
     bool ended_ = false;
+    bool endedBySignal_ = false;
 };
 
 // Ends a run where it stands: Move's caption reads "移动" again and the timer is off.

@@ -17,9 +17,15 @@ inline constexpr int kMostKeptLists = 20;
 // $XDG_STATE_HOME/dovavev, or ~/.local/state/dovavev; empty where neither can be told.
 std::filesystem::path KeptListsFolder();
 
-// The list as the window ends: kept where it differs from the last saved or opened one. The
-// kept file's path, or empty where nothing needed keeping or it could not be written (the
-// window ends regardless; nothing is asked).
-std::filesystem::path KeepUnsavedList(const Form1& form);
+// The list as the window ends: kept where it differs from the last saved or opened one, in
+// the state folder only when that is a real folder of the user's own (made 0700), in a new
+// file made without following a link. The kept file's path; empty where nothing needed
+// keeping, or, with why in the window's words, where it could not be kept.
+std::filesystem::path KeepUnsavedList(const Form1& form, std::string& why);
+
+// The window's end (`Ending`): the list kept, or a list that could not be kept said on stderr
+// and in a message (none at an end a signal asked for). The window ends regardless; nothing is
+// asked.
+void KeepListAtTheEnd(Form1& form);
 
 }  // namespace dovavev::path

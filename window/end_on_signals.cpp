@@ -31,7 +31,7 @@ std::unique_ptr<QSocketNotifier> EndOnSignals(Form1& form) {
         char note;
         while (read(signalPipe[0], &note, 1) > 0) {
         }
-        form.End();
+        form.End(true);
     });
     return notifier;
 }

@@ -43,7 +43,7 @@ void ConnectEvents(Form1& form) {
     form.Label5.Click = [f] { view::Label5_Click(*f); };
     form.Command8.Click = [f] { view::Command8_Click(*f); };
     form.Command9.Click = [f] { path::Command9_Click(*f); };
-    form.Ending = [f] { path::KeepUnsavedList(*f); };
+    form.Ending = [f] { path::KeepListAtTheEnd(*f); };
     form.Check1.Click = [f] { view::Check1_Click(*f); };
 }
 

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -249,6 +250,50 @@ TEST_F(KeptListTest, OnlyTheNewestTwentyAreKept) {
     ASSERT_EQ(kept.size(), 20u);
     EXPECT_EQ(kept.front().filename(), "list-2020-01-01-000016.txt");  // the six oldest went
     EXPECT_EQ(Read(kept.back()), "#dovavev frame=576x432\r\n0,0,3\r\n");
+}
+
+TEST_F(KeptListTest, AFolderThatIsALinkOrAFileKeepsNothingAndSaysSo) {
+    const std::filesystem::path elsewhere = state / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere / "list-2020-01-01-000000.txt") << "theirs";
+    std::filesystem::create_directory_symlink(elsewhere, state / "dovavev");
+    form.Text1.SetText("0,0,3\r\n");
+    form.Raise([&] { form.Command2.Press(); });
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 1);
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_NE(fake.messages.shown[0].text.find("节点列表未能保留"), std::string::npos);
+
+    std::filesystem::remove(state / "dovavev");
+    std::ofstream(state / "dovavev") << "a file";
+    testing::FakePlatform other;
+    qt::ConnectedForm window{other.platform};
+    window.Load();
+    window.Text1.SetText("0,0,3\r\n");
+    window.End();
+    EXPECT_EQ(other.messages.shown.size(), 1u);
+}
+
+TEST_F(KeptListTest, TheOldestGoByWhenTheyWereWrittenAndOnlyOurOwnNames) {
+    const std::filesystem::path folder = state / "dovavev";
+    std::filesystem::create_directories(folder);
+    // Twenty lists named in a time zone far ahead, written long ago, and files of other names.
+    for (int i = 0; i < 20; ++i) {
+        const std::filesystem::path file =
+            folder / ("list-2099-01-01-0000" + std::to_string(10 + i) + ".txt");
+        std::ofstream(file) << i;
+        std::filesystem::last_write_time(
+            file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 - i));
+    }
+    std::ofstream(folder / "notes.txt") << "mine";
+    std::ofstream(folder / "list-draft.txt") << "mine";
+    form.Text1.SetText("0,0,3\r\n");
+    form.End();
+    EXPECT_FALSE(std::filesystem::exists(folder / "list-2099-01-01-000010.txt"));  // the oldest written
+    EXPECT_TRUE(std::filesystem::exists(folder / "list-2099-01-01-000011.txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "list-draft.txt"));
+    EXPECT_EQ(Kept().size(), 22u);  // twenty lists, the new one among them, and the two others
+    EXPECT_TRUE(fake.messages.shown.empty());
 }
 
 }  // namespace
