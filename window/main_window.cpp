@@ -306,7 +306,8 @@ void MainWindow::ShowOverview() {
 // and the list's line of the leg under way, highlighted without touching the text or the caret.
 void MainWindow::ShowRun() {
     if (overview_) overview_->Refresh();
-    form_.Label7.SetCaption(view::PathLengthCaption(pathTimes_.Of(form_)));
+    // The list is left alone while a run goes: its length is worked out again after it.
+    if (!path::RunGoing(form_)) form_.Label7.SetCaption(view::PathLengthCaption(pathTimes_.Of(form_)));
     if (!text_) return;
     const bool running = path::RunGoing(form_);
     const path::Run& run = path::RunOf(form_);

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/form.h"
+#include "path/path_runner.h"
 #include "path/waypoint.h"
 #include "view/overview_edit.h"
 #include "view/viewport_picture.h"
@@ -48,7 +49,8 @@ OverviewWindow::OverviewWindow(Form1& form, QWidget* parent) : QWidget(parent, Q
 
 void OverviewWindow::Refresh() {
     overview_ = view::MeasureOverview(form_);
-    times_ = &timesCache_.Of(form_);
+    // The list is left alone while a run goes: its times are not looked at again at each tick.
+    if (!times_ || !path::RunGoing(form_)) times_ = &timesCache_.Of(form_);
     if (isVisible()) update();
 }
 
