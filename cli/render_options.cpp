@@ -34,6 +34,21 @@ constexpr const char* kDescription =
     "Example:\n"
     "  dovavev render photo.jpg path.txt --size 1920x1080 --ease -o clip.mp4";
 
+constexpr const char* kShowDescription =
+    "\n\n"
+    "A SHOW file puts many pictures in one clip. Its first line is \"#dovavev show\" (with\n"
+    "frame=WxH, whole=1, audio=FILE, audio-loop=1, audio-fade=S, audio-fade-in=S, duration=S|audio\n"
+    "where wanted; the options above take precedence), then one directive a line:\n"
+    "  picture FILE              starts a shot on that picture\n"
+    "  X,Y,S[,Z[,H[,D]]]         waypoint lines right after it: the shot's path\n"
+    "  path FILE                 or the shot's path from a list file\n"
+    "  duration SECONDS          the shot's run stretched to that length\n"
+    "  transition KIND SECONDS   the next shot's first SECONDS over this one's last\n"
+    "KIND: cut, fade, fadeblack, fadewhite, dissolve, wipeleft, wiperight, wipeup, wipedown,\n"
+    "slideleft, slideright, slideup, slidedown, circleopen or circleclose, as ffmpeg's xfade.\n"
+    "Names with blanks or quotes go in single quotes ('it'\\''s.jpg'); relative names are from\n"
+    "the show's folder; # comments and blank lines are ignored.";
+
 constexpr const char* kAfterOptions =
     "\n"
     "The output:\n"
@@ -96,8 +111,10 @@ std::vector<Option> FrameOptions() {
         {{"step"}, "The whole pixels a tick moves, 1 to 20 (default 1; --high is 3).", "PIXELS", ""},
         {{"duration"},
          "The clip lasts exactly SECONDS (0.1 to 36000): the run's time, holds included, is stretched or "
-         "compressed evenly to fit.",
-         "SECONDS",
+         "compressed evenly to fit; a show is stretched evenly, each shot and transition alike. audio: as "
+         "long "
+         "as the sound (--audio, or a show's audio=).",
+         "SECONDS|audio",
          ""},
         {{"smooth"}, "Glides between the ticks: the default.", "", ""},
         {{"stepped"},
@@ -271,10 +288,12 @@ std::string ReadMotion(const CommandOptions& parser, RenderJob& job) {
         }
     }
     job.motion.stepSize = record::StepSizeOf(high, stepPixels);
-    if (parser.IsSet("duration")) {
+    job.lastsAsTheSound = parser.IsSet("duration") && parser.Value("duration") == "audio";
+    if (parser.IsSet("duration") && !job.lastsAsTheSound) {
         const std::optional<double> seconds =
             ReadDecimal(parser.Value("duration"), kShortestClip, kLongestClip);
-        if (!seconds) return "--duration " + (parser.Value("duration")) + ": give seconds from 0.1 to 36000";
+        if (!seconds)
+            return "--duration " + (parser.Value("duration")) + ": give seconds from 0.1 to 36000, or audio";
         job.motion.clipMilliseconds = std::llround(*seconds * 1000);
     }
     return ReadFrameRate(parser, job);
@@ -301,6 +320,18 @@ void ReadOutput(const CommandOptions& parser, const std::string& picture, Render
     job.output = name.substr(0, name.rfind('.')) + ".mp4";
 }
 
+}  // namespace
+
+std::string SoundNeeded(const RenderJob& job, bool fadeIn) {
+    if (!job.video.sound.path.empty()) return "";
+    if (job.video.sound.loop) return "--audio-loop needs a sound: give --audio FILE";
+    if (fadeIn) return "--audio-fade-in needs a sound: give --audio FILE";
+    if (job.lastsAsTheSound) return "--duration audio needs a sound: give --audio FILE";
+    return "";
+}
+
+namespace {
+
 std::string ReadSound(const CommandOptions& parser, RenderJob& job) {
     if (parser.IsSet("audio")) job.video.sound.path = (parser.Value("audio"));
     const std::optional<double> fade = ReadDecimal(parser.Value("audio-fade"), 0, kLongestFade);
@@ -310,10 +341,10 @@ std::string ReadSound(const CommandOptions& parser, RenderJob& job) {
     if (!fadeIn) return "--audio-fade-in " + parser.Value("audio-fade-in") + ": give seconds from 0 to 36000";
     job.video.sound.fadeInSeconds = *fadeIn;
     job.video.sound.loop = parser.IsSet("audio-loop");
-    if ((job.video.sound.loop || parser.IsSet("audio-fade-in")) && !parser.IsSet("audio")) {
-        return std::string(job.video.sound.loop ? "--audio-loop" : "--audio-fade-in") +
-               " needs a sound: give --audio FILE";
-    }
+    job.audioFadeGiven = parser.IsSet("audio-fade");
+    job.audioFadeInGiven = parser.IsSet("audio-fade-in");
+    // A show's header may name its sound: the show's render asks for one once it has read it.
+    if (job.show.empty()) return SoundNeeded(job, parser.IsSet("audio-fade-in"));
     return "";
 }
 
@@ -378,18 +409,28 @@ RenderOptions ReadRenderOptions(const std::vector<std::string>& arguments) {
     for (Option& option : EveryRenderOption()) parser.Add(std::move(option));
     parser.AddArgument("PICTURE", "A picture: " + PictureTypes() + ".");
     parser.AddArgument("LIST", "The path: a text file of lines as above, or - for standard input.");
+    parser.AddArgument(
+        "SHOW",
+        "Instead of PICTURE and LIST: a show file (first line \"#dovavev show\"), many shots with "
+        "transitions in one clip.");
     if (!parser.Parse(arguments)) return UsageError(parser.Error());
     if (parser.IsSet("help")) {
         return {RenderOptions::Outcome::kHelp,
                 {},
-                parser.HelpText("dovavev render [options] PICTURE LIST", kDescription) + kAfterOptions};
+                parser.HelpText("dovavev render [options] PICTURE LIST\n       dovavev render [options] SHOW",
+                                kDescription + std::string(kShowDescription)) +
+                    kAfterOptions};
     }
     const std::vector<std::string>& files = parser.Arguments();
-    if (files.size() != 2) return UsageError("give a PICTURE and a LIST");
+    if (files.empty() || files.size() > 2) return UsageError("give a PICTURE and a LIST, or a SHOW");
 
     RenderJob job;
-    job.picture = files[0];
-    job.list = files[1];
+    if (files.size() == 1) {
+        job.show = files[0];
+    } else {
+        job.picture = files[0];
+        job.list = files[1];
+    }
     job.fit = parser.IsSet("fit");
     job.whole = parser.IsSet("whole");
     if (job.fit && job.whole) return UsageError("--fit and --whole contradict each other: give one");

@@ -52,19 +52,31 @@ std::size_t FirstNonText(std::string_view bytes) {
 
 }  // namespace
 
+std::optional<NotText> FindNotText(std::string_view bytes) {
+    const std::size_t wrong = FirstNonText(bytes);
+    if (wrong == std::string_view::npos) return std::nullopt;
+    NotText found;
+    found.text = LineAround(bytes, wrong, found.line).substr(0, kQuotedBytes);
+    return found;
+}
+
+std::string_view WithoutByteOrderMark(std::string_view bytes) {
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+    return bytes;
+}
+
 std::optional<ListFile> TakeList(std::string_view bytes, ListRefusal& refusal) {
     if (bytes.size() > kMostBytes) {
         refusal = ListRefusal{};
         refusal.kind = ListRefusal::Kind::kTooLarge;
         return std::nullopt;
     }
-    // Some editors put a byte order mark first: it is not part of the first line.
-    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-    if (const std::size_t wrong = FirstNonText(bytes); wrong != std::string_view::npos) {
+    bytes = WithoutByteOrderMark(bytes);
+    if (std::optional<NotText> wrong = FindNotText(bytes)) {
         refusal = ListRefusal{};
         refusal.kind = ListRefusal::Kind::kNotText;
-        const std::string_view line = LineAround(bytes, wrong, refusal.line);
-        refusal.text = line.substr(0, kQuotedBytes);
+        refusal.line = wrong->line;
+        refusal.text = std::move(wrong->text);
         return std::nullopt;
     }
     if (CountLines(bytes) > kMostLines) {

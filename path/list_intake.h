@@ -41,6 +41,17 @@ struct ListRefusal {
     std::string DescribeChinese() const;                  // in the window's words
 };
 
+// Where a text file's bytes stop being UTF-8 text (tab and line ends are the only control
+// characters it may hold): the line, from 1, and its text cut to a few hundred bytes.
+struct NotText {
+    std::int32_t line = 0;
+    std::string text;
+};
+std::optional<NotText> FindNotText(std::string_view bytes);
+
+// The bytes after a UTF-8 byte order mark, which some editors put first.
+std::string_view WithoutByteOrderMark(std::string_view bytes);
+
 // The list in a file's bytes: a UTF-8 byte order mark dropped, the header parted from the
 // lines, line ends (LF, CR LF or a lone CR) made CR LF. Nothing, with the refusal, when the
 // bytes are over 8 MB, are not UTF-8 text (tab and line ends are the only control characters

@@ -107,12 +107,12 @@ namespace {
 // One frame of a render, drawn in whichever pixels the stream takes.
 class RenderedFrame final : public FrameDrawing {
   public:
-    RenderedFrame(PathRender& render, int index) : render_(render), index_(index) {}
+    RenderedFrame(FrameSource& render, int index) : render_(render), index_(index) {}
     void DrawBgr(std::uint8_t* bytes) override { render_.ComposeFrame(index_, bytes); }
     void DrawYuv(const YuvFrame& frame) override { render_.ComposeFrame(index_, frame); }
 
   private:
-    PathRender& render_;
+    FrameSource& render_;
     int index_;
 };
 
@@ -125,7 +125,7 @@ std::optional<view::PictureSize> PictureReach(const path::Timeline& timeline, pa
     return view::PictureSize{reach->width, reach->height};
 }
 
-std::int32_t WriteFrames(PathRender& render, VideoLibrary& video, Handle stream,
+std::int32_t WriteFrames(FrameSource& render, VideoLibrary& video, Handle stream,
                          const std::function<std::int32_t(int frame)>& beforeFrame) {
     const FrameGeometry geometry = render.Geometry();
     for (int index = 0; index < render.FrameCount(); ++index) {

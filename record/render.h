@@ -10,6 +10,7 @@
 #include "app/video_library.h"
 #include "path/timeline.h"
 #include "record/frame_grabber.h"
+#include "record/frame_source.h"
 #include "view/picture_rows.h"
 #include "view/scene.h"
 
@@ -84,7 +85,7 @@ struct RenderPicture {
     static RenderPicture Whole(std::shared_ptr<view::PictureSource> source);
 };
 
-class PathRender {
+class PathRender final : public FrameSource {
   public:
     // Frames of `timeline` over `picture`, `output` pixels each.
     PathRender(std::shared_ptr<const path::Timeline> timeline, RenderPicture picture,
@@ -98,9 +99,10 @@ class PathRender {
     PathRender(const PathRender&) = delete;
     PathRender& operator=(const PathRender&) = delete;
 
-    int FrameCount() const { return timeline_->FrameCount(); }
+    int FrameCount() const override { return timeline_->FrameCount(); }
+    double FrameSeconds() const override { return timeline_->Clock().FrameSeconds(); }
     std::int64_t RunMilliseconds() const { return timeline_->RunMilliseconds(); }
-    FrameGeometry Geometry() const;
+    FrameGeometry Geometry() const override;
     const FrameClock& Clock() const { return timeline_->Clock(); }
     const path::Timeline& Timeline() const { return *timeline_; }
 
@@ -110,15 +112,12 @@ class PathRender {
     // The offset and zoom an output frame shows the design frame's `offset` at.
     Offset InOutputFrame(const Offset& offset) const { return timeline_->InOutput(offset, output_); }
 
-    // Draws frame `frame` into `bytes` (FrameBytes: blue-green-red rows, bottom-up).
-    void ComposeFrame(int frame, std::uint8_t* bytes);
-    // Draws frame `frame` straight into a YUV encoder's planes, each row converted as it is
-    // drawn.
-    void ComposeFrame(int frame, const YuvFrame& planes);
-
-  private:
+    void ComposeFrame(int frame, std::uint8_t* bytes) override;
+    void ComposeFrame(int frame, const YuvFrame& planes) override;
+    // Draws frame `frame` into any surface of the output's size.
     void Compose(int frame, const view::PixelSurface& surface);
 
+  private:
     std::shared_ptr<const path::Timeline> timeline_;
     path::FrameExtent output_;
     std::shared_ptr<view::PictureSource> source_;
@@ -137,7 +136,7 @@ inline constexpr std::int32_t kStopRendering = 2;
 // Writes the render's frames, from the first, through a compressing stream whose format is
 // set. Before each frame `beforeFrame(frame)` answers 0 to go on, kStopRendering to stop, or
 // an error to fail with. The error of the first failed write, or 0.
-std::int32_t WriteFrames(PathRender& render, VideoLibrary& video, Handle stream,
+std::int32_t WriteFrames(FrameSource& render, VideoLibrary& video, Handle stream,
                          const std::function<std::int32_t(int frame)>& beforeFrame);
 
 }  // namespace dovavev::record

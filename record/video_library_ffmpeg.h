@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,5 +93,9 @@ class FfmpegVideoLibrary : public VideoLibrary {
     bool reportOnStderr_ = true;
     bool lastFileFinished_ = false;
 };
+
+// How long the sound in the file at `path` lasts, in seconds, as a sound track would play it:
+// nothing, with why, when it cannot be read.
+std::optional<double> SoundSeconds(const std::string& path, std::string& why);
 
 }  // namespace dovavev::record

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "record/video_library_ffmpeg.h"
 #include "record/video_library_ffmpeg_writer.h"
 
 extern "C" {
@@ -255,6 +256,25 @@ int SoundTrack::Open(const SoundRequest& request, AVFormatContext* file, const c
     return 0;
 }
 
+int SoundTrack::MeasureSeconds(const std::string& path, double& seconds, std::string& why) {
+    constexpr double kLongest = 36000;  // seconds: as long as a clip can be
+    auto parts = std::make_unique<Parts>();
+    if (!parts->decoded || !parts->resampled || !parts->packet) return AVERROR(ENOMEM);
+    int code = OpenSoundFile(*parts, path, why);
+    if (code == 0) code = OpenDecoder(*parts, path, why);
+    if (code < 0) return code;
+    parts->path = path;
+    parts->fadeEnd = kLongest * kSampleRate;
+    SoundTrack track(std::move(parts));
+    code = track.MeasureLength();
+    if (code < 0) {
+        why = "its sound cannot be decoded (" + ErrorText(code) + ")";
+        return code;
+    }
+    seconds = track.parts_->fadeEnd / kSampleRate;
+    return 0;
+}
+
 // Reads the whole sound, or as much as the clip takes, counting its samples; where it ends
 // first, its fade ends there. Then it is read again from its start.
 int SoundTrack::MeasureLength() {
@@ -419,6 +439,12 @@ int SoundTrack::Finish(double seconds, const PacketSink& sink) {
     if (code >= 0) code = Drain(sink);
     if (code < 0) error_ = "finish the sound: " + ErrorText(code);
     return code;
+}
+
+std::optional<double> SoundSeconds(const std::string& path, std::string& why) {
+    double seconds = 0;
+    if (SoundTrack::MeasureSeconds(path, seconds, why) < 0) return std::nullopt;
+    return seconds;
 }
 
 }  // namespace dovavev::record

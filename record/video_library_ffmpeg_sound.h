@@ -27,6 +27,9 @@ class SoundTrack {
     // 0, or a negative error code with what went wrong in `why`.
     static int Open(const SoundRequest& request, AVFormatContext* file, const char* codecName,
                     std::unique_ptr<SoundTrack>& track, std::string& why);
+    // How long the sound in the file at `path` lasts, in seconds, read to its end (or to ten
+    // hours): 0, or a negative error code with what went wrong in `why`.
+    static int MeasureSeconds(const std::string& path, double& seconds, std::string& why);
     ~SoundTrack();
     SoundTrack(const SoundTrack&) = delete;
     SoundTrack& operator=(const SoundTrack&) = delete;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -366,6 +367,31 @@ std::vector<VImage> LevelsInFiles(VImage image, std::int64_t inMemoryPixels, Tem
 }
 
 }  // namespace
+
+bool PictureHeaderReads(const std::string& path, std::string& why) {
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        why = stat(path.c_str(), &status) != 0 ? "no such file"
+              : S_ISDIR(status.st_mode)        ? "it is a folder"
+                                               : "it is not a file (a pipe or a device)";
+        return false;
+    }
+    const FilePtr file = OpenPictureFile(path);
+    if (!file) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (SniffPictureType(file.get()) == PictureType::kBmp) return true;  // read by a reader of our own
+    try {
+        StartVips();
+        const VImage header = LoadListed(path, VIPS_ACCESS_SEQUENTIAL);
+        if (header.width() > 0 && header.height() > 0) return true;
+        why = "it holds no picture";
+    } catch (const VError& error) {
+        why = Words(error);
+    }
+    return false;
+}
 
 std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::string& why,
                                                 const std::function<bool()>& stopped,

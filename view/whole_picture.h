@@ -38,6 +38,10 @@ std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::st
                                                 const std::function<bool()>& stopped = {},
                                                 const WholePictureLimits& limits = {});
 
+// Whether the file at `path` is a picture this program reads, from its header alone: false,
+// with why, when it is missing, not a file, or not a picture of a type read here.
+bool PictureHeaderReads(const std::string& path, std::string& why);
+
 class FilePictureDecoder;
 
 // The whole of any picture this program reads: a BMP by `decoder`'s own reader, in memory

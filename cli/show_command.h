@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "cli/render_options.h"
+
+// `dovavev render SHOW`: many shots, their transitions and one sound track rendered into one
+// video file, with every option a clip has.
+namespace dovavev::cli {
+
+// Renders the show whose file (`job.show`) holds `bytes`: the exit code.
+int RenderShow(RenderJob& job, const std::string& bytes);
+
+}  // namespace dovavev::cli

@@ -1,0 +1,368 @@
+#include "path/show_file.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "app/runtime.h"
+#include "path/list_intake.h"
+#include "path/quoted_names.h"
+
+namespace dovavev::path {
+
+namespace {
+
+constexpr std::size_t kQuotedBytes = 200;  // of a line, in a message
+constexpr double kShortestShot = 0.1;      // seconds
+constexpr double kLongestShow = 36000;     // seconds: ten hours
+constexpr double kLongestFade = 36000;     // seconds
+
+std::string NumberText(double value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : "0";
+}
+
+// The show's lines, one at a time, with their numbers from 1; a CR before an LF is not part of
+// its line.
+class Lines {
+  public:
+    explicit Lines(std::string_view text) : text_(text) {}
+    bool Next(std::string_view& line) {
+        if (at_ > text_.size()) return false;
+        const std::size_t end = text_.find('\n', at_);
+        line = text_.substr(at_, (end == std::string_view::npos ? text_.size() : end) - at_);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        at_ = end == std::string_view::npos ? text_.size() + 1 : end + 1;
+        ++number_;
+        return true;
+    }
+    std::int32_t Number() const { return number_; }
+
+  private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::int32_t number_ = 0;
+};
+
+// Reads a show's lines into a show, one directive at a time.
+class ShowReader {
+  public:
+    ShowReader(Show& show, ShowProblem& problem) : show_(show), problem_(problem) {}
+
+    bool Header(std::string_view line);
+    bool Line(std::string_view line);
+    bool Finish();
+    void At(std::int32_t number) { number_ = number; }
+
+  private:
+    bool Fail(std::string_view line, std::string why) {
+        problem_.line = number_;
+        problem_.text = std::string(line.substr(0, kQuotedBytes));
+        if (line.size() > kQuotedBytes) problem_.text += "…";
+        problem_.why = std::move(why);
+        return false;
+    }
+    bool HeaderItem(std::string_view line, const std::string& item);
+    bool Directive(std::string_view line, const std::string& word, std::string_view rest);
+    bool Picture(std::string_view line, std::string_view rest);
+    bool PathFile(std::string_view line, std::string_view rest);
+    bool Duration(std::string_view line, std::string_view rest);
+    bool TransitionLine(std::string_view line, std::string_view rest);
+    bool Waypoint(std::string_view line);
+    // The one name a directive takes; nothing (having failed) when there is none or more.
+    std::optional<std::string> OneName(std::string_view line, std::string_view rest, const char* what);
+    ShowShot* Current() { return show_.shots.empty() ? nullptr : &show_.shots.back(); }
+
+    Show& show_;
+    ShowProblem& problem_;
+    std::int32_t number_ = 0;
+    bool inWaypoints_ = false;           // the lines since the last picture line were all waypoints
+    std::optional<Transition> pending_;  // named, waiting for the shot it leads into
+};
+
+bool ShowReader::Header(std::string_view line) {
+    if (!line.starts_with(kShowMark) ||
+        (line.size() > kShowMark.size() && !IsBlank(line[kShowMark.size()]))) {
+        return Fail(line, "a show's first line is \"#dovavev show\"");
+    }
+    std::string_view rest = line.substr(kShowMark.size());
+    while (!Trimmed(rest).empty()) {
+        const std::optional<std::string> item = ReadWord(rest, rest);
+        if (!item) return Fail(line, "a quote is left open");
+        if (!HeaderItem(line, *item)) return false;
+    }
+    return true;
+}
+
+bool ShowReader::HeaderItem(std::string_view line, const std::string& item) {
+    const std::size_t equals = item.find('=');
+    if (equals == std::string::npos) return Fail(line, "\"" + item + "\" is not key=value");
+    const std::string key = item.substr(0, equals);
+    const std::string value = item.substr(equals + 1);
+    ShowHeader& header = show_.header;
+    const auto flag = [&](bool& field) {
+        if (value != "0" && value != "1") return Fail(line, key + "=" + value + ": give 1 or 0");
+        field = value == "1";
+        return true;
+    };
+    const auto seconds = [&](std::optional<double>& field, double low, double high) {
+        field = ReadSeconds(value, low, high);
+        return field ? true
+                     : Fail(line, key + "=" + value + ": give seconds from " + NumberText(low) + " to " +
+                                      NumberText(high));
+    };
+    if (key == "frame") {
+        header.frame = ReadFrameExtent(value);
+        return header.frame ? true : Fail(line, "frame=" + value + ": give WxH, each from 16 to 4096");
+    }
+    if (key == "whole") return flag(header.whole);
+    if (key == "audio-loop") return flag(header.audioLoop);
+    if (key == "audio") {
+        if (value.empty()) return Fail(line, "audio= names no sound file");
+        header.audio = value;
+        return true;
+    }
+    if (key == "audio-fade") return seconds(header.audioFade, 0, kLongestFade);
+    if (key == "audio-fade-in") return seconds(header.audioFadeIn, 0, kLongestFade);
+    if (key == "duration") {
+        header.lastsAsTheSound = value == "audio";
+        if (header.lastsAsTheSound) return true;
+        return seconds(header.seconds, kShortestShot, kLongestShow);
+    }
+    for (const std::string& known : header.unknownKeys) {
+        if (known == key) return true;
+    }
+    header.unknownKeys.push_back(key);
+    return true;
+}
+
+bool ShowReader::Line(std::string_view line) {
+    const std::string_view trimmed = Trimmed(line);
+    const bool waypoint =
+        !trimmed.empty() && trimmed[0] != '#' && !(std::isalpha(static_cast<unsigned char>(trimmed[0])));
+    if (waypoint) return Waypoint(line);
+    inWaypoints_ = false;
+    if (trimmed.empty() || trimmed[0] == '#') return true;
+    std::string_view rest;
+    const std::optional<std::string> word = ReadWord(trimmed, rest);
+    if (!word) return Fail(line, "a quote is left open");
+    return Directive(line, *word, rest);
+}
+
+bool ShowReader::Directive(std::string_view line, const std::string& word, std::string_view rest) {
+    if (word == "picture") return Picture(line, rest);
+    if (word == "transition") return TransitionLine(line, rest);
+    if (!Current()) return Fail(line, "\"" + word + "\" stands before the first picture line");
+    if (word == "path") return PathFile(line, rest);
+    if (word == "duration") return Duration(line, rest);
+    return Fail(line, "\"" + word + "\" is not a directive: use picture, path, duration or transition");
+}
+
+std::optional<std::string> ShowReader::OneName(std::string_view line, std::string_view rest,
+                                               const char* what) {
+    std::optional<std::string> name = ReadWord(rest, rest);
+    if (!name) {
+        Fail(line, "a quote is left open");
+    } else if (name->empty()) {
+        Fail(line, std::string(what) + " names no file");
+    } else if (!Trimmed(rest).empty()) {
+        Fail(line, std::string(what) + " takes one name: quote a name that holds blanks ('my photo.jpg')");
+    } else {
+        return name;
+    }
+    return std::nullopt;
+}
+
+bool ShowReader::Picture(std::string_view line, std::string_view rest) {
+    std::optional<std::string> name = OneName(line, rest, "picture");
+    if (!name) return false;
+    if (show_.shots.size() == kMostShots) return Fail(line, "a show holds at most 10000 shots");
+    ShowShot shot;
+    shot.picture = std::move(*name);
+    shot.line = number_;
+    if (pending_) shot.into = *pending_;
+    pending_.reset();
+    show_.shots.push_back(std::move(shot));
+    inWaypoints_ = true;
+    return true;
+}
+
+bool ShowReader::PathFile(std::string_view line, std::string_view rest) {
+    ShowShot& shot = *Current();
+    if (shot.list)
+        return Fail(line, "the shot has a path file already, on line " + std::to_string(shot.listLine));
+    if (!shot.waypoints.empty()) {
+        return Fail(line, "the shot's path is its waypoint lines from line " +
+                              std::to_string(shot.firstWaypointLine) +
+                              ": give those or a path file, not both");
+    }
+    std::optional<std::string> name = OneName(line, rest, "path");
+    if (!name) return false;
+    shot.list = std::move(*name);
+    shot.listLine = number_;
+    return true;
+}
+
+bool ShowReader::Duration(std::string_view line, std::string_view rest) {
+    ShowShot& shot = *Current();
+    if (shot.seconds)
+        return Fail(line,
+                    "the shot's duration is given already, on line " + std::to_string(shot.durationLine));
+    shot.seconds = ReadSeconds(rest, kShortestShot, kLongestShow);
+    if (!shot.seconds) return Fail(line, "duration: give seconds from 0.1 to 36000");
+    shot.durationLine = number_;
+    return true;
+}
+
+bool ShowReader::TransitionLine(std::string_view line, std::string_view rest) {
+    if (!Current()) return Fail(line, "a transition stands between two shots, not before the first");
+    if (pending_) return Fail(line, "a transition follows the one on line " + std::to_string(pending_->line));
+    const std::optional<std::string> name = ReadWord(rest, rest);
+    if (!name) return Fail(line, "a quote is left open");
+    const std::optional<TransitionKind> kind = TransitionNamed(*name);
+    if (!kind) {
+        std::string names;
+        for (const TransitionKind each : kEveryTransition) {
+            names += (names.empty() ? "" : ", ") + std::string(TransitionName(each));
+        }
+        return Fail(line, "\"" + *name + "\" is not a transition: use " + names);
+    }
+    Transition transition{*kind, 0, number_};
+    if (*kind == TransitionKind::kCut && Trimmed(rest).empty()) {
+        pending_ = transition;
+        return true;
+    }
+    const std::optional<double> seconds =
+        ReadSeconds(rest, *kind == TransitionKind::kCut ? 0 : 0.01, kLongestTransition);
+    if (!seconds || (*kind == TransitionKind::kCut && *seconds != 0)) {
+        return Fail(line, *kind == TransitionKind::kCut
+                              ? "a cut has no length: give \"transition cut\""
+                              : "transition " + *name + ": give its seconds, from 0.01 to 60");
+    }
+    transition.seconds = *seconds;
+    pending_ = transition;
+    return true;
+}
+
+bool ShowReader::Waypoint(std::string_view line) {
+    ShowShot* shot = Current();
+    if (!shot || !inWaypoints_) {
+        return Fail(line, shot ? "waypoint lines stand directly after their picture line"
+                               : "a waypoint line stands before the first picture line");
+    }
+    if (shot->waypoints.empty()) shot->firstWaypointLine = number_;
+    shot->waypoints.append(line);
+    shot->waypoints += "\r\n";
+    return true;
+}
+
+bool ShowReader::Finish() {
+    if (pending_) {
+        number_ = pending_->line;
+        return Fail("", "a transition stands between two shots, not after the last");
+    }
+    for (ShowShot& shot : show_.shots) {
+        // A list's last line has no line end, as the window's text box holds it.
+        if (shot.waypoints.ends_with("\r\n")) shot.waypoints.resize(shot.waypoints.size() - 2);
+    }
+    if (show_.shots.empty()) {
+        number_ = 0;
+        return Fail("", "the show has no picture line: nothing to show");
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<double> ReadSeconds(std::string_view text, double low, double high) {
+    text = Trimmed(text);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+bool IsShowText(std::string_view bytes) {
+    bytes = WithoutByteOrderMark(bytes);
+    return bytes.starts_with(kShowMark) &&
+           (bytes.size() == kShowMark.size() || IsBlank(bytes[kShowMark.size()]) ||
+            bytes[kShowMark.size()] == '\n' || bytes[kShowMark.size()] == '\r');
+}
+
+std::optional<Show> ReadShow(std::string_view bytes, ShowProblem& problem) {
+    problem = ShowProblem{};
+    if (bytes.size() > kMostBytes) {
+        problem.why = "larger than 8 MB, more than a show can hold";
+        return std::nullopt;
+    }
+    bytes = WithoutByteOrderMark(bytes);
+    if (std::optional<NotText> wrong = FindNotText(bytes)) {
+        problem.line = wrong->line;
+        problem.text = std::move(wrong->text);
+        problem.why = "not UTF-8 text";
+        return std::nullopt;
+    }
+    Show show;
+    ShowReader reader(show, problem);
+    Lines lines(bytes);
+    std::string_view line;
+    lines.Next(line);
+    reader.At(1);
+    if (!reader.Header(line)) return std::nullopt;
+    while (lines.Next(line)) {
+        reader.At(lines.Number());
+        if (!reader.Line(line)) return std::nullopt;
+    }
+    if (!reader.Finish()) return std::nullopt;
+    return show;
+}
+
+std::string ShowProblem::Describe(const std::string& name) const {
+    if (line == 0) return "the show " + name + " cannot be rendered: " + why;
+    std::string where = "the show " + name + " cannot be rendered: line " + std::to_string(line);
+    if (!text.empty()) where += " (\"" + text + "\")";
+    return where + ": " + why;
+}
+
+std::string ShowText(const Show& show) {
+    const ShowHeader& header = show.header;
+    std::string text(kShowMark);
+    if (header.frame) {
+        text += " frame=" + std::to_string(header.frame->width) + "x" + std::to_string(header.frame->height);
+    }
+    if (header.whole) text += " whole=1";
+    if (header.audio) text += " audio=" + QuotedName(*header.audio);
+    if (header.audioLoop) text += " audio-loop=1";
+    if (header.audioFade) text += " audio-fade=" + NumberText(*header.audioFade);
+    if (header.audioFadeIn) text += " audio-fade-in=" + NumberText(*header.audioFadeIn);
+    if (header.lastsAsTheSound) {
+        text += " duration=audio";
+    } else if (header.seconds) {
+        text += " duration=" + NumberText(*header.seconds);
+    }
+    text += '\n';
+    for (std::size_t i = 0; i < show.shots.size(); ++i) {
+        const ShowShot& shot = show.shots[i];
+        if (i > 0 && shot.into.kind != TransitionKind::kCut) {
+            text += "transition " + std::string(TransitionName(shot.into.kind)) + " " +
+                    NumberText(shot.into.seconds) + "\n";
+        }
+        text += "picture " + QuotedName(shot.picture) + "\n";
+        if (shot.list) {
+            text += "path " + QuotedName(*shot.list) + "\n";
+        } else {
+            for (const char c : shot.waypoints) {
+                if (c != '\r') text += c;
+            }
+            if (!shot.waypoints.empty()) text += '\n';
+        }
+        if (shot.seconds) text += "duration " + NumberText(*shot.seconds) + "\n";
+    }
+    return text;
+}
+
+}  // namespace dovavev::path

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "path/list_header.h"
+#include "path/transition_kind.h"
+
+// A show: many shots, each a picture and a path, joined by transitions, under one sound track.
+// Its file is UTF-8 text whose first line is "#dovavev show" (with keys as a list's header has
+// them), then one directive a line, names quoted as the shell and ffmpeg's concat scripts
+// quote them:
+//
+//   picture 'FILE'            starts a shot on that picture
+//   path 'FILE'               the shot's list file (its own header applies)
+//   X,Y,S[,Z[,H[,D]]]         waypoint lines directly after the picture line: the shot's path
+//   duration SECONDS          the shot's run stretched or compressed to that length
+//   transition KIND SECONDS   between two shots: the last SECONDS of one over the first of the next
+//
+// "#" comments and blank lines are ignored; relative names are from the show file's folder.
+namespace dovavev::path {
+
+inline constexpr std::string_view kShowMark = "#dovavev show";
+inline constexpr std::size_t kMostShots = 10000;
+inline constexpr double kLongestTransition = 60;  // seconds
+
+// What the show's first line says. Every key is also an option of `dovavev render`, which
+// takes precedence over it.
+struct ShowHeader {
+    std::optional<FrameExtent> frame;   // frame=WxH: the design frame of shots whose list names none
+    bool whole = false;                 // whole=1: every picture read whole
+    std::optional<std::string> audio;   // audio=FILE: one sound track over the whole show
+    bool audioLoop = false;             // audio-loop=1
+    std::optional<double> audioFade;    // audio-fade=SECONDS, out at the end
+    std::optional<double> audioFadeIn;  // audio-fade-in=SECONDS
+    // duration=SECONDS (the show stretched evenly to it) or duration=audio (as long as the sound).
+    std::optional<double> seconds;
+    bool lastsAsTheSound = false;
+    std::vector<std::string> unknownKeys;  // keys this program does not know, ignored
+};
+
+// How one shot goes into the next.
+struct Transition {
+    TransitionKind kind = TransitionKind::kCut;
+    double seconds = 0;
+    std::int32_t line = 0;  // the show's line that names it; 0 where none does
+};
+
+struct ShowShot {
+    std::string picture;              // as the show names it
+    std::int32_t line = 0;            // the picture line, from 1
+    std::optional<std::string> list;  // path 'FILE'
+    std::int32_t listLine = 0;
+    std::string waypoints;  // the inline path's lines, CR LF ends, as a list holds them
+    std::int32_t firstWaypointLine = 0;
+    std::optional<double> seconds;  // duration SECONDS
+    std::int32_t durationLine = 0;
+    Transition into;  // from the shot before: kCut for the first
+};
+
+struct Show {
+    ShowHeader header;
+    std::vector<ShowShot> shots;
+};
+
+// Why a show file is not a show: the line to blame (0 for the whole file) and why.
+struct ShowProblem {
+    std::int32_t line = 0;
+    std::string text;  // that line, cut to a few hundred bytes
+    std::string why;
+
+    std::string Describe(const std::string& name) const;  // "trip.show line 4 ("…"): why"
+};
+
+// Whether a file's bytes are a show: their first line (after a byte order mark) is
+// "#dovavev show" or begins with it and a blank.
+bool IsShowText(std::string_view bytes);
+
+// The show in a file's bytes. Nothing, with the problem, when they are over 8 MB, not UTF-8
+// text, not a show, hold a line that cannot be read, a transition that does not stand between
+// two shots, or more than 10,000 shots.
+std::optional<Show> ReadShow(std::string_view bytes, ShowProblem& problem);
+
+// The show's text, LF line ends, as ReadShow reads it back.
+std::string ShowText(const Show& show);
+
+// The seconds a show file spells ("1.5"), read in the C locale within [low, high].
+std::optional<double> ReadSeconds(std::string_view text, double low, double high);
+
+}  // namespace dovavev::path

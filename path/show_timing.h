@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "path/frame_clock.h"
+
+// Where each shot of a show falls among the show's frames: one after the other, each
+// transition laying the first frames of a shot over the last of the shot before, as ffmpeg's
+// xfade does with its offset at the first's length less the transition's. A shot's frames are
+// its own clip's frames, so a shot in a show is the clip of its picture and path.
+namespace dovavev::path {
+
+struct ShotSpan {
+    int start = 0;      // the show's frame that shows the shot's first
+    int frames = 0;     // how many it has
+    int overlapIn = 0;  // its first frames that lie over the shot before's last
+
+    int End() const { return start + frames; }
+};
+
+struct ShowTiming {
+    std::vector<ShotSpan> shots;
+    int FrameCount() const { return shots.empty() ? 0 : shots.back().End(); }
+};
+
+// The frames a transition of `seconds` lasts at `rate`.
+int TransitionFrames(double seconds, FrameRate rate);
+
+// Lays out shots of `frames[i]` frames, shot i's first `overlaps[i]` over the last of shot
+// i - 1 (overlaps[0] is 0). With `target` frames, the show is stretched or compressed evenly
+// to them: every shot's start and end scaled and rounded, so the show has exactly `target`.
+// Nothing, with the index of the shot whose transition in is to blame and why, when a
+// transition is longer than a shot it joins, two transitions meet inside a shot, or a shot
+// would be left less than two frames.
+std::optional<ShowTiming> TimeShow(const std::vector<int>& frames, const std::vector<int>& overlaps,
+                                   int target, std::size_t& blamed, std::string& why);
+
+}  // namespace dovavev::path
