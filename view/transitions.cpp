@@ -85,19 +85,20 @@ void DrawTransition(TransitionKind kind, int index, int frames, const Plane& a, 
                 MixRow(rowA, rowB, out, width,
                        [&](int x) { return Noise(x, y) * 2 + progress * 2 - 1.5f >= 0.5f ? 1.0f : 0.0f; });
                 break;
+            // A wipe's edge moves at an even pace; a pixel is B's once the edge has passed its centre.
             case TransitionKind::kWipeLeft:  // B comes in from the right
                 MixRow(rowA, rowB, out, width,
-                       [&](int x) { return float(x) > width * progress ? 0.0f : 1.0f; });
+                       [&](int x) { return x + 0.5f > width * progress ? 0.0f : 1.0f; });
                 break;
             case TransitionKind::kWipeRight:  // B comes in from the left
                 MixRow(rowA, rowB, out, width,
-                       [&](int x) { return float(x) > width * (1 - progress) ? 1.0f : 0.0f; });
+                       [&](int x) { return x + 0.5f < width * (1 - progress) ? 0.0f : 1.0f; });
                 break;
             case TransitionKind::kWipeUp:  // B comes up from the bottom
-                std::memcpy(out, float(y) > height * progress ? rowB : rowA, std::size_t(width) * 3);
+                std::memcpy(out, y + 0.5f > height * progress ? rowB : rowA, std::size_t(width) * 3);
                 break;
             case TransitionKind::kWipeDown:  // B comes down from the top
-                std::memcpy(out, float(y) > height * (1 - progress) ? rowA : rowB, std::size_t(width) * 3);
+                std::memcpy(out, y + 0.5f < height * (1 - progress) ? rowB : rowA, std::size_t(width) * 3);
                 break;
             case TransitionKind::kSlideLeft:
             case TransitionKind::kSlideRight: {

@@ -250,15 +250,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "cannot use the sound scene.png: it has no sound"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// A sound of `seconds` written with ffmpeg: a tone, as a .wav file.
-void WriteTone(const QString& path, double seconds) {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds), path});
-    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
-    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
-}
-
 struct SoundCase {
     const char* output;
     const char* codec;

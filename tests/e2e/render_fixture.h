@@ -14,6 +14,15 @@ namespace dovavev::testing {
 
 constexpr int kFrames = 22;  // 40 steps and the arrival at 20 ms: 820 ms of run, frames at 0 to 840 ms
 
+// A sound of `seconds` written with ffmpeg: a tone, as a .wav file.
+inline void WriteTone(const QString& path, double seconds) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                            QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds), path});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+}
+
 class RenderCommandTest : public ::testing::Test {
   protected:
     RenderCommandTest() {

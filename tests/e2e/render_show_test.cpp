@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+
+#include "tests/e2e/render_fixture.h"
+#include "tests/record/avi_reader.h"
+
+// `dovavev render SHOW`: many pictures in one clip, as a user renders them.
+namespace dovavev::testing {
+namespace {
+
+class RenderShowTest : public RenderCommandTest {
+  protected:
+    RenderShowTest() {
+        QImage green(900, 700, QImage::Format_RGB32);
+        green.fill(qRgb(20, 180, 60));
+        green.save(Path("my green.png"));
+        // Two shots of kFrames each, the second's first 5 over the first's last: 39 frames.
+        Write("trip.show",
+              "#dovavev show frame=320x240\n"
+              "picture scene.png\n"
+              "path path.txt\n"
+              "transition fade 0.2\n"
+              "picture 'my green.png'\n"
+              "0,0,10\n"
+              "-600,0,10\n");
+    }
+    std::vector<std::vector<std::uint8_t>> Frames(const QString& name) {
+        return DecodeVideo(Path(name).toStdString()).frames;
+    }
+    QByteArray Read(const QString& name) {
+        QFile file(Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(RenderShowTest, EachShotIsTheClipOfItsPictureAndPath) {
+    const Run show = Render({"trip.show", "--size", "320x240", "--codec", "ffv1", "-o", "show.mkv", "-q"});
+    ASSERT_EQ(show.exitCode, 0) << show.errors;
+    const Run clip =
+        Render({"scene.png", "path.txt", "--size", "320x240", "--codec", "ffv1", "-o", "clip.mkv", "-q"});
+    ASSERT_EQ(clip.exitCode, 0) << clip.errors;
+    const auto shown = Frames("show.mkv");
+    const auto alone = Frames("clip.mkv");
+    ASSERT_EQ(shown.size(), std::size_t(2 * kFrames - 5));
+    for (int frame = 0; frame < kFrames - 5; ++frame) EXPECT_EQ(shown[frame], alone[frame]) << frame;
+    // After the fade, the green picture alone; during it, a mix of both.
+    const std::vector<std::uint8_t>& last = shown.back();
+    EXPECT_NEAR(last[1], 180, 2);
+    const std::vector<std::uint8_t>& middle = shown[kFrames - 5 + 2];
+    EXPECT_GT(middle[1], 60);
+    EXPECT_LT(middle[1], 170);
+}
+
+TEST_F(RenderShowTest, ADurationStretchesTheWholeShowAndAudioLastsAsTheSound) {
+    const Run stretched = Render({"trip.show", "--size", "320x240", "--duration", "3", "-o", "d.mkv", "-q"});
+    ASSERT_EQ(stretched.exitCode, 0) << stretched.errors;
+    EXPECT_EQ(Frames("d.mkv").size(), 75u);
+    WriteTone(Path("song.wav"), 2);
+    Write("sung.show", "#dovavev show audio=song.wav duration=audio\npicture scene.png\npath path.txt\n");
+    const Run sung = Render({"sung.show", "--size", "320x240", "-o", "s.mkv", "-q"});
+    ASSERT_EQ(sung.exitCode, 0) << sung.errors;
+    EXPECT_EQ(Frames("s.mkv").size(), 50u);
+    EXPECT_NEAR(DecodeSound(Path("s.mkv").toStdString()).samples / 48000.0, 2.0, 0.05);
+}
+
+TEST_F(RenderShowTest, TheOutputIsNeverOneOfTheShowsFiles) {
+    for (const char* output : {"scene.png", "path.txt", "trip.show"}) {
+        const QByteArray before = Read(output);
+        const Run run = Render({"trip.show", "-o", output, "-q"});
+        EXPECT_EQ(run.exitCode, 2) << output << ": " << run.errors;
+        EXPECT_EQ(Read(output), before) << output;
+    }
+}
+
+TEST_F(RenderShowTest, AFaultInTheShowIsSaidByItsLineAndKeepsAnOlderOutput) {
+    Write("out.mp4", "an older clip");
+    struct Fault {
+        const char* show;
+        const char* said;
+    };
+    const Fault faults[] = {
+        {"#dovavev show\npicture scene.png\npath path.txt\npicture gone.png\nduration 1\n",
+         "line 4: cannot read gone.png"},
+        {"#dovavev show\npicture path.txt\nduration 1\n", "line 2: cannot read path.txt"},
+        {"#dovavev show\npicture scene.png\n0,0,10\n0,0,99\n", "line 4 (\"0,0,99\")"},
+        {"#dovavev show\npicture scene.png\nduration 1\ntransition fade 2\npicture scene.png\nduration 1\n",
+         "line 4: the transition is longer"},
+        {"#dovavev show\npicture scene.png\nduration 1\nfade 2\n", "line 4 (\"fade 2\")"},
+    };
+    for (const Fault& fault : faults) {
+        Write("bad.show", fault.show);
+        const Run run = Render({"bad.show", "-o", "out.mp4", "-q"});
+        EXPECT_EQ(run.exitCode, 1) << fault.show;
+        EXPECT_NE(run.errors.find(fault.said), std::string::npos) << run.errors;
+        EXPECT_EQ(Read("out.mp4"), QByteArray("an older clip"));
+    }
+}
+
+TEST_F(RenderShowTest, OneFileThatIsNotAShowIsAUsageError) {
+    const Run run = Render({"path.txt", "-q"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.errors.find("is not a show"), std::string::npos) << run.errors;
+}
+
+}  // namespace
+}  // namespace dovavev::testing

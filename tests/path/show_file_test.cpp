@@ -1,0 +1,198 @@
+#include "path/show_file.h"
+
+#include <gtest/gtest.h>
+
+#include "path/list_intake.h"
+#include "path/show_timing.h"
+
+// A show file read as its grammar says, and refused naming the line to blame.
+namespace dovavev::path {
+namespace {
+
+Show Read(std::string_view text) {
+    ShowProblem problem;
+    std::optional<Show> show = ReadShow(text, problem);
+    EXPECT_TRUE(show) << problem.Describe("test.show");
+    return show.value_or(Show{});
+}
+
+TEST(ShowFileTest, ReadsEveryDirective) {
+    const Show show = Read(
+        "\xEF\xBB\xBF#dovavev show frame=640x360 whole=1 audio='our song.mp3' audio-loop=1 audio-fade=3 "
+        "duration=audio\r\n"
+        "# the beach\r\n"
+        "picture beach.jpg\r\n"
+        "0,0,5\r\n"
+        "-3000,-1500,5,1.5\r\n"
+        "\r\n"
+        "transition fade 1.5\r\n"
+        "picture 'it'\\''s here.png'\r\n"
+        "path \"lists/pan.txt\"\r\n"
+        "duration 4\r\n"
+        "transition cut\r\n"
+        "picture /abs/c.jpg\r\n"
+        "duration 2.5\r\n");
+    EXPECT_EQ(show.header.frame, (FrameExtent{640, 360}));
+    EXPECT_TRUE(show.header.whole);
+    EXPECT_EQ(show.header.audio, "our song.mp3");
+    EXPECT_TRUE(show.header.audioLoop);
+    EXPECT_EQ(show.header.audioFade, 3);
+    EXPECT_TRUE(show.header.lastsAsTheSound);
+    ASSERT_EQ(show.shots.size(), 3u);
+
+    EXPECT_EQ(show.shots[0].picture, "beach.jpg");
+    EXPECT_EQ(show.shots[0].line, 3);
+    EXPECT_EQ(show.shots[0].waypoints, "0,0,5\r\n-3000,-1500,5,1.5");
+    EXPECT_EQ(show.shots[0].firstWaypointLine, 4);
+    EXPECT_EQ(show.shots[0].into.kind, TransitionKind::kCut);
+
+    EXPECT_EQ(show.shots[1].picture, "it's here.png");
+    EXPECT_EQ(show.shots[1].list, "\"lists/pan.txt\"");  // double quotes are not quotes here
+    EXPECT_EQ(show.shots[1].seconds, 4);
+    EXPECT_EQ(show.shots[1].into.kind, TransitionKind::kFade);
+    EXPECT_EQ(show.shots[1].into.seconds, 1.5);
+    EXPECT_EQ(show.shots[1].into.line, 7);
+
+    EXPECT_EQ(show.shots[2].picture, "/abs/c.jpg");
+    EXPECT_EQ(show.shots[2].into.kind, TransitionKind::kCut);
+    EXPECT_EQ(show.shots[2].seconds, 2.5);
+}
+
+TEST(ShowFileTest, KnowsEveryTransitionByXfadesName) {
+    for (const TransitionKind kind : kEveryTransition) {
+        const std::string name(TransitionName(kind));
+        const std::string seconds = kind == TransitionKind::kCut ? "" : " 0.5";
+        const Show show = Read("#dovavev show\npicture a.jpg\nduration 2\ntransition " + name + seconds +
+                               "\npicture b.jpg\nduration 2\n");
+        ASSERT_EQ(show.shots.size(), 2u) << name;
+        EXPECT_EQ(show.shots[1].into.kind, kind) << name;
+        EXPECT_EQ(TransitionNamed(name), kind);
+    }
+}
+
+TEST(ShowFileTest, WarnsOfUnknownHeaderKeysOnce) {
+    const Show show = Read("#dovavev show tempo=3 tempo=4 frame=576x324\npicture a.jpg\nduration 1\n");
+    EXPECT_EQ(show.header.unknownKeys, std::vector<std::string>{"tempo"});
+}
+
+struct Refused {
+    const char* text;
+    std::int32_t line;
+    const char* why;  // a part of the reason
+};
+
+class ShowRefusalTest : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(ShowRefusalTest, NamesTheLine) {
+    ShowProblem problem;
+    EXPECT_FALSE(ReadShow(GetParam().text, problem));
+    EXPECT_EQ(problem.line, GetParam().line) << problem.Describe("x");
+    EXPECT_NE(problem.why.find(GetParam().why), std::string::npos) << problem.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShowRefusalTest,
+    ::testing::Values(
+        Refused{"#dovavev frame=576x432\npicture a.jpg\n", 1, "#dovavev show"},
+        Refused{"#dovavev showtime\npicture a.jpg\n", 1, "#dovavev show"},
+        Refused{"#dovavev show frame=5x5\npicture a.jpg\n", 1, "frame=5x5"},
+        Refused{"#dovavev show audio='open\npicture a.jpg\n", 1, "quote"},
+        Refused{"#dovavev show\n", 0, "no picture line"},
+        Refused{"#dovavev show\npath p.txt\n", 2, "before the first picture"},
+        Refused{"#dovavev show\n0,0,5\n", 2, "before the first picture"},
+        Refused{"#dovavev show\ntransition fade 1\npicture a.jpg\n", 2, "not before the first"},
+        Refused{"#dovavev show\npicture a.jpg\nduration 1\ntransition fade 1\n", 4, "not after the last"},
+        Refused{"#dovavev show\npicture a.jpg\ntransition fade 1\ntransition cut\npicture b.jpg\n", 4,
+                "follows the one on line 3"},
+        Refused{"#dovavev show\npicture a.jpg\ntransition swirl 1\npicture b.jpg\n", 3, "not a transition"},
+        Refused{"#dovavev show\npicture a.jpg\ntransition fade\npicture b.jpg\n", 3, "give its seconds"},
+        Refused{"#dovavev show\npicture a.jpg\ntransition fade 61\npicture b.jpg\n", 3, "give its seconds"},
+        Refused{"#dovavev show\npicture a.jpg\ntransition cut 1\npicture b.jpg\n", 3, "a cut has no length"},
+        Refused{"#dovavev show\npicture my photo.jpg\n", 2, "quote a name"},
+        Refused{"#dovavev show\npicture 'my photo.jpg\n", 2, "quote"},
+        Refused{"#dovavev show\npicture\n", 2, "names no file"},
+        Refused{"#dovavev show\npicture a.jpg\n0,0,5\npath p.txt\n", 4, "not both"},
+        Refused{"#dovavev show\npicture a.jpg\npath p.txt\npath q.txt\n", 4, "on line 3"},
+        Refused{"#dovavev show\npicture a.jpg\nduration 2\n0,0,5\n", 4, "directly after their picture line"},
+        Refused{"#dovavev show\npicture a.jpg\n0,0,5\n\n-15,0,5\n", 5, "directly after their picture line"},
+        Refused{"#dovavev show\npicture a.jpg\nduration 0\n", 3, "0.1 to 36000"},
+        Refused{"#dovavev show\npicture a.jpg\nduration 1\nduration 2\n", 4, "on line 3"},
+        Refused{"#dovavev show\npicture a.jpg\nzoom 2\n", 3, "not a directive"},
+        Refused{"#dovavev show\npicture a\x01.jpg\n", 2, "not UTF-8 text"}));
+
+TEST(ShowFileTest, RefusesMoreThanTenThousandShots) {
+    std::string text = "#dovavev show\n";
+    for (std::size_t i = 0; i <= kMostShots; ++i) text += "picture a.jpg\nduration 1\n";
+    ShowProblem problem;
+    EXPECT_FALSE(ReadShow(text, problem));
+    EXPECT_EQ(problem.line, 2 + 2 * static_cast<std::int32_t>(kMostShots));
+    EXPECT_FALSE(ReadShow(std::string(kMostBytes + 1, '\n'), problem));
+}
+
+TEST(ShowFileTest, WritesWhatItReadsBack) {
+    Show show;
+    show.header.frame = FrameExtent{576, 324};
+    show.header.audio = "it's a song.mp3";
+    show.header.audioFadeIn = 0.5;
+    show.header.seconds = 12.25;
+    show.shots.push_back({"a b.jpg", 0, std::nullopt, 0, "0,0,5\r\n-150,0,5,2", 0, 3.5, 0, {}});
+    show.shots.push_back(
+        {"c.jpg", 0, "p q.txt", 0, "", 0, std::nullopt, 0, {TransitionKind::kWipeLeft, 0.75, 0}});
+    const Show read = Read(ShowText(show));
+    EXPECT_EQ(read.header.frame, show.header.frame);
+    EXPECT_EQ(read.header.audio, show.header.audio);
+    EXPECT_EQ(read.header.audioFadeIn, 0.5);
+    EXPECT_EQ(read.header.seconds, 12.25);
+    ASSERT_EQ(read.shots.size(), 2u);
+    EXPECT_EQ(read.shots[0].picture, "a b.jpg");
+    EXPECT_EQ(read.shots[0].waypoints, show.shots[0].waypoints);
+    EXPECT_EQ(read.shots[0].seconds, 3.5);
+    EXPECT_EQ(read.shots[1].list, "p q.txt");
+    EXPECT_EQ(read.shots[1].into.kind, TransitionKind::kWipeLeft);
+    EXPECT_EQ(read.shots[1].into.seconds, 0.75);
+}
+
+// Shots follow one another, each transition laying the next shot's first frames over the last
+// of the one before.
+TEST(ShowTimingTest, LaysShotsOutWithTheirOverlaps) {
+    std::size_t blamed = 0;
+    std::string why;
+    const std::optional<ShowTiming> cuts = TimeShow({126, 76, 51}, {0, 0, 0}, 0, blamed, why);
+    ASSERT_TRUE(cuts);
+    EXPECT_EQ(cuts->FrameCount(), 126 + 76 + 51);
+    EXPECT_EQ(cuts->shots[2].start, 202);
+
+    const std::optional<ShowTiming> fades = TimeShow({126, 76, 51}, {0, 25, 10}, 0, blamed, why);
+    ASSERT_TRUE(fades);
+    EXPECT_EQ(fades->FrameCount(), 126 + 76 + 51 - 25 - 10);
+    EXPECT_EQ(fades->shots[1].start, 101);
+    EXPECT_EQ(fades->shots[2].start, 101 + 76 - 10);
+    EXPECT_EQ(TransitionFrames(1, {25, 1}), 25);
+    EXPECT_EQ(TransitionFrames(1, {30000, 1001}), 30);
+}
+
+TEST(ShowTimingTest, StretchesEvenlyToALength) {
+    std::size_t blamed = 0;
+    std::string why;
+    const std::optional<ShowTiming> timing = TimeShow({100, 100, 100}, {0, 20, 20}, 520, blamed, why);
+    ASSERT_TRUE(timing);
+    EXPECT_EQ(timing->FrameCount(), 520);
+    EXPECT_EQ(timing->shots[0].frames, 200);
+    EXPECT_EQ(timing->shots[1].start, 160);
+    EXPECT_EQ(timing->shots[1].overlapIn, 40);
+}
+
+TEST(ShowTimingTest, RefusesTransitionsThatDoNotFit) {
+    std::size_t blamed = 0;
+    std::string why;
+    EXPECT_FALSE(TimeShow({50, 30}, {0, 31}, 0, blamed, why));
+    EXPECT_EQ(blamed, 1u);
+    EXPECT_NE(why.find("longer than a shot"), std::string::npos);
+    EXPECT_FALSE(TimeShow({50, 30, 50}, {0, 20, 20}, 0, blamed, why));
+    EXPECT_EQ(blamed, 2u);
+    EXPECT_FALSE(TimeShow({50, 50}, {0, 0}, 3, blamed, why));
+    EXPECT_NE(why.find("two frames"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dovavev::path
