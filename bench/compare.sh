@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release, runs every measurement in one go, prints each figure
 # beside its reference with their ratio, and writes them into bench/RESULTS.md.
-# Options: --quick skips the 65000 x 36563 JPEG, the gigapixel pictures and the OpenDML recording.
+# Options: --quick skips the 65000 x 36563 JPEG, the gigapixel pictures, the OpenDML recording and
+# the show of twenty photos (bench/show_bench.sh, which also runs on its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -454,6 +455,11 @@ if [ $quick = 0 ]; then
     avix=$(grep -c -a AVIX "$work/long.avi" || true)
     row "- 1500 uncompressed 576 x 432 frames: $((size / 1048576)) MB, RIFF AVIX parts: $avix, frames ffprobe reads: $frames"
     rm -f "$work/long.avi"
+fi
+
+if [ $quick = 0 ]; then
+    row ""
+    bench/show_bench.sh --print >>"$out"
 fi
 
 {

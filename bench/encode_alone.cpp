@@ -1,4 +1,6 @@
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -6,7 +8,10 @@
 
 #include "record/compressors.h"
 #include "record/encoder_options.h"
+#include "cli/render_steps.h"
+#include "path/show_file.h"
 #include "record/render.h"
+#include "record/show_plan.h"
 #include "view/picture_reading.h"
 #include "view/whole_picture.h"
 
@@ -17,28 +22,66 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-// encode_alone PICTURE LIST WxH CODEC [whole]: the physical limit of a render. The frames of
+// encode_alone PICTURE LIST WxH CODEC [whole], or encode_alone --show SHOW WxH CODEC (every
+// picture whole): the physical limit of a render. The frames of
 // the path are composed and converted into the encoder's pixels beforehand, in memory; then
 // only the encoder runs, with the settings a render gives it (as the video library sets them),
 // its packets dropped. Prints the seconds the encoding took (seconds=) and the seconds the
 // frames took to prepare (prepare_seconds=): the process's wall time less the latter is a
 // render's if composing cost nothing, reading the picture and starting up included. "whole"
 // reads the whole picture, as `render --whole` does.
+namespace {
+
+using namespace dovavev;
+
+// The show's frames, its pictures read whole as `dovavev render SHOW --whole` reads them.
+std::unique_ptr<record::ShowRender> ShowFrames(const char* name, int width, int height) {
+    std::ifstream file(name);
+    std::stringstream text;
+    text << file.rdbuf();
+    path::ShowProblem problem;
+    static std::optional<path::Show> show;
+    show = path::ReadShow(text.str(), problem);
+    if (!show) return nullptr;
+    record::ShowChoices choices;
+    choices.output = {width, height};
+    choices.motion.smooth = true;
+    choices.whole = true;
+    std::string why;
+    static std::optional<record::ShowPlan> plan;
+    plan = record::PlanShow(
+        *show, std::filesystem::path(name).parent_path().string(), choices,
+        [](const std::string& list, std::string& failed) { return cli::ReadTextFile(list, failed); },
+        [](const std::string&) {}, why);
+    if (!plan) return nullptr;
+    auto read = [](std::size_t shot, std::string& failed) {
+        return cli::LoadPicture(plan->shots[shot].picture, true, false, std::nullopt, failed);
+    };
+    return std::make_unique<record::ShowRender>(plan->Renders(), plan->timing, choices.output, read);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: encode_alone PICTURE LIST WxH CODEC [whole]\n");
+    const bool show = argc == 5 && std::string(argv[1]) == "--show";
+    if (show) ++argv, --argc;
+    if (!show && argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: encode_alone PICTURE LIST WxH CODEC [whole] | --show SHOW WxH CODEC\n");
         return 2;
     }
-    using namespace dovavev;
     int width = 0, height = 0;
-    std::sscanf(argv[3], "%dx%d", &width, &height);
-    const record::Compressor* compressor = record::FindCompressorNamed(argv[4]);
-    std::ifstream listFile(argv[2]);
+    const int at = show ? -1 : 0;  // the arguments after the show's one name
+    std::sscanf(argv[3 + at], "%dx%d", &width, &height);
+    const record::Compressor* compressor = record::FindCompressorNamed(argv[4 + at]);
+    std::ifstream listFile(show ? "" : argv[2]);
     std::stringstream list;
     list << listFile.rdbuf();
     if (!compressor || !compressor->encoder) return 1;
-    std::unique_ptr<record::PathRender> render;
-    if (argc == 6) {
+    std::unique_ptr<record::FrameSource> render;
+    if (show) {
+        render = ShowFrames(argv[1], width, height);
+        if (!render) return 1;
+    } else if (argc == 6) {
         std::string why;
         std::shared_ptr<view::PictureSource> whole = view::OpenWholePicture(argv[1], why);
         if (!whole) return 1;
