@@ -1,15 +1,15 @@
 #include <chrono>
-#include <filesystem>
-#include <optional>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
-#include "record/compressors.h"
-#include "record/encoder_options.h"
 #include "cli/render_steps.h"
 #include "path/show_file.h"
+#include "record/compressors.h"
+#include "record/encoder_options.h"
 #include "record/render.h"
 #include "record/show_plan.h"
 #include "view/picture_reading.h"

@@ -11,6 +11,7 @@
 #include "path/path_runner.h"
 #include "path/waypoint.h"
 #include "view/picture_loading.h"
+#include "view/scene.h"
 #include "view/viewport.h"
 
 namespace dovavev::view {
@@ -85,6 +86,44 @@ void DeleteWaypoint(Form1& form, int line) {
 void CentreViewportOn(Form1& form, double x, double y) {
     ShowAt(form, form.Picture1.Width() / 2.0 - x * kTwipsPerPixel,
            form.Picture1.Height() / 2.0 - y * kTwipsPerPixel, form.Picture2.Zoom());
+}
+
+namespace {
+
+// The subjects the image box shows: the faces wholly in it, the interest cut to it.
+path::PictureSubjects InTheBox(const path::PictureSubjects& found, int width, int height) {
+    path::PictureSubjects shown{
+        std::min(width, found.width), std::min(height, found.height), {}, std::nullopt};
+    for (const path::SubjectBox& face : found.faces) {
+        if (face.Right() <= shown.width && face.Bottom() <= shown.height) shown.faces.push_back(face);
+    }
+    if (found.interest && found.interest->left < shown.width && found.interest->top < shown.height) {
+        path::SubjectBox interest = *found.interest;
+        interest.width = std::min(interest.width, shown.width - interest.left);
+        interest.height = std::min(interest.height, shown.height - interest.top);
+        shown.interest = interest;
+    }
+    return shown;
+}
+
+}  // namespace
+
+bool FillAutomaticPath(Form1& form, const path::PictureSubjects& found, std::vector<std::string>& notes,
+                       std::string& why) {
+    if (*WhyNoEdit(form)) {
+        why = WhyNoEdit(form);
+        return false;
+    }
+    path::AutoRequest request;
+    request.frame = {layers::PixelOf(form.Picture1.Width()), layers::PixelOf(form.Picture1.Height())};
+    request.style = path::AutoStyle::kIn;
+    const path::PictureSubjects shown =
+        InTheBox(found, layers::PixelOf(form.Picture2.Width()), layers::PixelOf(form.Picture2.Height()));
+    const std::optional<path::AutoPath> made = path::MakeAutoPath(shown, request, why);
+    if (!made) return false;
+    notes = made->notes;
+    form.Text1.SetText(made->WaypointLines());
+    return true;
 }
 
 }  // namespace dovavev::view

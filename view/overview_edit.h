@@ -1,5 +1,10 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "path/auto_path.h"
+
 namespace dovavev {
 class Form1;
 }
@@ -35,5 +40,12 @@ void DeleteWaypoint(Form1& form, int line);
 // Moves the viewport, at its present zoom, so that the frame's centre shows the picture's
 // point (x, y) (in its pixels); the pan bars and the marker follow, as after a drag.
 void CentreViewportOn(Form1& form, double x, double y);
+
+// The list made the automatic path for the picture shown, in the viewport's frame: `found`
+// holds the subjects of the picture's file in its own pixels, of which the image box shows
+// the top-left part (all of it when loaded whole). What a person should know goes to `notes`.
+// False, with why, when the list is not edited now or the picture is smaller than the frame.
+bool FillAutomaticPath(Form1& form, const path::PictureSubjects& found, std::vector<std::string>& notes,
+                       std::string& why);
 
 }  // namespace dovavev::view

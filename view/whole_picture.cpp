@@ -64,14 +64,17 @@ bool Listed(const char* loader) {
 
 // The picture file's bytes, read by the listed loader its first bytes call for: its name is
 // taken as it is (libvips would read "holiday.jpg[2]" as holiday.jpg with an option).
-VImage LoadListed(const std::string& path, VipsAccess access) {
+// A JPEG may be read `shrink` (2, 4 or 8) times smaller straight from its data.
+VImage LoadListed(const std::string& path, VipsAccess access, int shrink = 1) {
     const vips::VSource source = vips::VSource::new_from_file(path.c_str());
-    if (!Listed(vips_foreign_find_load_source(source.get_source()))) {
+    const char* loader = vips_foreign_find_load_source(source.get_source());
+    if (!Listed(loader)) {
         vips_error_clear();
         throw VError("not a picture of a type read here (" + WholePictureTypes() + ")");
     }
-    return VImage::new_from_source(
-        source, "", VImage::option()->set("access", access)->set("fail_on", VIPS_FAIL_ON_ERROR));
+    vips::VOption* options = VImage::option()->set("access", access)->set("fail_on", VIPS_FAIL_ON_ERROR);
+    if (shrink > 1 && std::strncmp(loader, "VipsForeignLoadJpeg", 19) == 0) options->set("shrink", shrink);
+    return VImage::new_from_source(source, "", options);
 }
 
 // libvips' names for its loaders, as a person knows the types they read.
@@ -367,6 +370,47 @@ std::vector<VImage> LevelsInFiles(VImage image, std::int64_t inMemoryPixels, Tem
 }
 
 }  // namespace
+
+std::optional<ReducedPicture> ReadReduced(const std::string& path, int across, std::string& why) {
+    if (!PictureHeaderReads(path, why)) return std::nullopt;
+    try {
+        StartVips();
+        const VImage header = LoadListed(path, VIPS_ACCESS_SEQUENTIAL);
+        const bool turned = header.get_typeof(VIPS_META_ORIENTATION) != 0 &&
+                            header.get_int(VIPS_META_ORIENTATION) >= 5;  // stored a quarter turn
+        ReducedPicture reduced;
+        reduced.fullWidth = turned ? header.height() : header.width();
+        reduced.fullHeight = turned ? header.width() : header.height();
+        int shrink = 1;
+        while (shrink < 8 && std::max(header.width(), header.height()) / (shrink * 2) >= across) shrink *= 2;
+        VImage image = Prepared(LoadListed(path, VIPS_ACCESS_SEQUENTIAL, shrink));
+        const double scale = double(across) / std::max(image.width(), image.height());
+        if (scale < 1) image = image.resize(scale);
+        image = image.copy_memory();
+        reduced.width = image.width();
+        reduced.height = image.height();
+        // The most interesting third of it, by libvips' measure of what draws the eye.
+        int x = 0, y = 0;
+        image.smartcrop(std::max(1, image.width() / 3), std::max(1, image.height() / 3),
+                        VImage::option()
+                            ->set("interesting", VIPS_INTERESTING_ATTENTION)
+                            ->set("attention_x", &x)
+                            ->set("attention_y", &y));
+        reduced.attentionX = x;
+        reduced.attentionY = y;
+        const VImage grey = image.colourspace(VIPS_INTERPRETATION_B_W)[0].cast(VIPS_FORMAT_UCHAR);
+        std::size_t size = 0;
+        void* pixels = grey.write_to_memory(&size);
+        const auto* bytes = static_cast<const std::uint8_t*>(pixels);
+        reduced.grey.assign(bytes, bytes + size);
+        g_free(pixels);
+        return reduced;
+    } catch (const VError& error) {
+        why = Words(error);
+        if (why.empty()) why = "it cannot be read as a picture";
+        return std::nullopt;
+    }
+}
 
 bool PictureHeaderReads(const std::string& path, std::string& why) {
     struct stat status = {};

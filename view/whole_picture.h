@@ -1,9 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "view/picture_file.h"
 #include "view/picture_rows.h"
@@ -41,6 +44,23 @@ std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::st
 // Whether the file at `path` is a picture this program reads, from its header alone: false,
 // with why, when it is missing, not a file, or not a picture of a type read here.
 bool PictureHeaderReads(const std::string& path, std::string& why);
+
+// A picture made small to look at it whole: `width` x `height` grey pixels (its long side at
+// most `across`), upright, the size of the picture it stands for, and the point that draws
+// the eye most, by libvips' attention measure, in the small picture's pixels.
+struct ReducedPicture {
+    int fullWidth = 0;
+    int fullHeight = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> grey;
+    double attentionX = 0;
+    double attentionY = 0;
+};
+
+// The picture at `path` made small, a JPEG read smaller straight from its data. Nothing, with
+// why, when it is not a picture of a type read here.
+std::optional<ReducedPicture> ReadReduced(const std::string& path, int across, std::string& why);
 
 class FilePictureDecoder;
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/auto_command.h"
 #include "cli/render_command.h"
 #include "window/application.h"
 #include "window/open_arguments.h"
@@ -26,15 +27,17 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: dovavev [PICTURE [LIST]]\n"
-    "       dovavev render [options] PICTURE LIST\n"
-    "       dovavev help [render] | --help | --version\n"
+    "       dovavev render [options] PICTURE LIST | SHOW\n"
+    "       dovavev auto [options] PICTURE...\n"
+    "       dovavev help [render|auto] | --help | --version\n"
     "\n"
     "Dovavev turns one still picture into a video clip by gliding a frame across it.\n"
     "\n"
     "Without a command it opens its window; with PICTURE (and LIST, a file of waypoint lines)\n"
     "the window opens with the picture loaded and the list in place.\n"
     "\n"
-    "  render      renders a path into a video file, without a window: dovavev help render\n"
+    "  render      renders a path or a show into a video file, without a window: dovavev help render\n"
+    "  auto        makes a path toward each picture's subject (a show for several): dovavev help auto\n"
     "  help        shows this help, or a command's\n"
     "  --version   shows the program's version\n";
 
@@ -100,6 +103,7 @@ bool CanOpenTheWindow() {
 int RunProgram(int argc, char** argv) {
     const char* first = argc > 1 ? argv[1] : nullptr;
     if (Is(first, "render")) return cli::RunRenderCommand(argc, argv);
+    if (Is(first, "auto")) return cli::RunAutoCommand(argc, argv);
     if (Is(first, "--version")) {
         std::printf("dovavev %s\n", DOVAVEV_VERSION);
         return 0;
@@ -111,6 +115,10 @@ int RunProgram(int argc, char** argv) {
     if (Is(first, "help") && Is(argv[2], "render") && argc == 3) {
         char* render[] = {argv[0], argv[2], const_cast<char*>("--help"), nullptr};
         return cli::RunRenderCommand(3, render);
+    }
+    if (Is(first, "help") && Is(argv[2], "auto") && argc == 3) {
+        char* help[] = {argv[0], argv[2], const_cast<char*>("--help"), nullptr};
+        return cli::RunAutoCommand(3, help);
     }
     if (Is(first, "help")) {
         std::fprintf(stderr, "dovavev: no help on %s\nTry 'dovavev --help'.\n", argv[2]);

@@ -276,6 +276,9 @@ void MainWindow::BindPathButtons() {
         connect(shortcut, &QShortcut::activated, this,
                 [this, pressed] { form_.Raise([pressed] { pressed->Press(); }); });
     }
+    // The automatic path for the picture shown, from anywhere in the window.
+    auto* automatic = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), this);
+    connect(automatic, &QShortcut::activated, this, [this] { MadeOverview().FillAutomaticPath(); });
     // A leg that starts where the last one ended moves nothing, so each tick shows the run's
     // state in the overview and the list as well.
     form_.Timer1.TimerEvent = [this, tick = std::move(form_.Timer1.TimerEvent)] {
@@ -294,8 +297,13 @@ void MainWindow::BindPathButtons() {
     });
 }
 
-void MainWindow::ShowOverview() {
+OverviewWindow& MainWindow::MadeOverview() {
     if (!overview_) overview_ = new OverviewWindow(form_, this);
+    return *overview_;
+}
+
+void MainWindow::ShowOverview() {
+    MadeOverview();
     overview_->Refresh();
     overview_->show();
     overview_->raise();

@@ -40,6 +40,8 @@ class MainWindow : public QWidget {
     QWidget* Widget(const QString& name) const;
     // The path's overview window, once it has been opened.
     OverviewWindow* Overview() const { return overview_; }
+    // The overview window, made (not shown) when it is not yet.
+    OverviewWindow& MadeOverview();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

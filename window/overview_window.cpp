@@ -4,15 +4,18 @@
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QWheelEvent>
 #include <algorithm>
 
 #include "app/form.h"
 #include "path/path_runner.h"
 #include "path/waypoint.h"
+#include "pictures/subject_finder.h"
 #include "view/overview_edit.h"
 #include "view/viewport_picture.h"
 #include "window/qt_text.h"
@@ -44,7 +47,33 @@ OverviewWindow::OverviewWindow(Form1& form, QWidget* parent) : QWidget(parent, Q
                                     seconds, path::kShortestLeg, path::kLongestLeg, 2, &confirmed);
         return confirmed ? std::optional(chosen) : std::nullopt;
     };
+    findSubjects = [finder = std::shared_ptr<pictures::SubjectFinder>()](
+                       const std::string& file,
+                       std::string& why) mutable -> std::optional<path::PictureSubjects> {
+        if (!finder) finder = pictures::MakeSubjectFinder(why);
+        return finder ? finder->Find(file, why) : std::nullopt;
+    };
+    tell = [this](const QString& text) { QMessageBox::information(this, QStringLiteral("Dovavev"), text); };
+    auto* automatic = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), this);
+    connect(automatic, &QShortcut::activated, this, [this] { FillAutomaticPath(); });
     Refresh();
+}
+
+void OverviewWindow::FillAutomaticPath() {
+    if (form_.state.LoadedPath.empty()) return;
+    std::string why;
+    std::vector<std::string> notes;
+    bool filled = false;
+    const std::optional<path::PictureSubjects> found = findSubjects(form_.state.LoadedPath, why);
+    if (found) form_.Raise([&] { filled = view::FillAutomaticPath(form_, *found, notes, why); });
+    if (!filled) {
+        tell(QString::fromUtf8("不能生成自动路径：") + QString::fromStdString(why));
+        return;
+    }
+    // What the path had to give up (nothing found, a move shortened) is said once.
+    QString said;
+    for (const std::string& note : notes) said += QString::fromStdString(note) + "\n";
+    if (!said.isEmpty()) tell(QString::fromUtf8("自动路径：") + said.trimmed());
 }
 
 void OverviewWindow::Refresh() {
@@ -288,10 +317,18 @@ void OverviewWindow::wheelEvent(QWheelEvent* event) {
 
 void OverviewWindow::contextMenuEvent(QContextMenuEvent* event) {
     const int line = WaypointAt(event->pos());
-    if (line == 0) return;
     const bool editable = !*view::WhyNoEdit(form_);
     QMenu menu(this);
     menu.setObjectName("WaypointMenu");
+    QAction* automatic = menu.addAction(QString::fromUtf8("自动路径"));
+    automatic->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    automatic->setEnabled(editable && !form_.state.LoadedPath.empty());
+    connect(automatic, &QAction::triggered, this, [this] { FillAutomaticPath(); });
+    if (line == 0) {
+        menu.exec(event->globalPos());
+        return;
+    }
+    menu.addSeparator();
     QAction* insert = menu.addAction(QString::fromUtf8("插入当前画面"));
     QAction* remove = menu.addAction(QString::fromUtf8("删除"));
     QAction* go = menu.addAction(QString::fromUtf8("转到"));

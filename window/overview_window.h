@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "path/auto_path.h"
 #include "view/overview.h"
 #include "view/path_times.h"
 #include "view/picture_levels.h"
@@ -41,6 +42,15 @@ class OverviewWindow : public QWidget {
     // Asks the seconds a leg is to last, starting from `seconds`; nothing when the user
     // cancels. A dialog by default; tests answer for the user.
     std::function<std::optional<double>(double seconds)> askSeconds;
+
+    // Fills the list with the automatic path for the picture shown ("自动路径", Ctrl+Shift+A):
+    // one edit, which Ctrl+Z takes back.
+    void FillAutomaticPath();
+    // Finds the subjects of a picture file: OpenCV and libvips by default; tests plant boxes.
+    std::function<std::optional<path::PictureSubjects>(const std::string& path, std::string& why)>
+        findSubjects;
+    // Tells the user something in a message box; tests read it instead.
+    std::function<void(const QString& text)> tell;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

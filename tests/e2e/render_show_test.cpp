@@ -104,5 +104,21 @@ TEST_F(RenderShowTest, OneFileThatIsNotAShowIsAUsageError) {
     EXPECT_NE(run.errors.find("is not a show"), std::string::npos) << run.errors;
 }
 
+// `dovavev auto` makes a show of a folder's pictures in one command, and it renders in another.
+TEST_F(RenderShowTest, AnAutomaticShowOfPicturesRenders) {
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    program.start(DOVAVEV_PROGRAM, {"auto", "scene.png", "my green.png", "--seconds", "2", "--transition",
+                                    "fade", "0.5", "-o", "auto.show"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QByteArray show = Read("auto.show");
+    EXPECT_TRUE(show.startsWith("#dovavev show frame=576x324 whole=1\n")) << show.toStdString();
+    EXPECT_TRUE(show.contains("picture 'my green.png'\n")) << show.toStdString();
+    const Run run = Render({"auto.show", "-o", "auto.mkv", "-q"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(Frames("auto.mkv").size(), std::size_t(51 + 51 - 13));  // 2 s each, both ends; 0.5 s fade
+}
+
 }  // namespace
 }  // namespace dovavev::testing

@@ -233,6 +233,35 @@ TEST_F(OverviewEditTest, TheContextMenuInsertsThePresentFrameDeletesAndGoes) {
     EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-4500,-3000,3,1.25\r\n-1500,-900,5,2,1.5 \r\n-3000,-1500,4\r\n");
 }
 
+TEST_F(OverviewEditTest, TheAutomaticPathFillsTheListAsOneEditAndSaysWhatItGaveUp) {
+    form.state.LoadedPath = "/pictures/sea.jpg";
+    const std::string before = form.Text1.Text();
+    std::string asked;
+    std::vector<path::SubjectBox> faces = {{700, 300, 120, 150}};
+    overview->findSubjects = [&](const std::string& file,
+                                 std::string&) -> std::optional<path::PictureSubjects> {
+        asked = file;
+        return path::PictureSubjects{1200, 900, faces, std::nullopt};
+    };
+    QStringList told;
+    overview->tell = [&](const QString& text) { told << text; };
+    Choose(At(50, 50), "自动路径");
+    EXPECT_EQ(asked, "/pictures/sea.jpg");
+    EXPECT_TRUE(told.isEmpty()) << told.join("; ").toStdString();
+    const path::ListLines lines(form.Text1.Text());
+    ASSERT_EQ(lines.WaypointCount(), 2);
+    EXPECT_NE(std::string(lines.Typed(0)).find(",0,6"), std::string::npos) << "the first leg lasts 6 s";
+    Undo();
+    EXPECT_EQ(form.Text1.Text(), before);
+    // Nothing found: the gentle push in, said once.
+    faces.clear();
+    QApplication::setActiveWindow(overview);
+    QTest::keyClick(overview, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("nothing found")) << told[0].toStdString();
+    EXPECT_NE(form.Text1.Text(), before);
+}
+
 TEST_F(OverviewEditTest, EachLegsSecondsAndThePathsLengthShowAndTheContextMenuSetsALegsSeconds) {
     // 1749 twips at 15 a tick every 41 ms (speed 3), with the zoom to 2 leading; then a 1.5 s
     // hold; then the second leg.

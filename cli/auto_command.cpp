@@ -1,0 +1,202 @@
+#include "cli/auto_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/command_options.h"
+#include "path/auto_path.h"
+#include "path/show_file.h"
+#include "pictures/subject_finder.h"
+
+namespace dovavev::cli {
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+constexpr const char* kDescription =
+    "Makes a path for each PICTURE that moves toward its subject: the faces found in it (kept\n"
+    "whole in every frame, with a tenth of the frame around them), or where there is none the\n"
+    "part that draws the eye. The frame never passes the picture's edge, the centre moves at\n"
+    "most a frame's width in 7 s and the zoom at most doubles in 5 s. One PICTURE gives a list\n"
+    "(with its header: the frame, whole=1); several give a show, one shot a picture with its\n"
+    "path inline, for `dovavev render SHOW`.\n"
+    "\n"
+    "Example:\n"
+    "  dovavev auto ~/trip/*.jpg --audio song.mp3 > trip.show\n"
+    "  dovavev render trip.show -o trip.mp4";
+
+struct AutoJob {
+    std::vector<std::string> pictures;
+    std::string output;  // "" for standard output
+    path::AutoRequest request;
+    path::Transition transition{path::TransitionKind::kFade, 1, 0};
+    std::string audio;
+};
+
+void Say(const std::string& text) {
+    std::string line = "dovavev auto: ";
+    for (const char c : text) line += (static_cast<unsigned char>(c) < 0x20 && c != '\t') ? '?' : c;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+int UsageError(const std::string& text) {
+    Say(text);
+    std::fputs("Try 'dovavev auto --help' for more.\n", stderr);
+    return kUsage;
+}
+
+std::vector<Option> AutoOptions() {
+    return {
+        {{"h", "help"}, "Shows these options.", "", ""},
+        {{"o", "output"}, "The list or show file (default: standard output).", "FILE", ""},
+        {{"frame"}, "The design frame the path is made in, 16 to 4096 a side.", "WxH", "576x324"},
+        {{"seconds"}, "How long each path lasts, 1 to 3600: its legs carry D fields.", "S", "6"},
+        {{"style"},
+         "in (start wide, push in to the subject), out (start on it, pull out), pan (travel along the "
+         "picture's long side, its faces in sight) or auto (along a tall picture's height, else in and out "
+         "in turn).",
+         "STYLE",
+         "auto"},
+        {{"transition"},
+         "Between the shots of a show: a KIND as `dovavev render` knows it and its SECONDS, given as one "
+         "argument (\"fade 1\") or two.",
+         "\"KIND SECONDS\"",
+         "fade 1"},
+        {{"audio"},
+         "A sound for the show: its header names it, and the show lasts as long as it.",
+         "FILE",
+         ""},
+    };
+}
+
+// "--transition fade 1" takes two arguments: they become one value.
+std::vector<std::string> JoinedTransition(std::vector<std::string> arguments) {
+    for (std::size_t i = 0; i + 2 < arguments.size(); ++i) {
+        if (arguments[i] == "--transition" && path::ReadSeconds(arguments[i + 2], 0, 60)) {
+            arguments[i + 1] += " " + arguments[i + 2];
+            arguments.erase(arguments.begin() + std::ptrdiff_t(i) + 2);
+        }
+    }
+    return arguments;
+}
+
+std::string ReadJob(const CommandOptions& parser, AutoJob& job) {
+    job.pictures = parser.Arguments();
+    if (job.pictures.empty()) return "give one PICTURE or more";
+    if (parser.IsSet("output")) job.output = parser.Value("output");
+    const std::optional<path::FrameExtent> frame = path::ReadFrameExtent(parser.Value("frame"));
+    if (!frame) return "--frame " + parser.Value("frame") + ": give WxH, each from 16 to 4096";
+    job.request.frame = *frame;
+    const std::optional<double> seconds = path::ReadSeconds(parser.Value("seconds"), 1, 3600);
+    if (!seconds) return "--seconds " + parser.Value("seconds") + ": give seconds from 1 to 3600";
+    job.request.seconds = *seconds;
+    const std::optional<path::AutoStyle> style = path::AutoStyleNamed(parser.Value("style"));
+    if (!style) return "--style " + parser.Value("style") + ": give in, out, pan or auto";
+    job.request.style = *style;
+    const std::string transition = parser.Value("transition");
+    const std::size_t blank = transition.find(' ');
+    const std::optional<path::TransitionKind> kind = path::TransitionNamed(transition.substr(0, blank));
+    const std::optional<double> length = blank == std::string::npos
+                                             ? std::optional<double>(0)
+                                             : path::ReadSeconds(transition.substr(blank + 1), 0, 60);
+    if (!kind || !length || (*kind != path::TransitionKind::kCut && *length <= 0)) {
+        return "--transition " + transition + ": give a kind (fade, dissolve, wipeleft, ...) and its seconds";
+    }
+    if (*length >= job.request.seconds) return "--transition: it must be shorter than --seconds";
+    job.transition = {*kind, *kind == path::TransitionKind::kCut ? 0 : *length, 0};
+    if (parser.IsSet("audio")) job.audio = parser.Value("audio");
+    return "";
+}
+
+// The name a show gives a file: relative to the show's folder where it lies under it.
+std::string NameFrom(const std::string& folder, const std::string& file) {
+    if (folder.empty()) return file;
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::absolute(folder, error);
+    const std::filesystem::path target = std::filesystem::absolute(file, error);
+    const std::filesystem::path relative = target.lexically_relative(base);
+    if (!relative.empty() && *relative.begin() != "..") return relative.string();
+    return target.string();
+}
+
+// Writes `text` to the output: standard output, or a file put in place whole, never over a
+// picture it was made from.
+int Write(const AutoJob& job, const std::string& text) {
+    if (job.output.empty() || job.output == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 ? kDone : kFailed;
+    }
+    struct stat output = {}, picture = {};
+    if (stat(job.output.c_str(), &output) == 0) {
+        for (const std::string& name : job.pictures) {
+            if (stat(name.c_str(), &picture) == 0 && picture.st_dev == output.st_dev &&
+                picture.st_ino == output.st_ino)
+                return UsageError("-o " + job.output + " is one of the pictures");
+        }
+    }
+    const std::string temporary = job.output + ".dovavev-auto-" + std::to_string(getpid());
+    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool written = descriptor >= 0 && write(descriptor, text.data(), text.size()) == ssize_t(text.size());
+    if (descriptor >= 0) written = close(descriptor) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), job.output.c_str()) != 0) {
+        unlink(temporary.c_str());
+        Say("cannot write " + job.output);
+        return kFailed;
+    }
+    return kDone;
+}
+
+}  // namespace
+
+int RunAutoCommand(int argc, char** argv) {
+    CommandOptions parser;
+    for (Option& option : AutoOptions()) parser.Add(std::move(option));
+    parser.AddArgument("PICTURE", "A picture: JPEG, PNG, TIFF, WebP, HEIF, GIF.");
+    const std::vector<std::string> arguments(argv + std::min(argc, 2), argv + argc);
+    if (!parser.Parse(JoinedTransition(arguments))) return UsageError(parser.Error());
+    if (parser.IsSet("help")) {
+        std::fputs(parser.HelpText("dovavev auto [options] PICTURE...", kDescription).c_str(), stdout);
+        return kDone;
+    }
+    AutoJob job;
+    if (const std::string wrong = ReadJob(parser, job); !wrong.empty()) return UsageError(wrong);
+    std::string why;
+    const std::unique_ptr<pictures::SubjectFinder> finder = pictures::MakeSubjectFinder(why);
+    if (!finder) {
+        Say(why);
+        return kFailed;
+    }
+    const std::string folder = job.output.empty() || job.output == "-"
+                                   ? ""
+                                   : std::filesystem::path(job.output).parent_path().string();
+    std::vector<path::AutoShot> shots;
+    for (const std::string& picture : job.pictures) {
+        const std::optional<path::PictureSubjects> subjects = finder->Find(picture, why);
+        path::AutoRequest request = job.request;
+        request.turn = static_cast<int>(shots.size());
+        std::optional<path::AutoPath> made =
+            subjects ? path::MakeAutoPath(*subjects, request, why) : std::nullopt;
+        if (!made) {
+            Say("cannot make a path for " + picture + ": " + why);
+            return kFailed;
+        }
+        for (const std::string& note : made->notes) Say(picture + ": " + note);
+        shots.push_back({NameFrom(folder, picture), std::move(*made)});
+    }
+    if (shots.size() == 1 && job.audio.empty()) return Write(job, shots.front().path.list);
+    return Write(job, path::AutoShowText(shots, job.request.frame, job.transition,
+                                         job.audio.empty() ? "" : NameFrom(folder, job.audio)));
+}
+
+}  // namespace dovavev::cli
