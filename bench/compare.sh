@@ -457,6 +457,8 @@ if [ $quick = 0 ]; then
     rm -f "$work/long.avi"
 fi
 
+row ""
+bench/subjects_bench.sh --print >>"$out"
 if [ $quick = 0 ]; then
     row ""
     bench/show_bench.sh --print >>"$out"

@@ -59,13 +59,15 @@ class CascadeFinder final : public SubjectFinder {
         cv::Mat grey(reduced.height, reduced.width, CV_8UC1, const_cast<std::uint8_t*>(reduced.grey.data()));
         cv::Mat even;
         cv::equalizeHist(grey, even);
-        const cv::Size smallest(std::max(12, reduced.width / 40), std::max(12, reduced.width / 40));
+        // A face smaller than a twenty-fifth of the picture's width is no subject of it.
+        const int least = std::max(12, std::max(reduced.width, reduced.height) / 25);
+        const cv::Size smallest(least, least);
         std::vector<cv::Rect> found, profiles, mirrored;
-        frontal_.detectMultiScale(even, found, 1.1, 5, 0, smallest);
-        profile_.detectMultiScale(even, profiles, 1.1, 5, 0, smallest);
+        frontal_.detectMultiScale(even, found, 1.15, 5, 0, smallest);
+        profile_.detectMultiScale(even, profiles, 1.15, 5, 0, smallest);
         cv::Mat flipped;
         cv::flip(even, flipped, 1);
-        profile_.detectMultiScale(flipped, mirrored, 1.1, 5, 0, smallest);
+        profile_.detectMultiScale(flipped, mirrored, 1.15, 5, 0, smallest);
         for (cv::Rect& box : mirrored) box.x = reduced.width - box.x - box.width;
         found.insert(found.end(), profiles.begin(), profiles.end());
         found.insert(found.end(), mirrored.begin(), mirrored.end());

@@ -4,6 +4,7 @@
 #   docs/overview.png  a landscape and a path opened from the command line, with 总览
 #   docs/overview-drag.png  a waypoint's frame being dragged in the overview
 #   docs/whole.png     a whole 6000 x 4000 photo zoomed out in the window, beside its overview
+#   docs/auto.png      the automatic path (Ctrl+Shift+A) for the landscape, in the overview
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x build/dovavev ] || { echo "Build first: ./run.sh or ./test.sh"; exit 1; }
@@ -38,6 +39,18 @@ xvfb-run -a -s '-screen 0 1480x620x24' bash -c "
     import -window root -crop 650x490+830+0 +repage '$docs/overview-drag.png'
     xdotool mouseup 1
     kill \$pid"
+# The automatic path for the landscape: Ctrl+Shift+A, then 总览.
+xvfb-run -a -s '-screen 0 1480x620x24' bash -c "
+    ./build/dovavev '$work/landscape.jpg' & pid=\$!
+    sleep 3
+    xdotool mousemove 288 216 click 1 key ctrl+shift+a
+    sleep 2
+    xdotool mousemove 660 456 click 1
+    sleep 1
+    xdotool search --name '路径总览' windowmove 835 0 windowsize 640 480
+    sleep 1
+    import -window root -crop 1480x615+0+0 +repage '$docs/auto.png'
+    kill \$pid"
 # A 6000 x 4000 photo loaded whole ("整幅图片" ticked in a settings folder of our own), zoomed
 # out to 0.1 with the wheel and centred by a click in its overview.
 convert "$work/landscape.ppm" -resize '6000x4000!' -quality 90 "$work/big.jpg"
@@ -56,4 +69,4 @@ XDG_CONFIG_HOME="$work/config" xvfb-run -a -s '-screen 0 1480x620x24' bash -c "
     sleep 1
     import -window root -crop 1480x615+0+0 +repage '$docs/whole.png'
     kill \$pid"
-echo "Wrote $docs/window.png, $docs/overview.png, $docs/overview-drag.png and $docs/whole.png"
+echo "Wrote $docs/window.png, $docs/overview.png, $docs/overview-drag.png, $docs/auto.png and $docs/whole.png"
