@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite, then the suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers for a few
-# seconds each.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a few seconds
+# each, and (unless DOVAVEV_WINDOWS_CORE=0) the core's tests cross-built for Windows and run
+# under wine64.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh test
@@ -46,3 +47,12 @@ fi
 echo "== the whole suite"
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs"
+
+if [ "${DOVAVEV_WINDOWS_CORE:-1}" != 0 ]; then
+    echo "== the core's tests built for Windows (MinGW-w64), under wine64"
+    cd ..
+    configure build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build-windows -j"$jobs" --target core_tests
+    # One wine for the whole suite: a wine a test (as ctest would start) costs seconds each.
+    (cd build-windows && ../scripts/wine-run.sh tests/core_tests.exe --gtest_brief=1)
+fi

@@ -136,9 +136,15 @@ std::string GatherDecimal(BlankSkippingCursor& cursor, bool plain = false) {
     return number;
 }
 
-locale_t CLocale() {
+// The digits read in the C locale, whatever locale the program runs in.
+double ReadInCLocale(const std::string& number) {
+#ifdef _WIN32
+    static const _locale_t c = _create_locale(LC_ALL, "C");
+    return _strtod_l(number.c_str(), nullptr, c);
+#else
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
+    return strtod_l(number.c_str(), nullptr, c);
+#endif
 }
 
 }  // namespace
@@ -154,7 +160,7 @@ double ReadNumber(std::string_view text) {
     const std::string number = GatherDecimal(cursor);
     if (number.empty()) return 0;
     errno = 0;
-    const double value = strtod_l(number.c_str(), nullptr, CLocale());
+    const double value = ReadInCLocale(number);
     if (errno == ERANGE && std::isinf(value)) throw RuntimeError(RuntimeError::Kind::Overflow);
     return value;
 }

@@ -1,10 +1,5 @@
 #include "path/kept_lists.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -15,6 +10,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "path/kept_folder.h"
 #include "path/list_file.h"
 
 namespace dovavev::path {
@@ -28,7 +24,11 @@ constexpr std::string_view kSuffix = ".txt";
 std::string DatedName(int attempt) {
     const std::time_t now = std::time(nullptr);
     std::tm local = {};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
     return std::string(kPrefix) + stamp + (attempt > 1 ? "-" + std::to_string(attempt) : "") +
@@ -50,54 +50,14 @@ bool IsKeptListName(std::string_view name) {
     return stamp.size() != kShape.size() + 1;
 }
 
-// A descriptor of the kept lists' folder, made 0700 where it is missing, when it is a real
-// folder (no link followed) owned by the user; -1, with why, otherwise.
-int OpenOwnFolder(const std::filesystem::path& folder, std::string& why) {
-    std::error_code error;
-    std::filesystem::create_directories(folder.parent_path(), error);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        why = std::strerror(errno);
-        return -1;
-    }
-    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) {
-        why = errno == ELOOP || errno == ENOTDIR ? "不是一个文件夹（或是一个链接）" : std::strerror(errno);
-        return -1;
-    }
-    struct stat status = {};
-    if (fstat(descriptor, &status) != 0 || status.st_uid != geteuid()) {
-        close(descriptor);
-        why = "这个文件夹不属于你";
-        return -1;
-    }
-    if ((status.st_mode & 077) != 0) fchmod(descriptor, 0700);  // the lists are the user's alone
-    return descriptor;
-}
-
-// Writes a new file in the folder, never over another and never through a link: its name, or
-// empty with why.
-std::string WriteNew(int folder, const std::string& bytes, std::string& why) {
+// Writes a new file in the folder, never over another: its name, or empty with why.
+std::string WriteNew(KeptFolder& folder, const std::string& bytes, std::string& why) {
     for (int attempt = 1; attempt < 100; ++attempt) {
         const std::string name = DatedName(attempt);
-        const int descriptor =
-            openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (descriptor < 0 && errno == EEXIST) continue;
-        if (descriptor < 0) {
-            why = std::strerror(errno);
-            return {};
-        }
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t wrote = write(descriptor, bytes.data() + done, bytes.size() - done);
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) break;
-            done += static_cast<std::size_t>(wrote);
-        }
-        if (done < bytes.size()) why = std::strerror(errno);
-        if (close(descriptor) != 0 && why.empty()) why = std::strerror(errno);
-        if (why.empty()) return name;
-        unlinkat(folder, name.c_str(), 0);
-        return {};
+        bool taken = false;
+        if (folder.WriteNew(name, bytes, taken, why)) return name;
+        if (!taken) return {};
+        why.clear();
     }
     why = "名称都已被占用";
     return {};
@@ -105,45 +65,19 @@ std::string WriteNew(int folder, const std::string& bytes, std::string& why) {
 
 // Only the newest kept lists stay, by when they were written (not their names, which are in
 // local time), and only files of our own names: never the one just written.
-void KeepNewest(int folder, const std::string& written) {
-    const int listing = dup(folder);
-    DIR* entries = listing >= 0 ? fdopendir(listing) : nullptr;
-    if (!entries) {
-        if (listing >= 0) close(listing);
-        return;
+void KeepNewest(KeptFolder& folder, const std::string& written) {
+    std::vector<KeptFolder::File> kept;
+    for (KeptFolder::File& file : folder.Files()) {
+        if (IsKeptListName(file.name) && file.name != written) kept.push_back(std::move(file));
     }
-    struct Kept {
-        timespec written;
-        std::string name;
-    };
-    std::vector<Kept> kept;
-    while (const dirent* entry = readdir(entries)) {
-        struct stat status = {};
-        if (!IsKeptListName(entry->d_name) || entry->d_name == written) continue;
-        if (fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
-            continue;
-        kept.push_back({status.st_mtim, entry->d_name});
-    }
-    closedir(entries);
     if (kept.size() + 1 <= std::size_t{kMostKeptLists}) return;
-    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
-        if (a.written.tv_sec != b.written.tv_sec) return a.written.tv_sec < b.written.tv_sec;
-        if (a.written.tv_nsec != b.written.tv_nsec) return a.written.tv_nsec < b.written.tv_nsec;
-        return a.name < b.name;
+    std::sort(kept.begin(), kept.end(), [](const KeptFolder::File& a, const KeptFolder::File& b) {
+        return a.written != b.written ? a.written < b.written : a.name < b.name;
     });
-    for (std::size_t i = 0; i + kMostKeptLists < kept.size() + 1; ++i)
-        unlinkat(folder, kept[i].name.c_str(), 0);
+    for (std::size_t i = 0; i + kMostKeptLists < kept.size() + 1; ++i) folder.Remove(kept[i].name);
 }
 
 }  // namespace
-
-std::filesystem::path KeptListsFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && *state == '/') return std::filesystem::path(state) / "dovavev";
-    const char* home = std::getenv("HOME");
-    if (home && *home == '/') return std::filesystem::path(home) / ".local" / "state" / "dovavev";
-    return {};
-}
 
 std::filesystem::path KeepUnsavedList(const Form1& form, std::string& why) {
     const std::string& list = form.Text1.Text();
@@ -155,14 +89,13 @@ std::filesystem::path KeepUnsavedList(const Form1& form, std::string& why) {
         return {};
     }
     std::string fault;
-    const int descriptor = OpenOwnFolder(folder, fault);
-    if (descriptor < 0) {
+    const std::unique_ptr<KeptFolder> kept = KeptFolder::Open(folder, fault);
+    if (!kept) {
         why = folder.string() + "：" + fault;
         return {};
     }
-    const std::string name = WriteNew(descriptor, ListFileText(form, (folder / "list.txt").string()), fault);
-    if (!name.empty()) KeepNewest(descriptor, name);
-    close(descriptor);
+    const std::string name = WriteNew(*kept, ListFileText(form, (folder / "list.txt").string()), fault);
+    if (!name.empty()) KeepNewest(*kept, name);
     if (name.empty()) {
         why = folder.string() + "：" + fault;
         return {};

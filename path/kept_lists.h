@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "path/kept_folder.h"  // KeptListsFolder: where the lists are kept
+
 namespace dovavev {
 class Form1;
 }
@@ -14,11 +16,8 @@ namespace dovavev::path {
 
 inline constexpr int kMostKeptLists = 20;
 
-// $XDG_STATE_HOME/dovavev, or ~/.local/state/dovavev; empty where neither can be told.
-std::filesystem::path KeptListsFolder();
-
 // The list as the window ends: kept where it differs from the last saved or opened one, in
-// the state folder only when that is a real folder of the user's own (made 0700), in a new
+// the state folder only when that is a real folder of the user's own (made 0700 on POSIX systems), in a new
 // file made without following a link. The kept file's path; empty where nothing needed
 // keeping, or, with why in the window's words, where it could not be kept.
 std::filesystem::path KeepUnsavedList(const Form1& form, std::string& why);

@@ -161,9 +161,11 @@ std::vector<ShowShotRender> ShowPlan::Renders() const {
 }
 
 std::string ShowFileName(const std::string& folder, const std::string& name) {
+    // A name from the root ("/photos/a.jpg", and on Windows "C:\\photos\\a.jpg" or "\\photos")
+    // is taken as it is; a relative one is joined to the folder with "/", which Windows takes too.
     const std::filesystem::path given(name);
-    if (given.is_absolute() || folder.empty()) return name;
-    return (std::filesystem::path(folder) / given).string();
+    if (given.has_root_directory() || given.has_root_name() || folder.empty()) return name;
+    return (std::filesystem::path(folder) / given).generic_string();
 }
 
 std::optional<ShowPlan> PlanShow(const path::Show& show, const std::string& folder,

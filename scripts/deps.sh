@@ -16,6 +16,7 @@ test=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev valgrind time
     ffmpeg imagemagick desktop-file-utils xdotool
+    g++-mingw-w64-x86-64-posix wine64
 )
 
 case "${1:-test}" in

@@ -175,15 +175,26 @@ TEST_F(ListFileTest, AFailedSaveSaysSo) {
 }
 
 // The window's end keeps a list that was never saved, in a folder of the test's own.
+// The variable that names the user's state folder: %LOCALAPPDATA% on Windows.
+#ifdef _WIN32
+constexpr const char* kStateVariable = "LOCALAPPDATA";
+void SetVariable(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
+#else
+constexpr const char* kStateVariable = "XDG_STATE_HOME";
+void SetVariable(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+#endif
+
 class KeptListTest : public ListFileTest {
   protected:
     KeptListTest() {
-        char made[] = "/tmp/dovavev-state-XXXXXX";
-        state = mkdtemp(made);
-        setenv("XDG_STATE_HOME", state.c_str(), 1);
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        state = std::filesystem::temp_directory_path() / ("dovavev-state-" + std::to_string(stamp));
+        std::filesystem::create_directories(state);
+        if (const char* before = std::getenv(kStateVariable)) previous = before;
+        SetVariable(kStateVariable, state.string());
     }
     ~KeptListTest() override {
-        unsetenv("XDG_STATE_HOME");
+        SetVariable(kStateVariable, previous);
         std::filesystem::remove_all(state);
     }
     std::vector<std::filesystem::path> Kept() const {
@@ -200,6 +211,7 @@ class KeptListTest : public ListFileTest {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     std::filesystem::path state;
+    std::string previous;
 };
 
 TEST_F(KeptListTest, ExitKeepsAnUnsavedListWithItsHeaderInAPrivateFolder) {
@@ -209,8 +221,11 @@ TEST_F(KeptListTest, ExitKeepsAnUnsavedListWithItsHeaderInAPrivateFolder) {
     const std::vector<std::filesystem::path> kept = Kept();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_TRUE(kept[0].filename().string().starts_with("list-"));
+    // Byte for byte: no line end doubled, as a file written in Windows' text mode would have it.
     EXPECT_EQ(Read(kept[0]), "#dovavev frame=576x432\r\n0,0,3\r\n-300,0,3\r\n");
+#ifndef _WIN32
     EXPECT_EQ(std::filesystem::status(state / "dovavev").permissions(), std::filesystem::perms::owner_all);
+#endif
 }
 
 TEST_F(KeptListTest, AListAsSavedOrOpenedOrEmptyIsNotKept) {
@@ -253,6 +268,9 @@ TEST_F(KeptListTest, OnlyTheNewestTwentyAreKept) {
 }
 
 TEST_F(KeptListTest, AFolderThatIsALinkOrAFileKeepsNothingAndSaysSo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a link to a folder needs a privilege on Windows that a test does not have";
+#endif
     const std::filesystem::path elsewhere = state / "elsewhere";
     std::filesystem::create_directories(elsewhere);
     std::ofstream(elsewhere / "list-2020-01-01-000000.txt") << "theirs";

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -119,41 +119,54 @@ TEST_F(ShowRenderTest, TheSameShowGivesTheSameFrames) {
 struct HeldBackReader {
     std::map<std::size_t, std::promise<void>> release;
     std::map<std::size_t, std::shared_future<void>> released;
-    std::map<std::size_t, std::thread::id> readOn;
-    std::mutex mutex;
-    std::atomic<int> mostHeld = 0;
+    std::map<std::size_t, std::promise<std::thread::id>> asked;
+    std::map<std::size_t, std::future<std::thread::id>> askedBy;
+    std::set<std::size_t> let;
 
     explicit HeldBackReader(std::size_t shots) {
-        for (std::size_t i = 0; i < shots; ++i) released[i] = release[i].get_future().share();
+        for (std::size_t i = 0; i < shots; ++i) {
+            released[i] = release[i].get_future().share();
+            askedBy[i] = asked[i].get_future();
+        }
+    }
+    void LetAllGo() {
+        for (auto& [shot, promise] : release) LetGo(shot);
+    }
+    void LetGo(std::size_t shot) {
+        if (let.insert(shot).second) release[shot].set_value();
+    }
+    // Whether shot `shot` was asked for (waiting as long as a slow machine may need), and by
+    // which thread.
+    std::optional<std::thread::id> AskedBy(std::size_t shot) {
+        if (askedBy[shot].wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+            return std::nullopt;
+        return askedBy[shot].get();
     }
 };
 
 TEST_F(ShowRenderTest, TheNextPictureIsReadOnAnotherThreadWhileTheShotBeforeRenders) {
     HeldBackReader reader(lists.size());
-    reader.release[0].set_value();
+    reader.LetGo(0);
     auto read = [&](std::size_t shot, std::string&) -> std::optional<RenderPicture> {
-        {
-            std::lock_guard<std::mutex> lock(reader.mutex);
-            reader.readOn[shot] = std::this_thread::get_id();
-        }
-        // Long enough never to end a read that a test lets go of; a stall shows as a failure,
-        // not a hang.
-        reader.released[shot].wait_for(std::chrono::minutes(2));
+        reader.asked[shot].set_value(std::this_thread::get_id());
+        reader.released[shot].wait();
         return RenderPicture::Loaded(pictures[shot]);
     };
     std::unique_ptr<ShowRender> show = Show({0, 4, 4}, path::TransitionKind::kFade, read);
+    // Every picture let go before the show ends (it waits for a read under way), so that a
+    // failing test never hangs.
+    const std::unique_ptr<HeldBackReader, void (*)(HeldBackReader*)> letGo(
+        &reader, [](HeldBackReader* r) { r->LetAllGo(); });
     const int secondStarts = show->Timing().shots[1].start;
     // Every frame of the first shot alone is drawn while the second picture is still being read.
     for (int frame = 0; frame < secondStarts; ++frame) FrameOf(*show, frame);
-    {
-        std::lock_guard<std::mutex> lock(reader.mutex);
-        ASSERT_TRUE(reader.readOn.count(1));
-        EXPECT_NE(reader.readOn[1], std::this_thread::get_id());
-        EXPECT_FALSE(reader.readOn.count(2));  // never a third picture while two are held
-    }
-    EXPECT_EQ(show->PicturesHeld(), 2);
-    reader.release[1].set_value();
-    reader.release[2].set_value();
+    const std::optional<std::thread::id> second = reader.AskedBy(1);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*second, std::this_thread::get_id());
+    EXPECT_EQ(show->PicturesHeld(), 2);  // never a third picture while two are held
+    EXPECT_NE(reader.askedBy[2].wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    reader.LetGo(1);
+    reader.LetGo(2);
     for (int frame = secondStarts; frame < show->FrameCount(); ++frame) {
         FrameOf(*show, frame);
         EXPECT_LE(show->PicturesHeld(), 2) << frame;
