@@ -86,16 +86,31 @@ bool PlantedLink(const fs::path& link) {
     return shared && linkStatus.st_uid != folder.st_uid && linkStatus.st_uid != geteuid();
 }
 
+// Whether a folder on the way to `path` (each of its leading components) is such a link.
+bool PlantedOnTheWay(const fs::path& path) {
+    fs::path prefix;
+    const fs::path folder = path.parent_path();
+    for (const fs::path& part : folder) {
+        prefix /= part;
+        std::error_code error;
+        if (fs::is_symlink(prefix, error) && PlantedLink(prefix)) return true;
+    }
+    return false;
+}
+
 // The file a path stands for: its symlinks followed, also to a file not there yet. Nothing
-// where a link on the way is one the kernel would not follow for us.
+// where a link on the way, in a folder of it or at its end, is one the kernel would not follow
+// for us.
 std::optional<std::string> Followed(const std::string& path) {
     std::error_code error;
     fs::path at = path;
+    if (PlantedOnTheWay(at)) return std::nullopt;
     for (int links = 0; links < 40 && fs::is_symlink(at, error); ++links) {
         if (PlantedLink(at)) return std::nullopt;
         const fs::path to = fs::read_symlink(at, error);
         if (error) break;
         at = to.is_absolute() ? to : at.parent_path() / to;
+        if (PlantedOnTheWay(at)) return std::nullopt;
     }
     return at.string();
 }

@@ -246,12 +246,28 @@ int SoundTrack::Open(const SoundRequest& request, AVFormatContext* file, const c
     // A sound that ends before the clip fades out before its own end: its length is known by
     // reading it once, as far as the clip reaches.
     if (request.fadeSeconds > 0 && !request.loop) code = track->MeasureLength();
-    track->parts_->loop = request.loop;
-    if (code >= 0) code = track->Fill(1);  // a first piece decodes: the sound is there and readable
-    if (code < 0 || av_audio_fifo_size(track->parts_->fifo.get()) == 0) {
-        why = code < 0 ? "its sound cannot be decoded (" + ErrorText(code) + ")" : "its sound is empty";
+    // A sound repeated must last a frame at least (40 ms): a shorter one would start again
+    // hundreds of times for each frame.
+    constexpr int kShortestRepeat = kSampleRate / 25;
+    const int first = request.loop ? kShortestRepeat : 1;
+    if (code >= 0) code = track->Fill(first);  // a first piece decodes: the sound is there and readable
+    const int got = av_audio_fifo_size(track->parts_->fifo.get());
+    if (code < 0 || got == 0 || got < first) {
+        why = code < 0   ? "its sound cannot be decoded (" + ErrorText(code) + ")"
+              : got == 0 ? "its sound is empty"
+                         : "its sound lasts " + std::to_string(got * 1000 / kSampleRate) +
+                               " ms, too short to repeat (--audio-loop needs 40 ms, a frame, at least)";
         track.reset();
         return code < 0 ? code : AVERROR_INVALIDDATA;
+    }
+    Parts& made = *track->parts_;
+    made.loop = request.loop;
+    // A repeated sound that ended in its first piece starts again after it.
+    if (made.loop && made.inputEnded) code = Restart(made);
+    if (code < 0) {
+        why = "its sound cannot be read again from its start (" + ErrorText(code) + ")";
+        track.reset();
+        return code;
     }
     return 0;
 }

@@ -390,6 +390,21 @@ INSTANTIATE_TEST_SUITE_P(
         SoundFit{"FadedIn", 1, {"--audio-fade-in", "0.5", "--audio-fade", "0"}, 1, {6, 9}, {0}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A sound repeated must last a frame: a shorter one is refused before any frame, with why.
+TEST_F(RenderCommandTest, ASoundTooShortToRepeatIsRefusedAndAShortOneRepeats) {
+    WriteTone(Path("blip.wav"), 0.02);
+    const Run blip =
+        Render({"scene.png", "path.txt", "--audio", "blip.wav", "--audio-loop", "-q", "-o", "b.mkv"});
+    EXPECT_EQ(blip.exitCode, 1);
+    EXPECT_NE(blip.errors.find("too short to repeat"), std::string::npos) << blip.errors;
+    EXPECT_FALSE(QFile::exists(Path("b.mkv")));
+    WriteTone(Path("beat.wav"), 0.05);
+    const Run beat = Render({"scene.png", "path.txt", "--audio", "beat.wav", "--audio-loop", "--audio-fade",
+                             "0", "-q", "-o", "r.mkv"});
+    ASSERT_EQ(beat.exitCode, 0) << beat.errors;
+    EXPECT_NEAR(DecodeSound(Path("r.mkv").toStdString()).samples / 48000.0, kFrames * 0.04, 0.03);
+}
+
 TEST_F(RenderCommandTest, AShortSoundEndsEarlyAndTheClipKeepsItsLength) {
     WriteTone(Path("short.wav"), 0.3);
     const Run run = Render({"scene.png", "path.txt", "--size", "320x240", "--audio", "short.wav", "-o",

@@ -197,6 +197,25 @@ TEST_F(RenderOutputTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
     EXPECT_EQ(FramesIn("mine.mp4"), static_cast<std::size_t>(kFrames));
 }
 
+// The same for a folder on the way: another user's link in a shared folder, standing for a
+// folder of theirs, is not followed into it.
+TEST_F(RenderOutputTest, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed) {
+    const QString shared = Path("shared");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("shared"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("theirs"));
+    ASSERT_EQ(chmod(shared.toLocal8Bit(), 01777), 0);
+    ASSERT_EQ(symlink(Path("theirs").toLocal8Bit(), (shared + "/clips").toLocal8Bit()), 0);
+    if (lchown((shared + "/clips").toLocal8Bit(), 65534, 65534) != 0 || geteuid() == 65534) {
+        GTEST_SKIP() << "another user's link cannot be made here";
+    }
+    const Run run =
+        Render({"scene.png", "path.txt", "--size", "320x240", "-q", "-o", shared + "/clips/photo.mp4"});
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    EXPECT_NE(run.errors.find("a link another user made in a shared folder"), std::string::npos)
+        << run.errors;
+    EXPECT_TRUE(QDir(Path("theirs")).isEmpty());
+}
+
 // On a file system without unnamed files or a rename that refuses to replace (FUSE), a new
 // output still takes its name, an older one is still replaced, and the hidden file a render
 // killed outright leaves is removed by the next render there.
