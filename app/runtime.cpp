@@ -10,6 +10,22 @@
 
 namespace dovavev {
 
+std::string ForTerminal(std::string_view text) {
+    std::string safe;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+            constexpr char kDigits[] = "0123456789abcdef";
+            safe += "\\x";
+            safe += kDigits[byte >> 4];
+            safe += kDigits[byte & 15];
+        } else {
+            safe += c;
+        }
+    }
+    return safe;
+}
+
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);

@@ -35,6 +35,10 @@ inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 // The text without the blanks around it.
 std::string_view Trimmed(std::string_view text);
 
+// `text` safe to write on a terminal: control bytes (escapes, bells, NULs, line ends; all but
+// the tab) written out as \xHH.
+std::string ForTerminal(std::string_view text);
+
 // A byte that continues a UTF-8 character rather than starting one.
 inline bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 

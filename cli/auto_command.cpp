@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runtime.h"
 #include "cli/command_options.h"
 #include "path/auto_path.h"
 #include "path/show_file.h"
@@ -44,9 +45,7 @@ struct AutoJob {
 };
 
 void Say(const std::string& text) {
-    std::string line = "dovavev auto: ";
-    for (const char c : text) line += (static_cast<unsigned char>(c) < 0x20 && c != '\t') ? '?' : c;
-    line += '\n';
+    const std::string line = "dovavev auto: " + ForTerminal(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

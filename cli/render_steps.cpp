@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/runtime.h"
 #include "cli/render_progress.h"
 #include "path/list_intake.h"
 #include "record/video_library_ffmpeg.h"
@@ -113,18 +114,7 @@ int Conclude(RenderOutput& output, std::int32_t result, int written, bool plays,
 }  // namespace
 
 void Say(const std::string& text) {
-    std::string line = "dovavev render: ";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            line += escaped;
-        } else {
-            line += c;
-        }
-    }
-    line += '\n';
+    const std::string line = "dovavev render: " + ForTerminal(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

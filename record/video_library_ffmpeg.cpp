@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/runtime.h"
 #include "record/encoder_options.h"
 #include "record/video_library_ffmpeg_output.h"
 #include "record/video_library_ffmpeg_sound.h"
@@ -135,7 +136,27 @@ FfmpegVideoLibrary::Stream* FfmpegVideoLibrary::FindStream(Handle handle) {
     return it == streams_.end() ? nullptr : it->second.get();
 }
 
-void FfmpegVideoLibrary::FileInit() { av_log_set_level(AV_LOG_ERROR); }
+namespace {
+
+// FFmpeg's own log lines (errors only) said as this program says things: one line on stderr
+// after "dovavev: FFmpeg: ", control bytes from a file's metadata or name written as \xHH.
+void SayFfmpegLine(void* context, int level, const char* format, va_list arguments) {
+    if (level > av_log_get_level()) return;
+    char text[1024];
+    int prefix = 1;
+    av_log_format_line2(context, level, format, arguments, text, sizeof text, &prefix);
+    std::string_view said(text);
+    if (said.ends_with('\n')) said.remove_suffix(1);
+    const std::string line = "dovavev: FFmpeg: " + ForTerminal(said) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+}  // namespace
+
+void FfmpegVideoLibrary::FileInit() {
+    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_callback(SayFfmpegLine);
+}
 
 std::int32_t FfmpegVideoLibrary::FileOpen(Handle* file, const std::string& name, std::uint32_t mode) {
     const unsigned container = ContainerOf(name);
