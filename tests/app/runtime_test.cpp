@@ -110,7 +110,7 @@ namespace {
 
 TEST(ForTerminalTest, WritesControlBytesOutAndKeepsTheRest) {
     EXPECT_EQ(ForTerminal("a\tb 照片.jpg"), "a\tb 照片.jpg");
-    EXPECT_EQ(ForTerminal(std::string("\x1b[2Jx\n\r\x7f\0", 8)), "\\x1b[2Jx\\x0a\\x0d\\x7f\\x00");
+    EXPECT_EQ(ForTerminal(std::string("\x1b[2Jx\n\r\x7f\0", 9)), "\\x1b[2Jx\\x0a\\x0d\\x7f\\x00");
 }
 
 }  // namespace
