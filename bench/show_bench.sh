@@ -129,14 +129,4 @@ if [ $print = 1 ]; then
     cat "$section"
     exit 0
 fi
-# Its section of RESULTS.md replaced (or put before the findings).
-heading=$(head -1 "$section")
-awk -v file="$section" -v heading="## A show of twenty" '
-    function put() { while ((getline line < file) > 0) print line; print ""; done = 1 }
-    index($0, heading) == 1 { put(); skip = 1; next }
-    skip && /^## / { skip = 0 }
-    !done && /^## What the figures say/ { put() }
-    !skip { print }
-    END { if (!done) put() }' bench/RESULTS.md >"$work/results.md"
-cp "$work/results.md" bench/RESULTS.md
-echo "Wrote bench/RESULTS.md: $heading"
+bench/put_section.sh "$section" "## A show of twenty"

@@ -31,12 +31,4 @@ if [ "${1:-}" = --print ]; then
     cat "$section"
     exit 0
 fi
-awk -v file="$section" -v heading="## Finding the subject" '
-    function put() { while ((getline line < file) > 0) print line; print ""; done = 1 }
-    index($0, heading) == 1 { put(); skip = 1; next }
-    skip && /^## / { skip = 0 }
-    !done && /^## What the figures say/ { put() }
-    !skip { print }
-    END { if (!done) put() }' bench/RESULTS.md >"$work/results.md"
-cp "$work/results.md" bench/RESULTS.md
-echo "Wrote bench/RESULTS.md: finding the subject"
+bench/put_section.sh "$section" "## Finding the subject"

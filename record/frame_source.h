@@ -1,9 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "app/frame_drawing.h"
 #include "record/frame_grabber.h"
+#include "view/scene.h"
+
+namespace dovavev::view {
+class YuvRows;
+}
 
 // What a render writes: frames made one after another, in the pixels the stream takes, at
 // exact times of a clip.
@@ -23,6 +29,22 @@ class FrameSource {
     // Draws frame `frame` straight into a YUV encoder's planes, each row converted as it is
     // drawn.
     virtual void ComposeFrame(int frame, const YuvFrame& planes) = 0;
+};
+
+// A source that draws each frame row by row into a surface: the bytes of a full frame, or a
+// YUV encoder's planes, each row converted as it is drawn (its buffers kept from frame to
+// frame).
+class RowFrameSource : public FrameSource {
+  public:
+    RowFrameSource();
+    ~RowFrameSource() override;
+    void ComposeFrame(int frame, std::uint8_t* bytes) final;
+    void ComposeFrame(int frame, const YuvFrame& planes) final;
+    // Draws frame `frame` into any surface of the output's size, its rows from the top.
+    virtual void Compose(int frame, const view::PixelSurface& surface) = 0;
+
+  private:
+    std::unique_ptr<view::YuvRows> yuvRows_;
 };
 
 }  // namespace dovavev::record

@@ -8,7 +8,6 @@
 #include "view/picture_levels.h"
 #include "view/picture_loading.h"
 #include "view/viewport_picture.h"
-#include "view/yuv_rows.h"
 
 namespace dovavev::record {
 
@@ -70,22 +69,6 @@ PathRender::PathRender(std::shared_ptr<view::PictureSource> source, const std::s
 PathRender::~PathRender() = default;
 
 FrameGeometry PathRender::Geometry() const { return GeometryOf(scene_.frameWidth, scene_.frameHeight); }
-
-void PathRender::ComposeFrame(int frame, std::uint8_t* bytes) {
-    const FrameGeometry geometry = Geometry();
-    Compose(frame, {bytes, geometry.width, geometry.height, std::ptrdiff_t{geometry.width} * 3, true});
-}
-
-void PathRender::ComposeFrame(int frame, const YuvFrame& planes) {
-    const FrameGeometry geometry = Geometry();
-    if (yuvRows_) {
-        yuvRows_->Start(planes);
-    } else {
-        yuvRows_ = std::make_unique<view::YuvRows>(planes);
-    }
-    Compose(frame, {nullptr, geometry.width, geometry.height, 0, false, yuvRows_.get()});
-    yuvRows_->Finish();
-}
 
 void PathRender::Compose(int frame, const view::PixelSurface& surface) {
     const Offset offset = InOutputFrame(FrameOffset(frame));

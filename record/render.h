@@ -17,9 +17,6 @@
 // The render engine: frames drawn from a timeline (a path run once by the same path model as
 // Move, in virtual time) and a picture, at exact times of run time, however long each frame
 // takes to make.
-namespace dovavev::view {
-class YuvRows;
-}
 namespace dovavev::path {
 class CheckedList;
 }
@@ -85,7 +82,7 @@ struct RenderPicture {
     static RenderPicture Whole(std::shared_ptr<view::PictureSource> source);
 };
 
-class PathRender final : public FrameSource {
+class PathRender final : public RowFrameSource {
   public:
     // Frames of `timeline` over `picture`, `output` pixels each.
     PathRender(std::shared_ptr<const path::Timeline> timeline, RenderPicture picture,
@@ -112,17 +109,14 @@ class PathRender final : public FrameSource {
     // The offset and zoom an output frame shows the design frame's `offset` at.
     Offset InOutputFrame(const Offset& offset) const { return timeline_->InOutput(offset, output_); }
 
-    void ComposeFrame(int frame, std::uint8_t* bytes) override;
-    void ComposeFrame(int frame, const YuvFrame& planes) override;
-    // Draws frame `frame` into any surface of the output's size.
-    void Compose(int frame, const view::PixelSurface& surface);
+    using RowFrameSource::ComposeFrame;
+    void Compose(int frame, const view::PixelSurface& surface) override;
 
   private:
     std::shared_ptr<const path::Timeline> timeline_;
     path::FrameExtent output_;
     std::shared_ptr<view::PictureSource> source_;
     view::Scene scene_;
-    std::unique_ptr<view::YuvRows> yuvRows_;  // its buffers kept from frame to frame
 };
 
 // The top-left part of a picture, in its pixels, that the frames of `timeline` at `output`

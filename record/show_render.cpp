@@ -5,7 +5,6 @@
 
 #include "app/controls.h"
 #include "view/transitions.h"
-#include "view/yuv_rows.h"
 
 namespace dovavev::record {
 
@@ -128,22 +127,6 @@ void ShowRender::Compose(int frame, const view::PixelSurface& surface) {
     view::DrawTransition(shots_[shown[1]].into, frame - last.start, last.overlapIn,
                          {first_.data(), width, height, stride}, {second_.data(), width, height, stride},
                          surface);
-}
-
-void ShowRender::ComposeFrame(int frame, std::uint8_t* bytes) {
-    const FrameGeometry geometry = Geometry();
-    Compose(frame, {bytes, geometry.width, geometry.height, std::ptrdiff_t{geometry.width} * 3, true});
-}
-
-void ShowRender::ComposeFrame(int frame, const YuvFrame& planes) {
-    const FrameGeometry geometry = Geometry();
-    if (yuvRows_) {
-        yuvRows_->Start(planes);
-    } else {
-        yuvRows_ = std::make_unique<view::YuvRows>(planes);
-    }
-    Compose(frame, {nullptr, geometry.width, geometry.height, 0, false, yuvRows_.get()});
-    yuvRows_->Finish();
 }
 
 }  // namespace dovavev::record

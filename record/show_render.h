@@ -27,7 +27,7 @@ struct ShowShotRender {
 // Reads shot `shot`'s picture, on whichever thread asks: nothing, with why, when it cannot.
 using ShotPictureReader = std::function<std::optional<RenderPicture>(std::size_t shot, std::string& why)>;
 
-class ShowRender final : public FrameSource {
+class ShowRender final : public RowFrameSource {
   public:
     // `shots[i]` falls where `timing.shots[i]` says; frames are `output` pixels.
     ShowRender(std::vector<ShowShotRender> shots, path::ShowTiming timing, path::FrameExtent output,
@@ -46,8 +46,8 @@ class ShowRender final : public FrameSource {
     // frames then show black where it would be.
     bool Prepare(int frame, std::string& why);
 
-    void ComposeFrame(int frame, std::uint8_t* bytes) override;
-    void ComposeFrame(int frame, const YuvFrame& planes) override;
+    using RowFrameSource::ComposeFrame;
+    void Compose(int frame, const view::PixelSurface& surface) override;
 
     // How many pictures are held or being read now: at most two.
     int PicturesHeld() const;
@@ -68,7 +68,6 @@ class ShowRender final : public FrameSource {
     PathRender* RenderOf(std::size_t shot);
     void Take(std::size_t shot, std::optional<RenderPicture> picture, const std::string& why);
     void ReadAhead(std::size_t shot);
-    void Compose(int frame, const view::PixelSurface& surface);
     void DrawShot(std::size_t shot, int frame, const view::PixelSurface& surface);
 
     std::vector<ShowShotRender> shots_;
@@ -79,7 +78,6 @@ class ShowRender final : public FrameSource {
     std::optional<Reading> reading_;
     std::string failure_;                       // why the last picture that could not be read could not
     std::vector<std::uint8_t> first_, second_;  // a transition's two frames, top-down rows
-    std::unique_ptr<view::YuvRows> yuvRows_;
 };
 
 }  // namespace dovavev::record
