@@ -355,10 +355,13 @@ std::string ShowText(const Show& show) {
         if (shot.list) {
             text += "path " + QuotedName(*shot.list) + "\n";
         } else {
-            for (const char c : shot.waypoints) {
-                if (c != '\r') text += c;
+            // The lines as they were read, only their CR LF ends made LF: a CR within a line stays.
+            for (std::size_t at = 0; at < shot.waypoints.size();) {
+                const std::size_t end = shot.waypoints.find("\r\n", at);
+                text.append(shot.waypoints, at, end == std::string::npos ? std::string::npos : end - at);
+                text += '\n';
+                at = end == std::string::npos ? shot.waypoints.size() : end + 2;
             }
-            if (!shot.waypoints.empty()) text += '\n';
         }
         if (shot.seconds) text += "duration " + NumberText(*shot.seconds) + "\n";
     }

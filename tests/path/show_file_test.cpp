@@ -152,6 +152,16 @@ TEST(ShowFileTest, WritesWhatItReadsBack) {
     EXPECT_EQ(read.shots[1].into.seconds, 0.75);
 }
 
+TEST(ShowFileTest, ALineThatIsNoDirectiveIsAWaypointLineAndWritesBackAsOne) {
+    const Show show = Read("#dovavev show\npicture a.jpg\n\rpath p.txt\npicture b.jpg\nduration 1\n");
+    ASSERT_EQ(show.shots.size(), 2u);
+    EXPECT_EQ(show.shots[0].waypoints, "\rpath p.txt");  // a CR first: read as a list reads it
+    const Show again = Read(ShowText(show));
+    ASSERT_EQ(again.shots.size(), 2u);
+    EXPECT_EQ(again.shots[0].waypoints, show.shots[0].waypoints);
+    EXPECT_FALSE(again.shots[0].list);
+}
+
 // Shots follow one another, each transition laying the next shot's first frames over the last
 // of the one before.
 TEST(ShowTimingTest, LaysShotsOutWithTheirOverlaps) {
