@@ -1,11 +1,16 @@
 #include "path/quoted_names.h"
 
+#include <algorithm>
+
 #include "app/runtime.h"
 
 namespace dovavev::path {
 
 std::string QuotedName(std::string_view name) {
-    if (!name.empty() && name.find_first_of(" \t\n'\\\"") == std::string_view::npos) return std::string(name);
+    const bool plain = std::none_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == ' ' || c == '\'' || c == '\\' || c == '"';
+    });
+    if (!name.empty() && plain) return std::string(name);
     std::string quoted = "'";
     for (const char c : name) {
         if (c == '\'') {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 // File names in the lines of our text files, quoted as the shell and ffmpeg's concat scripts
-// quote them: a name with a blank, a quote or a backslash goes in single quotes, a quote in it
-// written '\'' ("it's a.jpg" is 'it'\''s a.jpg').
+// quote them: a name with a blank, a control character, a quote or a backslash goes in single
+// quotes, a quote in it written '\'' ("it's a.jpg" is 'it'\''s a.jpg').
 namespace dovavev::path {
 
 // The name as a line holds it: as it is where nothing in it needs quoting, quoted otherwise.

@@ -23,8 +23,8 @@ std::string NumberText(double value) {
     return error == std::errc() ? std::string(text, end) : "0";
 }
 
-// The show's lines, one at a time, with their numbers from 1; a CR before an LF is not part of
-// its line.
+// The show's lines, one at a time, with their numbers from 1; the CRs before an LF are not part
+// of its line.
 class Lines {
   public:
     explicit Lines(std::string_view text) : text_(text) {}
@@ -32,7 +32,7 @@ class Lines {
         if (at_ > text_.size()) return false;
         const std::size_t end = text_.find('\n', at_);
         line = text_.substr(at_, (end == std::string_view::npos ? text_.size() : end) - at_);
-        if (line.ends_with('\r')) line.remove_suffix(1);
+        while (line.ends_with('\r')) line.remove_suffix(1);
         at_ = end == std::string_view::npos ? text_.size() + 1 : end + 1;
         ++number_;
         return true;
