@@ -115,6 +115,34 @@ std::optional<std::string> Followed(const std::string& path) {
     return at.string();
 }
 
+// Standard output for the video. A pipe is opened again as a file description of our own,
+// which may then be made non-blocking without touching the one the shell shares with others;
+// anything else is written through a duplicate.
+int OwnStandardOutput() {
+    struct stat status = {};
+    if (fstat(STDOUT_FILENO, &status) == 0 && S_ISFIFO(status.st_mode)) {
+        const int own = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (own >= 0) return own;
+    }
+    return fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+}
+
+// A FIFO or a device, opened without blocking: a FIFO with no reader yet is tried again every
+// tenth of a second, so that a signal ends the wait at once.
+int OpenWhenRead(const std::string& path, const std::function<bool()>& stopped,
+                 const std::function<void()>& waiting) {
+    for (bool told = false;; told = true) {
+        const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor >= 0 || errno != ENXIO) return descriptor;
+        if (!told && waiting) waiting();
+        if (stopped && stopped()) {
+            errno = EINTR;
+            return -1;
+        }
+        usleep(100'000);
+    }
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -207,10 +235,10 @@ RenderOutput::~RenderOutput() {
     Close();
 }
 
-bool RenderOutput::Open(std::string& why) {
+bool RenderOutput::Open(std::string& why, const std::function<bool()>& stopped,
+                        const std::function<void()>& waiting) {
     if (kind_ == Kind::kStream) {
-        descriptor_ = userPath_ == "-" ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3)
-                                       : open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        descriptor_ = userPath_ == "-" ? OwnStandardOutput() : OpenWhenRead(target_, stopped, waiting);
         if (descriptor_ < 0) why = "cannot write into " + userPath_ + ": " + std::strerror(errno);
         return descriptor_ >= 0;
     }

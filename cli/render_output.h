@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,8 +50,11 @@ class RenderOutput {
     const std::string& UserPath() const { return userPath_; }
 
     // Opens what the video is written into: an unnamed file in the output's folder (or, where
-    // the file system has none, a short hidden one), or the stream. False with why.
-    bool Open(std::string& why);
+    // the file system has none, a short hidden one), or the stream. A FIFO nobody reads yet is
+    // waited for (`waiting` is told once) until a reader comes or `stopped` says so. A stream
+    // is written without blocking, through a file description of its own. False with why.
+    bool Open(std::string& why, const std::function<bool()>& stopped = {},
+              const std::function<void()>& waiting = {});
     int Descriptor() const { return descriptor_; }
     bool Seekable() const { return kind_ != Kind::kStream; }
 

@@ -29,9 +29,15 @@ constexpr std::chrono::minutes kRenderDecodeTimeLimit{2};
 
 std::atomic<int> stopSignal = 0;
 
+// The first signal asks the render to stop (a blocked call it lands in returns at once, as the
+// handler is installed without restart); a second ends the program at once.
 void NoteStop(int signal) {
+    if (stopSignal != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
     stopSignal = signal;
-    std::signal(signal, SIG_DFL);  // a second one ends the program at once
 }
 
 // The render's choices come from the command line: no dialog is ever asked.
@@ -53,7 +59,6 @@ std::int32_t WriteAllFrames(const RenderJob& job, record::FrameSource& frames,
                             record::FfmpegVideoLibrary& video, Handle compressed,
                             const FramePreparation& prepare, int& written, std::string& failure) {
     constexpr std::int32_t kNotPrepared = -1;
-    CatchStopSignals();
     RenderProgress progress(frames.FrameCount(), frames.FrameSeconds(), job.quiet);
     written = 0;
     std::int32_t result = record::WriteFrames(frames, video, compressed, [&](int frame) -> std::int32_t {
@@ -80,18 +85,27 @@ std::int32_t WriteAllFrames(const RenderJob& job, record::FrameSource& frames,
 
 // What becomes of the output after the frames: put in place when it holds the clip (or, when
 // stopped, the frames that play), and the exit code with what happened said once.
+std::string FirstFrames(int count) {
+    return count == 1 ? "the first frame" : "the first " + std::to_string(count) + " frames";
+}
+
 int Conclude(RenderOutput& output, std::int32_t result, int written, bool plays, const std::string& reason) {
     const std::string& name = output.UserPath();
     std::string why;
+    if (stopSignal && output.What() == RenderOutput::Kind::kStream) {
+        // A stream stopped while full ends at once: what went into it is gone from here.
+        Say("stopped: " + FirstFrames(written) + " went into " + name);
+        return 128 + stopSignal;
+    }
     if (result != 0) {
         // A failed render replaces nothing; a new file stays only if what it holds plays.
         std::string outcome = "nothing was written";
         if (output.What() == RenderOutput::Kind::kReplacement) {
             outcome = name + " is as it was";
         } else if (output.What() == RenderOutput::Kind::kStream) {
-            outcome = "the first " + std::to_string(written) + " frames went into it";
+            outcome = FirstFrames(written) + " went into it";
         } else if (plays && output.Commit(why)) {
-            outcome = name + " holds the first " + std::to_string(written) + " frames, which play";
+            outcome = name + " holds " + FirstFrames(written) + ", which play";
         }
         return Fail("cannot write " + name + ": " + reason + "; " + outcome);
     }
@@ -105,7 +119,7 @@ int Conclude(RenderOutput& output, std::int32_t result, int written, bool plays,
         return Fail(written == 0 ? "cannot write " + name + ": no frame was written" : why);
     }
     if (stopSignal) {
-        Say("stopped: " + name + " holds the first " + std::to_string(written) + " frames");
+        Say("stopped: " + name + " holds " + FirstFrames(written));
         return 128 + stopSignal;
     }
     return kDone;
@@ -130,7 +144,11 @@ int UsageError(const std::string& text) {
 }
 
 void CatchStopSignals() {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, NoteStop);
+    struct sigaction action = {};
+    action.sa_handler = NoteStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART, no SA_RESETHAND: the handler stays and a wait ends
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 int StopSignal() { return stopSignal; }
@@ -231,8 +249,14 @@ int WriteVideo(const RenderJob& job, record::FrameSource& frames, RenderOutput& 
         video.FileExit();
     };
     std::string why;
-    if (!output.Open(why)) return Fail(why);
-    if (video.FileOpenOn(&file, output.Descriptor(), name, output.Container(), output.Seekable()) != 0) {
+    const auto stopped = [] { return stopSignal != 0; };
+    CatchStopSignals();
+    if (!output.Open(why, stopped, [&] { Say("waiting for a program to read " + name); })) {
+        if (stopSignal) return 128 + stopSignal;
+        return Fail(why);
+    }
+    if (video.FileOpenOn(&file, output.Descriptor(), name, output.Container(), output.Seekable(), stopped) !=
+        0) {
         const std::string reason = video.LastError();
         release();
         return Fail("cannot write " + name + ": " + reason);

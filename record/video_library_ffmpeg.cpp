@@ -191,10 +191,11 @@ std::int32_t FfmpegVideoLibrary::FileRename(Handle handle, const std::string& na
 }
 
 std::int32_t FfmpegVideoLibrary::FileOpenOn(Handle* file, int descriptor, const std::string& name,
-                                            unsigned container, bool seekable) {
+                                            unsigned container, bool seekable,
+                                            std::function<bool()> stopped) {
     if (!file || !MuxerOf(container)) return Fail("open " + name + ": no such container", AVERROR(EINVAL));
     std::unique_ptr<ReservedOutput> output;
-    const int code = ReservedOutput::Adopt(descriptor, name, seekable, output);
+    const int code = ReservedOutput::Adopt(descriptor, name, seekable, output, std::move(stopped));
     if (code < 0) return Fail("open " + name, code);
     return OpenOn(file, name, container, std::move(output));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,9 +49,9 @@ class FfmpegVideoLibrary : public VideoLibrary {
 
     // Like FileOpen, but writing into a file or stream the caller opened (through a duplicate
     // of `descriptor`, in `container`); `name` is for messages. A stream that cannot seek is
-    // written without seeking back.
+    // written without seeking back; one that is full gives up once `stopped` says so.
     std::int32_t FileOpenOn(Handle* file, int descriptor, const std::string& name, unsigned container,
-                            bool seekable);
+                            bool seekable, std::function<bool()> stopped = {});
     // A video stream made as `settings` say, in a file opened but not yet given a stream: its
     // sound track (where one is asked for) is added, its encoder opened and the file's header
     // written, and frames may be written into `stream`. 0, or an error whose reason

@@ -1,6 +1,7 @@
 #include "record/video_library_ffmpeg_output.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +29,11 @@ int ReservedOutput::Create(const std::string& name, std::unique_ptr<ReservedOutp
 }
 
 int ReservedOutput::Adopt(int descriptor, const std::string& name, bool seekable,
-                          std::unique_ptr<ReservedOutput>& output) {
+                          std::unique_ptr<ReservedOutput>& output, std::function<bool()> stopped) {
     const int own = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
     if (own < 0) return AVERROR(errno);
     std::unique_ptr<ReservedOutput> made(new ReservedOutput(own, name, false, seekable));
+    made->stopped_ = std::move(stopped);
     const int code = MakeContext(made);
     if (code == 0) output = std::move(made);
     return code;
@@ -67,6 +69,13 @@ int ReservedOutput::WritePacket(void* opaque, std::uint8_t* bytes, int size) {
             self.seekable_ ? pwrite(self.descriptor_, bytes + done, static_cast<std::size_t>(size - done),
                                     self.position_)
                            : write(self.descriptor_, bytes + done, static_cast<std::size_t>(size - done));
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A full pipe: waited on in short steps, so that a stop is heard within one.
+            if (self.stopped_ && self.stopped_()) return AVERROR_EXIT;
+            pollfd room = {self.descriptor_, POLLOUT, 0};
+            poll(&room, 1, 100);
+            continue;
+        }
         if (written < 0) {
             if (errno == EINTR) continue;
             return AVERROR(errno);

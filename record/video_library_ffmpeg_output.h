@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,9 +23,11 @@ class ReservedOutput {
     static int Create(const std::string& name, std::unique_ptr<ReservedOutput>& output);
     // Writes into a file or stream opened by the caller, through a duplicate of `descriptor`:
     // the caller's own stays open. A stream that cannot seek keeps no room ahead, and its
-    // muxer is told it cannot seek. 0, or a negative error code.
+    // muxer is told it cannot seek. A stream opened without blocking is waited on a tenth of a
+    // second at a time while it is full, and given up (AVERROR_EXIT) once `stopped` says so.
+    // 0, or a negative error code.
     static int Adopt(int descriptor, const std::string& name, bool seekable,
-                     std::unique_ptr<ReservedOutput>& output);
+                     std::unique_ptr<ReservedOutput>& output, std::function<bool()> stopped = {});
     ~ReservedOutput();
     ReservedOutput(const ReservedOutput&) = delete;
     ReservedOutput& operator=(const ReservedOutput&) = delete;
@@ -55,9 +58,10 @@ class ReservedOutput {
     std::string name_;
     bool owned_;  // made here, by its name: removed by Discard
     bool seekable_;
-    std::int64_t position_ = 0;  // where the next write lands
-    std::int64_t end_ = 0;       // the end of what was written
-    std::int64_t reserved_ = 0;  // the file's allocated size
+    std::function<bool()> stopped_;  // asked while a full stream is waited on
+    std::int64_t position_ = 0;      // where the next write lands
+    std::int64_t end_ = 0;           // the end of what was written
+    std::int64_t reserved_ = 0;      // the file's allocated size
     AVIOContext* context_ = nullptr;
 };
 

@@ -56,8 +56,9 @@ int StreamWriter::TakeBuffer(AVFrame& picture) const {
     picture.height = target_.height;
     picture.buf[0] = pool_ ? av_buffer_pool_get(pool_.get()) : nullptr;
     if (!picture.buf[0]) return AVERROR(ENOMEM);
-    const int code = av_image_fill_arrays(picture.data, picture.linesize, picture.buf[0]->data,
-                                          target_.encoder->pix_fmt, target_.width, target_.height, kPictureAlign);
+    const int code =
+        av_image_fill_arrays(picture.data, picture.linesize, picture.buf[0]->data, target_.encoder->pix_fmt,
+                             target_.width, target_.height, kPictureAlign);
     picture.extended_data = picture.data;
     return code < 0 ? code : 0;
 }
@@ -247,7 +248,9 @@ void StreamWriter::Run() {
         // After a failure the frames still queued are dropped: the file keeps what it has.
         const int code = failedBefore ? 0 : Encode(job);
         std::lock_guard lock(mutex_);
-        if (code < 0) Fail(code, "write frame " + std::to_string(job.index));
+        // Named by the frame whose packet failed: the encoder may hold several frames back,
+        // so that is the one after the last that reached the file, counted from 1.
+        if (code < 0) Fail(code, "write frame " + std::to_string(packetsWritten_ + 1));
         busy_ = false;
         if (job.picture) {
             sparePictures_.push_back(std::move(job.picture));

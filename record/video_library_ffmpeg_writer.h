@@ -113,10 +113,10 @@ class StreamWriter {
     std::int64_t framesEncoded_ = 0;                // the frames handed to the encoder, by index
     BufferPoolPtr pool_;                            // the encoder's pictures' buffers, used again
     int pictureBytes_ = 0;
-    FramePtr picture_;                              // the writer's own conversions land here, once it has some
-    std::vector<std::uint8_t> writerTopRow_;        // for the writer's conversions
-    std::vector<std::uint8_t> callerTopRow_;        // for the caller's
-    std::vector<std::uint8_t> drawn_;               // a frame drawn as bytes to be converted by the caller
+    FramePtr picture_;                        // the writer's own conversions land here, once it has some
+    std::vector<std::uint8_t> writerTopRow_;  // for the writer's conversions
+    std::vector<std::uint8_t> callerTopRow_;  // for the caller's
+    std::vector<std::uint8_t> drawn_;         // a frame drawn as bytes to be converted by the caller
     PacketPtr packet_;
     std::vector<std::uint8_t> rows_;  // full frames turned top-down
 

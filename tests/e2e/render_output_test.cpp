@@ -400,5 +400,51 @@ TEST_F(RenderOutputTest, ALogGetsALineForEveryTenthOfTheFrames) {
     }
 }
 
+
+// A reader that never comes, or one that stops reading, holds the video's writes; the first
+// stop signal still ends the render at once, with its own exit code.
+class BlockedOutputTest : public RenderOutputTest, public ::testing::WithParamInterface<int> {
+  protected:
+    void StopAndExpectEnd(QProcess& program, const QByteArray& said) {
+        ::kill(static_cast<pid_t>(program.processId()), GetParam());
+        ASSERT_TRUE(program.waitForFinished(10000)) << "still running after the signal";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 128 + GetParam())
+            << (said + program.readAllStandardError()).toStdString();
+    }
+};
+
+TEST_P(BlockedOutputTest, AFifoWithNoReaderIsWaitedForUntilASignal) {
+    ASSERT_EQ(mkfifo(Path("f.mkv").toLocal8Bit().constData(), 0600), 0);
+    Write("path.txt", "0,0,1\n-100,0,1\n");
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    program.setReadChannel(QProcess::StandardError);
+    program.start(DOVAVEV_PROGRAM, {"render", "scene.png", "path.txt", "--size", "320x240", "-o", "f.mkv"});
+    QByteArray said;
+    while (!said.contains("waiting for a program to read f.mkv") && program.waitForReadyRead(60000))
+        said += program.readAllStandardError();
+    ASSERT_TRUE(said.contains("waiting")) << said.toStdString();
+    StopAndExpectEnd(program, said);
+}
+
+TEST_P(BlockedOutputTest, AFullPipeNobodyReadsEndsAtASignal) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    Write("long.txt", "0,0,1\n-15000,-9000,1\n");
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    program.setChildProcessModifier([&pipeEnds] { dup2(pipeEnds[1], STDOUT_FILENO); });
+    program.start(DOVAVEV_PROGRAM,
+                  {"render", "scene.png", "long.txt", "--size", "320x240", "--codec", "ffv1", "-o", "-"});
+    ::close(pipeEnds[1]);
+    ASSERT_TRUE(program.waitForStarted());
+    QThread::msleep(1500);  // the pipe is full after the first frame
+    StopAndExpectEnd(program, program.readAllStandardError());
+    ::close(pipeEnds[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BlockedOutputTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+
 }  // namespace
 }  // namespace dovavev::testing
