@@ -187,6 +187,13 @@ std::optional<record::RenderPicture> LoadPicture(const std::string& name, bool w
         why = "cannot read " + name + ": no such file";
         return std::nullopt;
     }
+    // A picture that may not be read is said so, not taken for one of another type.
+    const int readable = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (readable < 0) {
+        why = "cannot read " + name + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    close(readable);
     view::FilePictureDecoder decoder({view::ReadBmp, view::ReadWithVips}, kRenderDecodeTimeLimit, true);
     decoder.StopWhen([] { return stopSignal != 0; });  // a signal ends a long decode at once
     if (whole && !IsBmp(name)) {

@@ -45,7 +45,8 @@ void ShowCutNotice(Form1& form, const Picture& picture) {
     form.Label6.SetCaption("图片 " + std::to_string(picture.fullWidth) + "×" +
                            std::to_string(picture.fullHeight) + " 像素，只装载了左上 " +
                            std::to_string(int(box.width / kTwipsPerPixel)) + "×" +
-                           std::to_string(int(box.height / kTwipsPerPixel)) + "；勾选“整幅图片”可显示全部");
+                           std::to_string(int(box.height / kTwipsPerPixel)) +
+                           (form.Check1.Value() ? "" : "；勾选“整幅图片”可显示全部"));
 }
 
 void LoadPicture(Form1& form) {
@@ -99,6 +100,8 @@ void Dir1_Change(Form1& form) { form.File1.SetPath(form.Dir1.Path()); }
 
 void Check1_Click(Form1& form) {
     form.File1.SetPattern(form.Check1.Value() ? kWholePicturePattern : kPicturePattern);
+    // Where the picture shown stays as it was, its notice still follows the box.
+    if (const PicturePtr shown = form.Picture2.Picture()) ShowCutNotice(form, *shown);
     if (form.state.LoadedPath.empty() || form.File1.FileName().empty()) return;
     // The picture shown is read again, whole or cut. Offsets inside the cut mean the same
     // either way, so the list, the offset and the zoom stay.

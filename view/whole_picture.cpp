@@ -78,15 +78,35 @@ VImage LoadListed(const std::string& path, VipsAccess access, int shrink = 1) {
 }
 
 // libvips' names for its loaders, as a person knows the types they read.
-constexpr std::pair<const char*, const char*> kLoaderWords[] = {
-    {"VipsJpeg", "JPEG"},     {"jpegload", "JPEG"}, {"VipsPng", "PNG"},   {"pngload", "PNG"},
-    {"tiff2vips", "TIFF"},    {"tiffload", "TIFF"}, {"VipsTiff", "TIFF"}, {"webpload", "WebP"},
-    {"heifload", "HEIF"},     {"gifload", "GIF"},   {"nsgif", "GIF"},     {"VipsForeignLoad", "the picture"},
-    {"VipsImage", "picture"}, {"vips_", ""}};
+constexpr std::pair<const char*, const char*> kLoaderWords[] = {{"VipsJpeg", "JPEG"},
+                                                                {"jpegload", "JPEG"},
+                                                                {"VipsPng", "PNG"},
+                                                                {"pngload", "PNG"},
+                                                                {"vipspng", "PNG"},
+                                                                {"tiff2vips", "TIFF"},
+                                                                {"tiffload", "TIFF"},
+                                                                {"VipsTiff", "TIFF"},
+                                                                {"webpload", "WebP"},
+                                                                {"heifload", "HEIF"},
+                                                                {"gifload", "GIF"},
+                                                                {"nsgif", "GIF"},
+                                                                {"VipsForeignLoad", "the picture"},
+                                                                {"VipsImage", "picture"},
+                                                                {"vips_", ""}};
+
+// libraries' phrases that say less than they could.
+constexpr std::pair<const char*, const char*> kPhrases[] = {
+    {"libpng read error", "its data is damaged or cut short"},
+    {"Premature end of JPEG file", "its data is cut short"},
+};
 
 // libvips' error in a person's words: one line, the loaders named by the types they read.
 std::string Words(const VError& error) {
     std::string text = error.what();
+    for (const auto& [phrase, words] : kPhrases) {
+        if (const std::size_t at = text.find(phrase); at != std::string::npos)
+            text.replace(at, std::strlen(phrase), words);
+    }
     for (const auto& [name, word] : kLoaderWords) {
         for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
             std::size_t end = at + std::strlen(name);
@@ -327,6 +347,18 @@ VImage BlueFirst(const VImage& picture) {
     return Generated(picture, picture.width(), picture.height(), SwapRegion);
 }
 
+// A picture stored turned (a portrait photo from a phone) is turned upright from its rows in
+// another order than they are stored, so every row must be reachable: it is decoded once, into
+// memory when it may be held, else into a raw file in the picture's own folder. (Read for
+// random access, libvips would keep it in a file of its own under $TMPDIR, open to others.)
+VImage Reachable(VImage stored, bool held, TemporaryFiles& files, Watch& watch) {
+    Watched(stored, watch);
+    if (held) return stored.copy_memory();
+    const std::string file = files.Make(".v");
+    stored.vipssave(file.c_str());
+    return VImage::new_from_file(file.c_str());
+}
+
 // Halvings kept in memory: each the mean of the 2 x 2 pixels above it.
 std::vector<VImage> LevelsInMemory(VImage image, Watch& watch) {
     Watched(image, watch);
@@ -455,12 +487,6 @@ std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::st
     try {
         StartVips();
         VImage loaded = LoadListed(path, VIPS_ACCESS_SEQUENTIAL);
-        // A picture stored turned (a portrait photo from a phone) is turned upright from its
-        // rows in another order than they are stored: read so that any row can be reached
-        // (libvips keeps a large one in a temporary file while it turns it).
-        if (loaded.get_typeof(VIPS_META_ORIENTATION) != 0 && loaded.get_int(VIPS_META_ORIENTATION) > 1) {
-            loaded = LoadListed(path, VIPS_ACCESS_RANDOM);
-        }
         const std::int64_t pixels = std::int64_t{loaded.width()} * loaded.height();
         if (pixels > limits.mostPixels) {
             why = std::to_string(loaded.width()) + " x " + std::to_string(loaded.height()) +
@@ -473,6 +499,9 @@ std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::st
             why = "it declares " + std::to_string(loaded.width()) + " x " + std::to_string(loaded.height()) +
                   " pixels in " + std::to_string(status.st_size) + " bytes: a compression bomb";
             return nullptr;
+        }
+        if (loaded.get_typeof(VIPS_META_ORIENTATION) != 0 && loaded.get_int(VIPS_META_ORIENTATION) > 1) {
+            loaded = Reachable(loaded, pixels <= limits.inMemoryPixels, files, watch);
         }
         const VImage rgb = Prepared(loaded);
         VImage image = BlueFirst(rgb);
@@ -519,9 +548,11 @@ bool ReadWithVips(std::FILE* file, RowSink& sink, const Deadline& deadline) {
             vips_error_clear();
             return false;
         }
+        // Read in order, top to bottom: read for random access, libvips would keep a large
+        // picture whole in a file of its own under $TMPDIR, open to others.
         const VImage stored = VImage::new_from_source(
             source, "",
-            VImage::option()->set("access", VIPS_ACCESS_RANDOM)->set("fail_on", VIPS_FAIL_ON_ERROR));
+            VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR));
         const ReadPlan plan = sink.Plan({stored.width(), stored.height()}, 1);
         if (std::size_t(plan.width) * plan.height * 4 > kMemoryBudget || !sink.Begin(plan.width, plan.height))
             return false;

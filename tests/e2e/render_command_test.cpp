@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -306,6 +307,22 @@ TEST_F(RenderCommandTest, TheVideoOfARenderWithSoundKeepsItsBytes) {
 }
 
 // Without a display, what would open the window says so in one line instead of aborting.
+// A picture the user may not read is said to be so, not taken for one of another type.
+TEST_F(RenderCommandTest, APictureThatMayNotBeReadIsSaidSo) {
+    chmod(folder.path().toLocal8Bit(), 0755);
+    chmod(Path("scene.png").toLocal8Bit(), 0);
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    program.setChildProcessModifier([] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    });
+    program.start(DOVAVEV_PROGRAM, {"render", "scene.png", "path.txt", "-o", "-"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const std::string errors = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 1) << errors;
+    EXPECT_NE(errors.find("cannot read scene.png: Permission denied"), std::string::npos) << errors;
+}
+
 TEST_F(RenderCommandTest, AMistypedRenderWithoutADisplayIsToldInOneLine) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})

@@ -49,6 +49,9 @@ std::array<int, 3> Pixel(PictureSource& source, int x, int y) {
 class WholePictureTest : public ::testing::Test {
   protected:
     WholePictureTest() {
+        // libvips keeps any picture read out of order past this size in a file of its own
+        // under $TMPDIR: low here, so that every such file would show.
+        setenv("VIPS_DISC_THRESHOLD", "1k", 0);
         if (VIPS_INIT("whole_picture_test") != 0) throw std::runtime_error("libvips");
     }
     std::string Path(const char* name) const { return folder.filePath(name).toStdString(); }
@@ -125,12 +128,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Format{"Gif", "plain.gif", Plain, "", 8}),
     [](const auto& test) { return std::string(test.param.name); });
 
+std::map<std::string, mode_t> Folders(const std::string& base);
+
 // A photo stored turned, as phones store portraits, of a size whose rows cannot all be kept
-// while it is read in order: it still stands upright.
+// while it is read in order: it still stands upright, held whole or in halvings. Its rows are
+// kept nowhere but in memory or the picture's own folder: it reads where $TMPDIR is no folder.
 TEST_F(WholePictureTest, ALargeTurnedPictureStandsUpright) {
-    for (const auto& [file, angle, orientation] : {std::tuple{"turned.jpg[Q=90]", VIPS_ANGLE_D270, 6},
-                                                   std::tuple{"upside-down.jpg[Q=90]", VIPS_ANGLE_D180, 3},
-                                                   std::tuple{"turned.png", VIPS_ANGLE_D90, 8}}) {
+    const std::string temporary = folder.filePath("tmp").toStdString();
+    QDir(folder.path()).mkdir("tmp");
+    WholePictureLimits inHalvings;
+    inHalvings.inMemoryPixels = 1000;
+    const std::string nowhere = folder.filePath("nowhere").toStdString();
+    for (const auto& [file, angle, orientation, limits, base] :
+         {std::tuple{"turned.jpg[Q=90]", VIPS_ANGLE_D270, 6, WholePictureLimits{}, nowhere},
+          std::tuple{"upside-down.jpg[Q=90]", VIPS_ANGLE_D180, 3, WholePictureLimits{}, nowhere},
+          std::tuple{"turned.png", VIPS_ANGLE_D90, 8, WholePictureLimits{}, nowhere},
+          std::tuple{"turned.jpg[Q=90]", VIPS_ANGLE_D270, 6, inHalvings, temporary}}) {
         VImage turned = Painted(1600, 1200).rot(angle).copy();
         turned.set("orientation", orientation);
         // The EXIF block that says so, for the formats whose writer takes the block alone:
@@ -140,16 +153,22 @@ TEST_F(WholePictureTest, ALargeTurnedPictureStandsUpright) {
         turned.set("exif-data", nullptr, exif, sizeof exif - 1);
         const std::string name = file;
         turned.write_to_file(Path(name.c_str()).c_str());
+        setenv("TMPDIR", base.c_str(), 1);
         std::string why;
-        const std::unique_ptr<PictureSource> source =
-            OpenWholePicture(Path(name.substr(0, name.find('[')).c_str()), why);
+        std::unique_ptr<PictureSource> source =
+            OpenWholePicture(Path(name.substr(0, name.find('[')).c_str()), why, {}, limits);
         ASSERT_TRUE(source) << name << ": " << why;
         EXPECT_EQ(source->Width(), 1600) << name;
         EXPECT_EQ(source->Height(), 1200) << name;
         EXPECT_NEAR(Pixel(*source, 2, 2)[2], 255, 12) << name;       // red, top left
         EXPECT_NEAR(Pixel(*source, 400, 600)[0], 200, 12) << name;   // blue, left
         EXPECT_NEAR(Pixel(*source, 1200, 600)[1], 200, 12) << name;  // green, right
+        for (const auto& [entry, mode] : Folders(temporary)) EXPECT_EQ(mode, 0700u) << entry;
+        EXPECT_TRUE(QDir(QString::fromStdString(temporary)).entryList(QDir::Files).isEmpty());
+        source.reset();
+        EXPECT_TRUE(Folders(temporary).empty());
     }
+    unsetenv("TMPDIR");
 }
 
 TEST_F(WholePictureTest, GreyComesAsThreeEqualBands) {
@@ -271,7 +290,9 @@ TEST_P(HostileTest, IsRefusedWithAReason) {
     EXPECT_FALSE(OpenWholePicture(path, why));
     EXPECT_NE(why.find(GetParam().says), std::string::npos) << why;
     EXPECT_FALSE(why.empty());
-    EXPECT_EQ(why.find("Vips"), std::string::npos) << why;  // no loader's own name
+    EXPECT_EQ(QString::fromStdString(why).indexOf("vips", 0, Qt::CaseInsensitive), -1)
+        << why;  // no loader's own name
+    EXPECT_EQ(why.find("libpng"), std::string::npos) << why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Hostile{"CompressionBomb", "bomb.png", "a compression bomb"},
         Hostile{"MillionPixelsASide", "million.tif", "more than the four gigapixels"},
-        Hostile{"TruncatedPng", "truncated.png", ""}, Hostile{"HeaderOnlyJpeg", "header-only.jpg", ""},
+        Hostile{"TruncatedPng", "truncated.png", "damaged or cut short"}, Hostile{"HeaderOnlyJpeg", "header-only.jpg", ""},
         Hostile{"TextMatrix", "matrix.jpg", "not a picture of a type read here"},
         Hostile{"ANameThatLooksLikeOptions", "holiday.jpg[2]", "not a picture of a type read here"},
         Hostile{"Text", "text-named.jpg", "not a picture of a type read here"},

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QSettings>
@@ -84,6 +85,17 @@ TEST_F(WholeWindowTest, TickedTheWholePictureReachesItsFarCornerAndSetWritesPast
     const path::Waypoint set = path::ReadWaypoint(path::ListLines(form.Text1.Text()).Line(1));
     EXPECT_NEAR(set.x, -85500, 2);  // far past the cut's 42740
     EXPECT_NEAR(set.y, -55500, 2);
+}
+
+TEST_F(WholeWindowTest, WhereTheWholePictureCannotBeReadTheNoticeNoLongerAsksToTick) {
+    Load("photo.jpg");
+    QFile::remove(QDir(folder.path()).filePath("photo.jpg"));
+    Tick();
+    EXPECT_TRUE(form.Check1.Value());
+    EXPECT_EQ(form.Picture2.Width(), 42740);  // still the cut shown
+    const QString notice = qobject_cast<QLabel*>(W("Label6"))->text();
+    EXPECT_TRUE(notice.contains(QString::fromUtf8("6000×4000"))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QString::fromUtf8("勾选"))) << notice.toStdString();
 }
 
 TEST_F(WholeWindowTest, TheNextStartOpensWithTheBoxAsItWasLeft) {
