@@ -19,7 +19,8 @@ bool IsCut(const Picture& picture) {
 }
 
 // The picture chosen, decoded with the box's cut, or whole where "整幅图片" is ticked. A
-// picture that cannot be read whole is refused with a message, as the render refuses it.
+// picture that cannot be read whole is refused with a message, as the render refuses it; one
+// whose reading the user gave up is nothing.
 PicturePtr DecodeChosen(Form1& form, const std::string& path) {
     if (!form.Check1.Value()) {
         std::optional<Picture> picture = form.platform.decoder.Decode(path);
@@ -28,6 +29,7 @@ PicturePtr DecodeChosen(Form1& form, const std::string& path) {
     }
     std::string why;
     std::optional<Picture> whole = form.platform.decoder.DecodeWholePicture(path, why);
+    if (!whole && why.empty()) return nullptr;
     if (!whole) {
         form.platform.messages.Show("无法读取整幅图片 " + path + "：" + why, kWarningIcon, kAppTitle);
         throw RuntimeError(RuntimeError::Kind::InvalidPicture);
@@ -49,15 +51,23 @@ void ShowCutNotice(Form1& form, const Picture& picture) {
                            (form.Check1.Value() ? "" : "；勾选“整幅图片”可显示全部"));
 }
 
-void LoadPicture(Form1& form) {
+// False where the user gave the reading up: the picture shown, its name and the list stay.
+bool LoadPicture(Form1& form) {
     FormState& s = form.state;
+    const std::string before = s.LoadedPath, caption = form.Caption();
     const std::string& folder = form.Dir1.Path();
     s.LoadedPath = folder + (folder.ends_with('/') ? "" : "/") + form.File1.FileName();
     form.SetCaption(kLoadedCaption + s.LoadedPath);
 
     PicturePtr picture = DecodeChosen(form, s.LoadedPath);
+    if (!picture) {
+        s.LoadedPath = before;
+        form.SetCaption(caption);
+        return false;
+    }
     ShowCutNotice(form, *picture);
     ShowPicture(form, std::move(picture));
+    return true;
 }
 
 }  // namespace
@@ -108,7 +118,7 @@ void Check1_Click(Form1& form) {
     const std::string list = form.Text1.Text();
     const double left = form.Picture2.Left(), top = form.Picture2.Top(), zoom = form.Picture2.Zoom();
     try {
-        LoadPicture(form);
+        if (!LoadPicture(form)) return;
     } catch (const std::exception&) {
         return;  // covered, as a click on the file list is
     }
@@ -133,7 +143,8 @@ bool OpenPictureAt(Form1& form, const std::string& path, std::string& why) {
     }
     form.File1.Choose(path.substr(slash + 1));
     if (form.Picture2.Picture() != before) return true;
-    why = "无法读取图片";
+    // A load the user gave up leaves the name shown before: nothing to tell.
+    why = form.state.LoadedPath == path ? "无法读取图片" : "";
     return false;
 }
 

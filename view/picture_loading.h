@@ -33,7 +33,8 @@ void File1_Click(Form1& form);
 
 // The picture at `path` (a full path) loaded as if chosen in the lists: its drive and folder
 // listed, then the file chosen. False, with why in the window's words, when it is not there,
-// its folder cannot be listed, or it cannot be read.
+// its folder cannot be listed, or it cannot be read; false with why empty when the user gave
+// up its loading.
 bool OpenPictureAt(Form1& form, const std::string& path, std::string& why);
 
 // "整幅图片" (`Check1`) ticked or unticked: the chooser lists the types whole reading takes,

@@ -78,7 +78,9 @@ void ChooseZoom(Form1& form, double zoom) {
 
 }  // namespace
 
-void Picture1_MouseWheel(Form1& form, int notches) { ChooseZoom(form, NextZoom(form.Picture2.Zoom(), notches)); }
+void Picture1_MouseWheel(Form1& form, int notches) {
+    ChooseZoom(form, NextZoom(form.Picture2.Zoom(), notches));
+}
 
 void Label5_Click(Form1& form) { ChooseZoom(form, 1); }
 

@@ -39,6 +39,7 @@ int RunApplication(int argc, char** argv) {
     for (const QString& argument : QCoreApplication::arguments().mid(1))
         arguments.push_back(argument.toStdString());
     form.Raise([&] { OpenArguments(form, arguments); });
+    if (form.Ended()) return 0;  // a signal came while the picture loaded
     window.show();
     return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 
 #include "app/form.h"
@@ -12,8 +13,10 @@ namespace dovavev::qt {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+std::atomic<bool> endAsked = false;
 
 void NoteSignal(int) {
+    endAsked = true;
     const char note = 1;
     [[maybe_unused]] const ssize_t written = write(signalPipe[1], &note, 1);
 }
@@ -35,5 +38,7 @@ std::unique_ptr<QSocketNotifier> EndOnSignals(Form1& form) {
     });
     return notifier;
 }
+
+bool EndAsked() { return endAsked; }
 
 }  // namespace dovavev::qt

@@ -15,4 +15,7 @@ namespace dovavev::qt {
 // loop reads it. The notifier keeps listening while it lives.
 std::unique_ptr<QSocketNotifier> EndOnSignals(Form1& form);
 
+// Whether a signal to end has come: long work on another thread gives up at once.
+bool EndAsked();
+
 }  // namespace dovavev::qt

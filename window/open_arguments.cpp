@@ -27,7 +27,7 @@ std::string Absolute(Form1& form, const std::string& path) {
 // The picture as the chooser loads it: its drive and folder listed, then the file chosen.
 void OpenPicture(Form1& form, const std::string& given, Problems& problems) {
     std::string why;
-    if (view::OpenPictureAt(form, Absolute(form, given), why)) return;
+    if (view::OpenPictureAt(form, Absolute(form, given), why) || why.empty()) return;
     problems.push_back(why + "：" + given);
     if (!form.platform.files.IsFile(Absolute(form, given)) && LooksLikeRender(given))
         problems.push_back("若要在命令行渲染视频，请用：dovavev render 图片 路径文件");

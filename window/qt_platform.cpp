@@ -20,6 +20,7 @@
 #include "app/runtime.h"
 #include "path/kept_lists.h"
 #include "view/whole_picture.h"
+#include "window/busy_wait.h"
 #include "window/qt_text.h"
 
 namespace dovavev::qt {
@@ -287,10 +288,20 @@ bool QtListFiles::Write(const std::string& path, const std::string& bytes, std::
 }
 
 std::optional<Picture> QtPictureDecoder::DecodeWholePicture(const std::string& path, std::string& why) {
-    // A gigapixel picture takes seconds to open: the pointer says the window is busy meanwhile.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    std::shared_ptr<view::PictureSource> source = view::OpenWholeOfAnyType(path, *this, why);
-    QGuiApplication::restoreOverrideCursor();
+    // A gigapixel picture takes seconds to open: it opens on another thread while the window
+    // answers, and 取消 or a signal to end gives it up.
+    std::shared_ptr<view::PictureSource> source;
+    const bool finished = WaitWhileWorking(
+        QString::fromUtf8("正在装载整幅图片：") + QFileInfo(QString::fromStdString(path)).fileName(),
+        [&](const StopAsked& stopped) {
+            StopWhen(stopped);  // a BMP is read by the decoder itself
+            source = openWhole_(path, *this, why, stopped);
+            StopWhen({});
+        });
+    if (!finished) {
+        why.clear();  // given up when asked: nothing to tell
+        return std::nullopt;
+    }
     if (!source) return std::nullopt;
     Picture whole;
     whole.fullWidth = source->Width();

@@ -12,6 +12,7 @@
 #include "app/platform.h"
 #include "record/video_library_ffmpeg.h"
 #include "view/picture_reading.h"
+#include "view/whole_picture.h"
 #include "window/compression_dialog_window.h"
 #include "window/qt_picture_reader.h"
 
@@ -84,7 +85,18 @@ class QtPictureDecoder : public view::FilePictureDecoder {
                               bool partial = false)
         : FilePictureDecoder({ReadWithQt, ReadWithQt}, timeLimit, partial) {}
     // Through libvips, as `dovavev render --whole` reads it; a BMP by its own reader, in memory.
+    // Read on another thread while the window answers; given up (nothing, and `why` empty)
+    // when the user cancels or the program is asked to end.
     std::optional<Picture> DecodeWholePicture(const std::string& path, std::string& why) override;
+
+    using WholeOpener = std::function<std::shared_ptr<view::PictureSource>(
+        const std::string& path, FilePictureDecoder& decoder, std::string& why,
+        const std::function<bool()>& stopped)>;
+    // What opens a whole picture (libvips' reader, unless a test puts another in its place).
+    void OpenWholeWith(WholeOpener opener) { openWhole_ = std::move(opener); }
+
+  private:
+    WholeOpener openWhole_ = view::OpenWholeOfAnyType;
 };
 
 class QtFileSystem : public FileSystem {

@@ -400,7 +400,6 @@ TEST_F(RenderOutputTest, ALogGetsALineForEveryTenthOfTheFrames) {
     }
 }
 
-
 // A reader that never comes, or one that stops reading, holds the video's writes; the first
 // stop signal still ends the render at once, with its own exit code.
 class BlockedOutputTest : public RenderOutputTest, public ::testing::WithParamInterface<int> {

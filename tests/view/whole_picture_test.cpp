@@ -300,7 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Hostile{"CompressionBomb", "bomb.png", "a compression bomb"},
         Hostile{"MillionPixelsASide", "million.tif", "more than the four gigapixels"},
-        Hostile{"TruncatedPng", "truncated.png", "damaged or cut short"}, Hostile{"HeaderOnlyJpeg", "header-only.jpg", ""},
+        Hostile{"TruncatedPng", "truncated.png", "damaged or cut short"},
+        Hostile{"HeaderOnlyJpeg", "header-only.jpg", ""},
         Hostile{"TextMatrix", "matrix.jpg", "not a picture of a type read here"},
         Hostile{"ANameThatLooksLikeOptions", "holiday.jpg[2]", "not a picture of a type read here"},
         Hostile{"Text", "text-named.jpg", "not a picture of a type read here"},

@@ -79,6 +79,48 @@ TEST_P(EndOnSignalsTest, DuringARecordingEndsTheProgramAsExitDoes) {
     EXPECT_EQ(text, "#dovavev frame=576x432\r\n0,0,1\r\n-9000,-9000,1\r\n");
 }
 
+// A whole picture loading when the signal comes: the load is given up and the program ends
+// at once, whatever the reader's own pace.
+TEST(EndOnSignalsWhileLoadingTest, AWholePictureLoadingIsGivenUpAndTheProgramEnds) {
+    QTemporaryDir folder;
+    std::ofstream(folder.filePath("big.jpg").toStdString()) << "read by the test's own reader";
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        if (chdir(folder.path().toLocal8Bit().constData()) != 0) _exit(2);
+        setenv("XDG_STATE_HOME", (folder.path() + "/state").toLocal8Bit().constData(), 1);
+        execl(RECORD_UNTIL_SIGNAL, RECORD_UNTIL_SIGNAL, "whole", nullptr);
+        _exit(3);
+    }
+    close(output[1]);
+    std::string said;
+    char bytes[64];
+    while (said.find("loading\n") == std::string::npos) {
+        const ssize_t got = ::read(output[0], bytes, sizeof bytes);
+        if (got <= 0) break;
+        said.append(bytes, static_cast<std::size_t>(got));
+    }
+    ASSERT_NE(said.find("loading"), std::string::npos) << said;
+    kill(child, SIGTERM);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "still loading 10 s after the signal";
+    }
+    for (ssize_t got; (got = ::read(output[0], bytes, sizeof bytes)) > 0;)
+        said.append(bytes, static_cast<std::size_t>(got));
+    close(output[0]);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(said.find("ended\n"), std::string::npos) << said;
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, EndOnSignalsTest,
                          ::testing::Values(SignalCase{SIGTERM, "SIGTERM", "record"},
                                            SignalCase{SIGINT, "SIGINT", "record"},

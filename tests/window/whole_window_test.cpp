@@ -1,11 +1,17 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
 #include "path/list_lines.h"
 #include "path/waypoint.h"
@@ -96,6 +102,48 @@ TEST_F(WholeWindowTest, WhereTheWholePictureCannotBeReadTheNoticeNoLongerAsksToT
     const QString notice = qobject_cast<QLabel*>(W("Label6"))->text();
     EXPECT_TRUE(notice.contains(QString::fromUtf8("6000×4000"))) << notice.toStdString();
     EXPECT_FALSE(notice.contains(QString::fromUtf8("勾选"))) << notice.toStdString();
+}
+
+// A whole picture opens on another thread while the window answers: the pointer is busy, a
+// note offers 取消, and 取消 gives the load up leaving everything as it was, without a message.
+TEST_F(WholeWindowTest, AWholePictureLoadsOffTheWindowsThreadAndCancelGivesItUp) {
+    Load("photo.jpg");
+    form.Text1.SetText("0,0,3\r\n");
+    const PicturePtr before = form.Picture2.Picture();
+    const std::string caption = form.Caption();
+    std::atomic<std::thread::id> openedOn;
+    services.decoder.OpenWholeWith([&](const std::string&, view::FilePictureDecoder&, std::string& why,
+                                       const std::function<bool()>& stopped) {
+        openedOn = std::this_thread::get_id();
+        while (!stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        why = "stopped";
+        return std::shared_ptr<view::PictureSource>();
+    });
+    QString note;
+    Qt::CursorShape pointer = Qt::ArrowCursor;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(widget);
+            if (!dialog || !dialog->isVisible()) continue;
+            note = dialog->labelText();
+            if (const QCursor* cursor = QGuiApplication::overrideCursor()) pointer = cursor->shape();
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (button->text() == QString::fromUtf8("取消")) button->click();
+            }
+        }
+    });
+    watcher.start(20);
+    Tick();  // the picture is read again, whole
+    watcher.stop();
+    EXPECT_NE(openedOn.load(), std::this_thread::get_id());
+    EXPECT_TRUE(note.contains(QString::fromUtf8("photo.jpg"))) << note.toStdString();
+    EXPECT_EQ(pointer, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // the pointer is itself again
+    EXPECT_EQ(form.Picture2.Picture(), before);
+    EXPECT_EQ(form.Caption(), caption);
+    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n");
+    EXPECT_TRUE(services.messages.shown.empty());
 }
 
 TEST_F(WholeWindowTest, TheNextStartOpensWithTheBoxAsItWasLeft) {

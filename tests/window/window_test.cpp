@@ -5,17 +5,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
-#include <QRegularExpression>
-
 #include "path/path_runner.h"
 #include "record/recorder.h"
-#include "window/qt_platform.h"
 #include "tests/window/window_fixture.h"
+#include "window/qt_platform.h"
 #include "window/translations.h"
 
 namespace dovavev::testing {
