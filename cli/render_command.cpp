@@ -14,6 +14,7 @@
 #include "path/show_file.h"
 #include "record/render.h"
 #include "record/video_library_ffmpeg.h"
+#include "view/whole_picture.h"
 
 namespace dovavev::cli {
 
@@ -35,9 +36,7 @@ bool ListPasses(const path::CheckedList& lines, bool lenient) {
 // What the list's header says, taken into the job where the command line does not say
 // otherwise: the design frame, and the whole picture. Unknown keys are warned of.
 void TakeHeader(const path::ListHeader& header, RenderJob& job) {
-    for (const std::string& key : header.unknownKeys) {
-        Say("warning: the list's header key \"" + key + "\" is not known here and is ignored");
-    }
+    if (!header.unknownKeys.empty()) Say("warning: the list's " + path::UnknownKeysNote(header.unknownKeys));
     if (header.frame && !job.designGiven) job.design = header.frame;
     if (header.whole && !job.whole) {
         if (job.fit) {
@@ -79,6 +78,7 @@ int RenderClip(RenderJob& job) {
     }
     // A stop asked for while a whole picture's halvings are made ends the render before it writes.
     CatchStopSignals();
+    view::RemoveLeftTemporaryFolders();
     std::optional<view::PictureSize> reach;
     if (timeline && !job.whole && !job.fit) reach = record::PictureReach(*timeline, frame);
     std::optional<record::RenderPicture> picture = LoadPicture(job.picture, job.whole, job.fit, reach, why);

@@ -20,9 +20,7 @@ namespace {
 // What the show's header says, taken into the job where the command line does not say
 // otherwise. Unknown keys are warned of.
 void TakeShowHeader(const path::ShowHeader& header, const std::string& folder, RenderJob& job) {
-    for (const std::string& key : header.unknownKeys) {
-        Say("warning: the show's header key \"" + key + "\" is not known here and is ignored");
-    }
+    if (!header.unknownKeys.empty()) Say("warning: the show's " + path::UnknownKeysNote(header.unknownKeys));
     record::SoundRequest& sound = job.video.sound;
     if (header.audio && sound.path.empty()) sound.path = record::ShowFileName(folder, *header.audio);
     sound.loop = sound.loop || header.audioLoop;
@@ -112,6 +110,7 @@ int RenderShow(RenderJob& job, const std::string& bytes) {
         return picture;
     };
     CatchStopSignals();
+    view::RemoveLeftTemporaryFolders();
     record::ShowRender render(plan->Renders(), plan->timing, frame, readPicture);
     std::string failed;
     if (!render.Prepare(0, failed)) return Fail("the show " + job.show + " cannot be rendered: " + failed);

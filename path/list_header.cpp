@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 #include "app/runtime.h"
 #include "path/list_lines.h"
@@ -63,11 +64,11 @@ bool ReadItems(std::string_view line, ListHeader& header, std::string& wrong) {
         } else if (key == "picture") {
             if (value.empty()) return false;
             header.picture = std::string(value);
-        } else if (std::find(header.unknownKeys.begin(), header.unknownKeys.end(), key) ==
-                   header.unknownKeys.end()) {
-            header.unknownKeys.emplace_back(key);  // each key once, however often it stands
+        } else {
+            header.unknownKeys.emplace_back(key);
         }
     }
+    KeepFirstOfEach(header.unknownKeys);  // each key once, however often it stands
     return true;
 }
 
@@ -88,6 +89,30 @@ std::optional<FrameExtent> ReadFrameExtent(std::string_view text) {
     const std::optional<int> height = ReadSide(text.substr(x + 1));
     if (!width || !height) return std::nullopt;
     return FrameExtent{*width, *height};
+}
+
+void KeepFirstOfEach(std::vector<std::string>& keys) {
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> kept;
+    for (std::string& key : keys) {
+        if (seen.insert(key).second) kept.push_back(std::move(key));
+    }
+    keys = std::move(kept);
+}
+
+std::string UnknownKeysNote(const std::vector<std::string>& keys) {
+    constexpr std::size_t kNamed = 5, kLongestShown = 40;
+    if (keys.empty()) return "";
+    std::string named;
+    const std::size_t shown = std::min(keys.size(), kNamed);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const std::string& key = keys[i];
+        if (i > 0) named += i + 1 == shown && keys.size() <= kNamed ? " and " : ", ";
+        named += "\"" + (key.size() > kLongestShown ? key.substr(0, kLongestShown) + "..." : key) + "\"";
+    }
+    if (keys.size() == 1) return "header key " + named + " is not known here and is ignored";
+    if (keys.size() > kNamed) named += " and " + std::to_string(keys.size() - kNamed) + " more";
+    return "header keys " + named + " are not known here and are ignored";
 }
 
 std::string HeaderProblem::Describe() const {

@@ -34,6 +34,13 @@ struct ListHeader {
     std::vector<std::string> unknownKeys;  // keys this program does not know, ignored
 };
 
+// Drops every key but the first of each, in order: in a time that grows with their number.
+void KeepFirstOfEach(std::vector<std::string>& keys);
+
+// A header's unknown keys in one warning, after "the list's " or the like: "header key "k" is
+// not known here and is ignored", or the first few of many and how many more. "" for none.
+std::string UnknownKeysNote(const std::vector<std::string>& keys);
+
 // Why a list's header cannot be taken.
 struct HeaderProblem {
     enum class Kind {

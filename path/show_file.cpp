@@ -92,6 +92,7 @@ bool ShowReader::Header(std::string_view line) {
         if (!item) return Fail(line, "a quote is left open");
         if (!HeaderItem(line, *item)) return false;
     }
+    KeepFirstOfEach(show_.header.unknownKeys);
     return true;
 }
 
@@ -130,10 +131,7 @@ bool ShowReader::HeaderItem(std::string_view line, const std::string& item) {
         if (header.lastsAsTheSound) return true;
         return seconds(header.seconds, kShortestShot, kLongestShow);
     }
-    for (const std::string& known : header.unknownKeys) {
-        if (known == key) return true;
-    }
-    header.unknownKeys.push_back(key);
+    header.unknownKeys.push_back(key);  // each once: see Header
     return true;
 }
 

@@ -77,10 +77,8 @@ std::optional<ShotPath> Planner::PathOf(const path::ShowShot& shot, std::string&
             why = "line " + std::to_string(shot.listLine) + ": " + refusal.Describe(*shot.list);
             return std::nullopt;
         }
-        for (const std::string& key : list->header.unknownKeys) {
-            warn_("warning: " + *shot.list + ": the header key \"" + key +
-                  "\" is not known here and is ignored");
-        }
+        if (!list->header.unknownKeys.empty())
+            warn_("warning: " + *shot.list + ": the " + path::UnknownKeysNote(list->header.unknownKeys));
         if (list->header.frame) design = list->header.frame;
         taken.whole = taken.whole || list->header.whole;
         taken.lines = std::make_unique<path::CheckedList>(list->list, list->firstLineNumber);

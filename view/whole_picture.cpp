@@ -582,6 +582,8 @@ bool ReadWithVips(std::FILE* file, RowSink& sink, const Deadline& deadline) {
     }
 }
 
+void RemoveLeftTemporaryFolders() { RemoveStaleFolders(TemporaryBase()); }
+
 std::string WholePictureTypes() {
     return "JPEG, PNG, TIFF, WebP, HEIF and AVIF (where this system's libheif decodes them), GIF";
 }

@@ -79,4 +79,8 @@ bool ReadWithVips(std::FILE* file, RowSink& sink, const Deadline& deadline);
 // The types of picture libvips reads here, for a person: "JPEG, PNG, TIFF, ...".
 std::string WholePictureTypes();
 
+// Removes the folders of halvings that renders killed outright left under $TMPDIR: every
+// render does so first, whole picture or not.
+void RemoveLeftTemporaryFolders();
+
 }  // namespace dovavev::view

@@ -112,7 +112,7 @@ TEST_F(RenderWholeTest, AnInterruptedRenderLeavesNoTemporaryPyramid) {
     }
 }
 
-// SIGKILL leaves the halvings' folder; the next whole render removes it.
+// SIGKILL leaves the halvings' folder; the next render removes it, whole or not.
 TEST_F(RenderWholeTest, AKilledRendersHalvingsGoWithTheNextRender) {
     QImage picture(9000, 8000, QImage::Format_RGB32);  // 72 megapixels: halvings go into a file
     picture.fill(QColor(20, 140, 220));
@@ -136,7 +136,7 @@ TEST_F(RenderWholeTest, AKilledRendersHalvingsGoWithTheNextRender) {
     next.setWorkingDirectory(folder.path());
     next.setProcessEnvironment(environment);
     next.start(DOVAVEV_PROGRAM,
-               {"render", "scene.png", "path.txt", "--whole", "--size", "320x240", "-q", "-o", "n.mp4"});
+               {"render", "scene.png", "path.txt", "--size", "320x240", "-q", "-o", "n.mp4"});
     ASSERT_TRUE(next.waitForFinished(120000));
     EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(" ").toStdString();

@@ -26,6 +26,33 @@ TEST(ListHeader, AnUnknownKeyIsKeptOnceHoweverOftenItStands) {
     EXPECT_EQ(list->header.unknownKeys, (std::vector<std::string>{"colour", "mood"}));
 }
 
+// However many keys a header holds, they are told in one warning of a few hundred bytes.
+TEST(ListHeader, UnknownKeysAreToldInOneShortWarning) {
+    const std::string longKey(100, 'k');
+    std::vector<std::string> many;
+    for (int i = 0; i < 200000; ++i) many.push_back("k" + std::to_string(i));
+    const struct {
+        std::vector<std::string> keys;
+        std::string says;
+    } cases[] = {
+        {{}, ""},
+        {{"mood"}, "header key \"mood\" is not known here and is ignored"},
+        {{"a", "b", "c"}, "header keys \"a\", \"b\" and \"c\" are not known here and are ignored"},
+        {{longKey}, "header key \"" + longKey.substr(0, 40) + "...\" is not known here and is ignored"},
+        {many,
+         "header keys \"k0\", \"k1\", \"k2\", \"k3\", \"k4\" and 199995 more are not known here and are "
+         "ignored"},
+    };
+    for (const auto& [keys, says] : cases) EXPECT_EQ(UnknownKeysNote(keys), says);
+    // Two hundred thousand distinct keys are sorted out at once, not one against another.
+    std::string line = "#dovavev";
+    for (int i = 0; i < 200000; ++i) line += " k" + std::to_string(i) + "=1";
+    HeaderProblem problem;
+    const std::optional<HeadedList> list = SplitHeader(line + "\n0,0,3\n", problem);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->header.unknownKeys.size(), 200000u);
+}
+
 TEST(ListHeader, APictureNameIsQuotedAsTheShellQuotesIt) {
     ListHeader header;
     header.frame = FrameExtent{576, 432};
