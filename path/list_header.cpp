@@ -143,6 +143,8 @@ std::optional<HeadedList> SplitHeader(std::string_view text, HeaderProblem& prob
     if (!ReadItems(lines.front(), list.header, problem.item)) {
         problem.kind = HeaderProblem::Kind::kMalformed;
         problem.line = 1;
+        constexpr std::size_t kQuotedBytes = 200;  // of the item, in a message
+        if (problem.item.size() > kQuotedBytes) problem.item = problem.item.substr(0, kQuotedBytes) + "...";
         return std::nullopt;
     }
     const std::size_t end = lines.front().size();

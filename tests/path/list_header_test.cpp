@@ -53,6 +53,14 @@ TEST(ListHeader, UnknownKeysAreToldInOneShortWarning) {
     EXPECT_EQ(list->header.unknownKeys.size(), 200000u);
 }
 
+TEST(ListHeader, ARefusedItemIsQuotedCutToAFewHundredBytes) {
+    HeaderProblem problem;
+    EXPECT_FALSE(SplitHeader("#dovavev frame=" + std::string(1 << 20, '9') + "\n0,0,3\n", problem));
+    EXPECT_LT(problem.Describe().size(), 400u);
+    EXPECT_LT(problem.DescribeChinese().size(), 400u);
+    EXPECT_NE(problem.Describe().find("frame=999"), std::string::npos);
+}
+
 TEST(ListHeader, APictureNameIsQuotedAsTheShellQuotesIt) {
     ListHeader header;
     header.frame = FrameExtent{576, 432};
