@@ -29,6 +29,21 @@ struct SignalCase {
 
 class EndOnSignalsTest : public ::testing::TestWithParam<SignalCase> {};
 
+// The helper program in `mode`, in `folder`, its standard output into the pipe `output`
+// (whose writing end is closed here).
+pid_t StartHelper(const char* mode, const QTemporaryDir& folder, int output[2]) {
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        if (chdir(folder.path().toLocal8Bit().constData()) != 0) _exit(2);
+        setenv("XDG_STATE_HOME", (folder.path() + "/state").toLocal8Bit().constData(), 1);
+        execl(RECORD_UNTIL_SIGNAL, RECORD_UNTIL_SIGNAL, mode, nullptr);
+        _exit(3);
+    }
+    close(output[1]);
+    return child;
+}
+
 // A program recording or rendering in a child process gets the signal: it ends as Exit does,
 // finishing the file with every frame it wrote.
 TEST_P(EndOnSignalsTest, DuringARecordingEndsTheProgramAsExitDoes) {
@@ -36,15 +51,7 @@ TEST_P(EndOnSignalsTest, DuringARecordingEndsTheProgramAsExitDoes) {
     const fs::path video = fs::path(folder.path().toStdString()) / "2024-5-6-90730.avi";
     int output[2];
     ASSERT_EQ(pipe(output), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(output[1], STDOUT_FILENO);
-        if (chdir(folder.path().toLocal8Bit().constData()) != 0) _exit(2);
-        setenv("XDG_STATE_HOME", (folder.path() + "/state").toLocal8Bit().constData(), 1);
-        execl(RECORD_UNTIL_SIGNAL, RECORD_UNTIL_SIGNAL, GetParam().mode, nullptr);
-        _exit(3);
-    }
-    close(output[1]);
+    const pid_t child = StartHelper(GetParam().mode, folder, output);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     auto written = [&] {
         std::error_code error;
@@ -86,15 +93,7 @@ TEST(EndOnSignalsWhileLoadingTest, AWholePictureLoadingIsGivenUpAndTheProgramEnd
     std::ofstream(folder.filePath("big.jpg").toStdString()) << "read by the test's own reader";
     int output[2];
     ASSERT_EQ(pipe(output), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(output[1], STDOUT_FILENO);
-        if (chdir(folder.path().toLocal8Bit().constData()) != 0) _exit(2);
-        setenv("XDG_STATE_HOME", (folder.path() + "/state").toLocal8Bit().constData(), 1);
-        execl(RECORD_UNTIL_SIGNAL, RECORD_UNTIL_SIGNAL, "whole", nullptr);
-        _exit(3);
-    }
-    close(output[1]);
+    const pid_t child = StartHelper("whole", folder, output);
     std::string said;
     char bytes[64];
     while (said.find("loading\n") == std::string::npos) {
