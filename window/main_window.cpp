@@ -25,6 +25,7 @@
 #include "view/viewport_picture.h"
 #include "window/overview_window.h"
 #include "window/qt_text.h"
+#include "window/show_window.h"
 #include "window/viewport_widget.h"
 
 namespace dovavev::qt {
@@ -276,6 +277,12 @@ void MainWindow::BindPathButtons() {
         connect(shortcut, &QShortcut::activated, this,
                 [this, pressed] { form_.Raise([pressed] { pressed->Press(); }); });
     }
+    // "放映", beside "总览": the show window, also by Ctrl+H.
+    auto* shows = new QPushButton(QString::fromUtf8("放映"), this);
+    Place(shows, "Shows", 8460, 6600, 900, 495);
+    connect(shows, &QPushButton::clicked, this, [this] { ShowShows(); });
+    auto* showKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(showKey, &QShortcut::activated, this, [this] { ShowShows(); });
     // The automatic path for the picture shown, from anywhere in the window.
     auto* automatic = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), this);
     connect(automatic, &QShortcut::activated, this, [this] { MadeOverview().FillAutomaticPath(); });
@@ -300,6 +307,17 @@ void MainWindow::BindPathButtons() {
 OverviewWindow& MainWindow::MadeOverview() {
     if (!overview_) overview_ = new OverviewWindow(form_, this);
     return *overview_;
+}
+
+ShowWindow& MainWindow::MadeShowWindow() {
+    if (!shows_) shows_ = new ShowWindow(form_, this);
+    return *shows_;
+}
+
+void MainWindow::ShowShows() {
+    MadeShowWindow().show();
+    shows_->raise();
+    shows_->activateWindow();
 }
 
 void MainWindow::ShowOverview() {

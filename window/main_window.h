@@ -28,6 +28,7 @@ namespace dovavev::qt {
 class ViewportWidget;
 class ImageBoxWidget;
 class OverviewWindow;
+class ShowWindow;
 
 // The window `Form1` on screen: one real widget per control, placed by the layout in
 // twips, bound both ways to the form. It holds no behaviour of its own: user input is
@@ -42,6 +43,8 @@ class MainWindow : public QWidget {
     OverviewWindow* Overview() const { return overview_; }
     // The overview window, made (not shown) when it is not yet.
     OverviewWindow& MadeOverview();
+    // The show window "放映", made (not shown) when it is not yet.
+    ShowWindow& MadeShowWindow();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -59,6 +62,7 @@ class MainWindow : public QWidget {
     void BindViewport();
     void BindPathButtons();
     void ShowOverview();
+    void ShowShows();
     void ShowRun();
     void BindZoomLabel();
     void BindText();
@@ -77,6 +81,7 @@ class MainWindow : public QWidget {
     bool showingText_ = false;             // set while the form's text is put into the widget
     int highlighted_ = -1;                 // the list's line shown as the leg under way, or -1
     OverviewWindow* overview_ = nullptr;   // made when first asked for
+    ShowWindow* shows_ = nullptr;          // made when first asked for
     view::PathTimesCache pathTimes_;       // the list's time, for Label7
     std::map<QString, QWidget*> widgets_;
 };

@@ -1,0 +1,86 @@
+#include "view/show_strip.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "path/list_intake.h"
+#include "path/list_lines.h"
+#include "path/timeline.h"
+
+namespace dovavev::view {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file's bytes, up to a list's limit and one more; nothing where it cannot be read.
+std::optional<std::string> ReadListBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes(path::kMostBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+// Why the picture cannot be used, in the window's words; "" where it can.
+std::string PictureFault(const std::string& file) {
+    std::error_code error;
+    if (!fs::exists(file, error)) return "找不到图片";
+    if (!fs::is_regular_file(file, error)) return "不是图片文件";
+    if (!std::ifstream(file, std::ios::binary)) return "无法读取图片";
+    return "";
+}
+
+}  // namespace
+
+std::string NameInShow(const std::string& folder, const std::string& file) {
+    const fs::path relative = fs::path(file).lexically_relative(folder);
+    if (relative.empty() || *relative.begin() == "..") return file;
+    return relative.string();
+}
+
+std::string FileOfName(const std::string& folder, const std::string& name) {
+    const fs::path given(name);
+    return given.is_absolute() ? name : (fs::path(folder) / given).lexically_normal().string();
+}
+
+ShowStrip DescribeShow(const path::Show& show, const std::string& folder, path::FrameExtent design,
+                       std::int16_t stepSize) {
+    ShowStrip strip;
+    double total = 0;
+    bool known = true;
+    for (const path::ShowShot& shot : show.shots) {
+        StripShot described;
+        described.picture = fs::path(shot.picture).filename().string();
+        described.source = shot.list ? fs::path(*shot.list).filename().string() : "内嵌路径";
+        described.fault = PictureFault(FileOfName(folder, shot.picture));
+        std::string lines = shot.waypoints;
+        path::FrameExtent frame = show.header.frame.value_or(design);
+        if (shot.list) {
+            const std::optional<std::string> bytes = ReadListBytes(FileOfName(folder, *shot.list));
+            std::string why;
+            const std::optional<path::ListFile> list = bytes ? path::ListFromFile(*bytes, why) : std::nullopt;
+            if (!bytes) why = "找不到路径文件";
+            if (list) {
+                lines = list->list;
+                frame = list->header.frame.value_or(frame);
+            } else if (described.fault.empty()) {
+                described.fault = "路径文件：" + why;
+            }
+        }
+        try {
+            described.seconds = shot.seconds.value_or(
+                path::Timeline::Measure(path::ListLines(lines), frame, stepSize).milliseconds / 1000.0);
+        } catch (const std::exception&) {
+            if (described.fault.empty()) described.fault = "路径无法运行";
+        }
+        if (described.seconds) total += *described.seconds - shot.into.seconds;
+        known = known && described.fault.empty() && described.seconds;
+        strip.shots.push_back(std::move(described));
+    }
+    if (known) strip.totalSeconds = std::max(0.0, total);
+    return strip;
+}
+
+}  // namespace dovavev::view
