@@ -38,7 +38,11 @@ int RunApplication(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (const QString& argument : QCoreApplication::arguments().mid(1))
         arguments.push_back(argument.toStdString());
-    form.Raise([&] { OpenArguments(form, arguments); });
+    if (const std::optional<std::string> show = ShowArgument(form, arguments)) {
+        form.Raise([&] { window.OpenShow(*show); });
+    } else {
+        form.Raise([&] { OpenArguments(form, arguments); });
+    }
     if (form.Ended()) return 0;  // a signal came while the picture loaded
     window.show();
     return QApplication::exec();

@@ -279,7 +279,7 @@ void MainWindow::BindPathButtons() {
     }
     // "放映", beside "总览": the show window, also by Ctrl+H.
     auto* shows = new QPushButton(QString::fromUtf8("放映"), this);
-    Place(shows, "Shows", 8460, 6600, 900, 495);
+    Place(shows, "Shows", 8670, 6600, 750, 495);  // between the scroll bar and 总览
     connect(shows, &QPushButton::clicked, this, [this] { ShowShows(); });
     auto* showKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
     connect(showKey, &QShortcut::activated, this, [this] { ShowShows(); });
@@ -312,6 +312,14 @@ OverviewWindow& MainWindow::MadeOverview() {
 ShowWindow& MainWindow::MadeShowWindow() {
     if (!shows_) shows_ = new ShowWindow(form_, this);
     return *shows_;
+}
+
+void MainWindow::OpenShow(const std::string& file) {
+    ShowShows();
+    QString why;
+    if (shows_->OpenFrom(ToQt(file), why) && (shows_->Edit().Shots() == 0 || shows_->LoadShot(0, why)))
+        return;
+    form_.platform.messages.Show(why.toStdString(), kWarningIcon, kAppTitle);
 }
 
 void MainWindow::ShowShows() {

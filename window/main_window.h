@@ -45,6 +45,9 @@ class MainWindow : public QWidget {
     OverviewWindow& MadeOverview();
     // The show window "放映", made (not shown) when it is not yet.
     ShowWindow& MadeShowWindow();
+    // `dovavev SHOW`: the show window shows the show in `file`, its first shot loaded here.
+    // Every problem is told in a message.
+    void OpenShow(const std::string& file);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -6,6 +6,7 @@
 #include "app/form.h"
 #include "path/list_check.h"
 #include "path/list_file.h"
+#include "path/show_file.h"
 #include "view/list_opening.h"
 #include "view/overview.h"
 #include "view/picture_loading.h"
@@ -70,6 +71,15 @@ bool LooksLikeRender(std::string_view word) {
         }
     }
     return row[kRender.size()] <= 2;
+}
+
+std::optional<std::string> ShowArgument(Form1& form, const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return std::nullopt;
+    const std::string file = Absolute(form, arguments[0]);
+    std::string why;
+    const std::optional<std::string> bytes = form.platform.lists.Read(file, path::kMostBytes, why);
+    if (!bytes || !path::IsShowText(*bytes)) return std::nullopt;
+    return file;
 }
 
 void OpenArguments(Form1& form, const std::vector<std::string>& arguments) {

@@ -20,6 +20,7 @@
 #include "path/list_intake.h"
 #include "path/path_runner.h"
 #include "view/path_times.h"
+#include "view/picture_loading.h"
 #include "window/qt_text.h"
 
 namespace dovavev::qt {
@@ -176,6 +177,30 @@ void ShowWindow::AddCurrentShot() {
     shot.waypoints = form_.Text1.Text();
     if (!edit_.Add(std::move(shot))) tell(QString::fromUtf8("放映最多 10000 个镜头"));
     Refresh();
+}
+
+bool ShowWindow::LoadShot(int index, QString& why) {
+    if (index < 0 || static_cast<std::size_t>(index) >= edit_.Shots()) return false;
+    const path::Show& show = edit_.Current();
+    const path::ShowShot& shot = show.shots[static_cast<std::size_t>(index)];
+    std::string lines = shot.waypoints;
+    if (shot.list) {
+        std::string reason;
+        const std::optional<std::string> bytes =
+            form_.platform.lists.Read(*shot.list, path::kMostBytes, reason);
+        const std::optional<path::ListFile> list = bytes ? path::ListFromFile(*bytes, reason) : std::nullopt;
+        if (list) lines = list->list;
+    }
+    form_.Check1.SetValue(show.header.whole);
+    std::string reason;
+    if (!view::OpenPictureAt(form_, shot.picture, reason)) {
+        why = ToQt(reason + "：" + shot.picture);
+        return false;
+    }
+    form_.Text1.SetText(lines);
+    edit_.Select(index);
+    Refresh();
+    return true;
 }
 
 bool ShowWindow::SaveTo(const QString& file, QString& why) {

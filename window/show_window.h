@@ -39,6 +39,9 @@ class ShowWindow : public QWidget {
 
     // The main window's picture and list become a shot after the selected one.
     void AddCurrentShot();
+    // Loads shot `index` into the main window: its picture (whole where the show says so),
+    // then its path in the list. False, with why, where the picture cannot be loaded.
+    bool LoadShot(int index, QString& why);
     // Writes the show to `file`, names relative to its folder where they lie under it.
     bool SaveTo(const QString& file, QString& why);
     // Reads the show in `file` in place of the one shown.

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "tests/window/window_fixture.h"
+#include "window/open_arguments.h"
 
 // The show window through its real widgets, over the main window's real picture loading.
 namespace dovavev::testing {
@@ -135,6 +136,35 @@ TEST_F(ShowWindowTest, OpensFromItsButtonAndCtrlH) {
     empty.AddCurrentShot();
     EXPECT_EQ(empty.Edit().Shots(), 0u);
     ASSERT_EQ(told.size(), 1);
+}
+
+// `dovavev trip.show`: the show window shows it, and its first shot is loaded in the window.
+TEST_F(ShowWindowTest, AShowGivenToTheProgramOpensWithItsFirstShotLoaded) {
+    AddShot("b.png", "0,0,3\r\n-600,0,3\r\n");
+    AddShot("a.png", "0,0,3\r\n-300,0,3\r\n");
+    const QString file = QDir(folder.path()).filePath("trip.show");
+    QString why;
+    ASSERT_TRUE(shows->SaveTo(file, why)) << why.toStdString();
+    form.Raise([&] { form.File1.Choose("c.png"); });
+    form.Text1.SetText("");
+
+    WindowPlatform other;
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    other.lists.files[file.toStdString()] = saved.readAll().toStdString();  // as the program reads it
+    qt::ConnectedForm next(other.platform);
+    qt::MainWindow nextWindow(next);
+    next.Raise([&] { next.Load(); });
+    const std::optional<std::string> show = qt::ShowArgument(next, {file.toStdString()});
+    ASSERT_TRUE(show);
+    EXPECT_FALSE(qt::ShowArgument(next, {QDir(folder.path()).filePath("a.png").toStdString()}));
+    nextWindow.OpenShow(*show);
+    qt::ShowWindow& opened = nextWindow.MadeShowWindow();
+    EXPECT_TRUE(opened.isVisible());
+    ASSERT_EQ(opened.Edit().Shots(), 2u);
+    EXPECT_EQ(next.state.LoadedPath, QDir(folder.path()).filePath("b.png").toStdString());
+    EXPECT_EQ(next.Text1.Text(), "0,0,3\r\n-600,0,3");
+    EXPECT_TRUE(other.messages.shown.empty());
 }
 
 }  // namespace
