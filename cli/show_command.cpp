@@ -22,7 +22,7 @@ namespace {
 void TakeShowHeader(const path::ShowHeader& header, const std::string& folder, RenderJob& job) {
     if (!header.unknownKeys.empty()) Say("warning: the show's " + path::UnknownKeysNote(header.unknownKeys));
     record::SoundRequest& sound = job.video.sound;
-    if (header.audio && sound.path.empty()) sound.path = record::ShowFileName(folder, *header.audio);
+    if (header.audio && sound.path.empty()) sound.path = path::ShowFileName(folder, *header.audio);
     sound.loop = sound.loop || header.audioLoop;
     if (header.audioFade && !job.audioFadeGiven) sound.fadeSeconds = *header.audioFade;
     if (header.audioFadeIn && !job.audioFadeInGiven) sound.fadeInSeconds = *header.audioFadeIn;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 #include "app/runtime.h"
 #include "path/list_intake.h"
@@ -364,6 +365,14 @@ std::string ShowText(const Show& show) {
         if (shot.seconds) text += "duration " + NumberText(*shot.seconds) + "\n";
     }
     return text;
+}
+
+std::string ShowFileName(const std::string& folder, const std::string& name) {
+    // A name from the root ("/photos/a.jpg", and on Windows "C:\\photos\\a.jpg" or "\\photos")
+    // is taken as it is; a relative one is joined to the folder with "/", which Windows takes too.
+    const std::filesystem::path given(name);
+    if (given.has_root_directory() || given.has_root_name() || folder.empty()) return name;
+    return (std::filesystem::path(folder) / given).generic_string();
 }
 
 }  // namespace dovavev::path

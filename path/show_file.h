@@ -87,6 +87,9 @@ std::optional<Show> ReadShow(std::string_view bytes, ShowProblem& problem);
 // The show's text, LF line ends, as ReadShow reads it back.
 std::string ShowText(const Show& show);
 
+// The file a show names: an absolute name as it is, a relative one from the show's folder.
+std::string ShowFileName(const std::string& folder, const std::string& name);
+
 // The seconds a show file spells ("1.5"), read in the C locale within [low, high].
 std::optional<double> ReadSeconds(std::string_view text, double low, double high);
 

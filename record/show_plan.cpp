@@ -64,7 +64,7 @@ std::optional<ShotPath> Planner::PathOf(const path::ShowShot& shot, std::string&
     std::optional<path::FrameExtent> design = show_.header.frame;
     std::string where;
     if (shot.list) {
-        const std::string name = ShowFileName(folder_, *shot.list);
+        const std::string name = path::ShowFileName(folder_, *shot.list);
         where = "line " + std::to_string(shot.listLine) + ": " + *shot.list + " ";
         const std::optional<std::string> bytes = readList_(name, why);
         if (!bytes) {
@@ -121,7 +121,7 @@ std::optional<ShowPlan> Planner::Plan(std::string& why) {
         if (!timeline) return std::nullopt;
         frames.push_back(timeline->FrameCount());
         overlaps.push_back(plan_.shots.empty() ? 0 : path::TransitionFrames(shot.into.seconds, rate));
-        plan_.shots.push_back({ShowFileName(folder_, shot.picture), shot.line, taken->whole,
+        plan_.shots.push_back({path::ShowFileName(folder_, shot.picture), shot.line, taken->whole,
                                std::move(timeline), shot.into.kind});
         paths.push_back(std::move(*taken));
     }
@@ -156,14 +156,6 @@ std::vector<ShowShotRender> ShowPlan::Renders() const {
     std::vector<ShowShotRender> renders;
     for (const PlannedShot& shot : shots) renders.push_back({shot.timeline, shot.into});
     return renders;
-}
-
-std::string ShowFileName(const std::string& folder, const std::string& name) {
-    // A name from the root ("/photos/a.jpg", and on Windows "C:\\photos\\a.jpg" or "\\photos")
-    // is taken as it is; a relative one is joined to the folder with "/", which Windows takes too.
-    const std::filesystem::path given(name);
-    if (given.has_root_directory() || given.has_root_name() || folder.empty()) return name;
-    return (std::filesystem::path(folder) / given).generic_string();
 }
 
 std::optional<ShowPlan> PlanShow(const path::Show& show, const std::string& folder,

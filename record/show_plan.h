@@ -47,9 +47,6 @@ struct ShowPlan {
 // Reads a list file's bytes: nothing, with why, when it cannot.
 using ListFileReader = std::function<std::optional<std::string>(const std::string& path, std::string& why)>;
 
-// The file a show names: an absolute name as it is, a relative one from the show's folder.
-std::string ShowFileName(const std::string& folder, const std::string& name);
-
 // The plan of `show`, whose file lies in `folder`. Nothing, with why ("line 4: ..."), when a
 // list cannot be read or used, a shot has no path, a transition does not fit the shots it
 // joins, or the show would last over ten hours. Warnings (unknown header keys, lenient lines)

@@ -40,11 +40,6 @@ std::string NameInShow(const std::string& folder, const std::string& file) {
     return relative.string();
 }
 
-std::string FileOfName(const std::string& folder, const std::string& name) {
-    const fs::path given(name);
-    return given.is_absolute() ? name : (fs::path(folder) / given).lexically_normal().string();
-}
-
 ShowStrip DescribeShow(const path::Show& show, const std::string& folder, path::FrameExtent design,
                        std::int16_t stepSize) {
     ShowStrip strip;
@@ -54,11 +49,11 @@ ShowStrip DescribeShow(const path::Show& show, const std::string& folder, path::
         StripShot described;
         described.picture = fs::path(shot.picture).filename().string();
         described.source = shot.list ? fs::path(*shot.list).filename().string() : "内嵌路径";
-        described.fault = PictureFault(FileOfName(folder, shot.picture));
+        described.fault = PictureFault(path::ShowFileName(folder, shot.picture));
         std::string lines = shot.waypoints;
         path::FrameExtent frame = show.header.frame.value_or(design);
         if (shot.list) {
-            const std::optional<std::string> bytes = ReadListBytes(FileOfName(folder, *shot.list));
+            const std::optional<std::string> bytes = ReadListBytes(path::ShowFileName(folder, *shot.list));
             std::string why;
             const std::optional<path::ListFile> list = bytes ? path::ListFromFile(*bytes, why) : std::nullopt;
             if (!bytes) why = "找不到路径文件";

@@ -31,7 +31,5 @@ ShowStrip DescribeShow(const path::Show& show, const std::string& folder, path::
 
 // The name a show's file gives `file`: relative where it lies under `folder`, else as it is.
 std::string NameInShow(const std::string& folder, const std::string& file);
-// The file a show's `name` stands for: relative names are from `folder`.
-std::string FileOfName(const std::string& folder, const std::string& name);
 
 }  // namespace dovavev::view

@@ -239,8 +239,8 @@ bool ShowWindow::OpenFrom(const QString& file, QString& why) {
     }
     const std::string folder = QFileInfo(file).absolutePath().toStdString();
     for (path::ShowShot& shot : show->shots) {
-        shot.picture = view::FileOfName(folder, shot.picture);
-        if (shot.list) shot.list = view::FileOfName(folder, *shot.list);
+        shot.picture = path::ShowFileName(folder, shot.picture);
+        if (shot.list) shot.list = path::ShowFileName(folder, *shot.list);
     }
     edit_ = path::ShowEdit(std::move(*show));
     file_ = QFileInfo(file).absoluteFilePath();
