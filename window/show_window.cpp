@@ -1,6 +1,7 @@
 #include "window/show_window.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -125,7 +126,7 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Windo
     connect(strip_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (refreshing_ || row < 0) return;
         edit_.Select(row);
-        Refresh();
+        ShowSelection();  // the strip itself is as it was
     });
     auto transitionChanged = [this] {
         if (refreshing_ || edit_.Selected() < 1) return;
@@ -266,13 +267,29 @@ void ShowWindow::Refresh() {
         text += ToQt(shot.picture) + QLatin1Char('\n') + ToQt(shot.source) + QLatin1Char('\n') +
                 Seconds(shot.seconds);
         if (!shot.fault.empty()) text += QString::fromUtf8("\n⚠ ") + ToQt(shot.fault);
-        auto* item = new QListWidgetItem(QIcon(Thumbnail(ToQt(show.shots[i].picture))), text);
+        auto* item = new QListWidgetItem(QIcon(ThumbnailOf(ToQt(show.shots[i].picture))), text);
         if (!shot.fault.empty()) item->setForeground(Qt::red);
         item->setToolTip(ToQt(show.shots[i].picture));
         strip_->addItem(item);
     }
-    strip_->setCurrentRow(edit_.Selected());
     total_->setText(QString::fromUtf8("总长：") + Seconds(strip.totalSeconds));
+    refreshing_ = false;
+    ShowSelection();
+}
+
+// A picture is read for its thumbnail once, and again only when its file changed.
+QPixmap ShowWindow::ThumbnailOf(const QString& file) {
+    const QDateTime changed = QFileInfo(file).lastModified();
+    auto found = thumbnails_.find(file);
+    if (found == thumbnails_.end() || found->second.first != changed)
+        found = thumbnails_.insert_or_assign(file, std::pair{changed, Thumbnail(file)}).first;
+    return found->second.second;
+}
+
+void ShowWindow::ShowSelection() {
+    refreshing_ = true;
+    const path::Show& show = edit_.Current();
+    strip_->setCurrentRow(edit_.Selected());
     const int selected = edit_.Selected();
     const bool hasTransition = selected > 0;
     kind_->setEnabled(hasTransition);

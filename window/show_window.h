@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -57,6 +59,9 @@ class ShowWindow : public QWidget {
     void Refresh();
 
   private:
+    // The selected shot's transition and the buttons that act on it.
+    void ShowSelection();
+    QPixmap ThumbnailOf(const QString& file);
     QString Folder() const;
     path::FrameExtent DesignFrame() const;
 
@@ -69,6 +74,7 @@ class ShowWindow : public QWidget {
     QDoubleSpinBox* seconds_ = nullptr;
     bool refreshing_ = false;  // set while the controls are filled from the show
     std::map<QString, QWidget*> widgets_;
+    std::map<QString, std::pair<QDateTime, QPixmap>> thumbnails_;  // by file, with its time
 };
 
 }  // namespace dovavev::qt

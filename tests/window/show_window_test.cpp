@@ -50,6 +50,13 @@ class ShowWindowTest : public WindowTest {
     QString Item(int row) const {
         return qobject_cast<QListWidget*>(shows->Widget("Strip"))->item(row)->text();
     }
+    // The show saved through "保存放映" as `name` in the test's folder.
+    QString Saved(const char* name) {
+        const QString file = QDir(folder.path()).filePath(name);
+        QString why;
+        EXPECT_TRUE(shows->SaveTo(file, why)) << why.toStdString();
+        return file;
+    }
     QString Total() const { return qobject_cast<QLabel*>(shows->Widget("Total"))->text(); }
 
     QTemporaryDir folder;
@@ -98,9 +105,8 @@ TEST_F(ShowWindowTest, TheTransitionIntoTheSelectedShotChangesInPlaceAndTheTotal
 TEST_F(ShowWindowTest, TheShowSavedAndOpenedAgainIsTheSameWithNamesFromItsFolder) {
     AddShot("a.png", "0,0,3\r\n-300,0,3\r\n");
     AddShot("b.png", "0,0,3\r\n-600,-150,3,1.5\r\n");
-    const QString file = QDir(folder.path()).filePath("trip.show");
+    const QString file = Saved("trip.show");
     QString why;
-    ASSERT_TRUE(shows->SaveTo(file, why)) << why.toStdString();
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const std::string text = saved.readAll().toStdString();
@@ -142,9 +148,7 @@ TEST_F(ShowWindowTest, OpensFromItsButtonAndCtrlH) {
 TEST_F(ShowWindowTest, AShowGivenToTheProgramOpensWithItsFirstShotLoaded) {
     AddShot("b.png", "0,0,3\r\n-600,0,3\r\n");
     AddShot("a.png", "0,0,3\r\n-300,0,3\r\n");
-    const QString file = QDir(folder.path()).filePath("trip.show");
-    QString why;
-    ASSERT_TRUE(shows->SaveTo(file, why)) << why.toStdString();
+    const QString file = Saved("trip.show");
     form.Raise([&] { form.File1.Choose("c.png"); });
     form.Text1.SetText("");
 
