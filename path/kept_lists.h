@@ -16,6 +16,14 @@ namespace dovavev::path {
 
 inline constexpr int kMostKeptLists = 20;
 
+// What is kept: a list ("list-2026-12-14-093512.txt") or a show ("show-….show"); the newest
+// 20 of each.
+enum class KeptKind { kList, kShow };
+
+// `bytes` kept in a new dated file of its kind in the state folder, on the same terms as a
+// list: the kept file's path, or empty with why in the window's words.
+std::filesystem::path KeepText(KeptKind kind, const std::string& bytes, std::string& why);
+
 // The list as the window ends: kept where it differs from the last saved or opened one, in
 // the state folder only when that is a real folder of the user's own (made 0700 on POSIX systems), in a new
 // file made without following a link. The kept file's path; empty where nothing needed

@@ -54,7 +54,9 @@ void ShowEdit::SetPath(int index, std::string waypoints) {
     if (!Valid(index)) return;
     ShowShot& shot = show_.shots[static_cast<std::size_t>(index)];
     if (!shot.list && shot.waypoints == waypoints) return;
-    Remember();
+    if (pathEdited_ != index) Remember();
+    pathEdited_ = index;
+    unsaved_ = true;
     shot.list.reset();
     shot.waypoints = std::move(waypoints);
 }
@@ -71,6 +73,7 @@ bool ShowEdit::Undo() {
     selected_ = before.selected;
     unsaved_ = before.unsaved;
     undo_.pop_back();
+    pathEdited_ = -1;
     return true;
 }
 
@@ -78,6 +81,7 @@ void ShowEdit::Remember() {
     if (undo_.size() == kMostUndoneChanges) undo_.erase(undo_.begin());
     undo_.push_back({show_, selected_, unsaved_});
     unsaved_ = true;
+    pathEdited_ = -1;
 }
 
 void ShowEdit::FirstWithoutTransition() {

@@ -34,7 +34,8 @@ class ShowEdit {
     void Move(int from, int to);
     // The transition into shot `index` (from 1: the first has none).
     void SetTransition(int index, Transition into);
-    // The shot's path, as its lines stand (CR LF ends): inline from now on.
+    // The shot's path, as its lines stand (CR LF ends): inline from now on. Edits of one shot's
+    // path in a row (each key typed) are taken back by one Undo.
     void SetPath(int index, std::string waypoints);
     // What holds for the whole show: the sound, the frame, whole pictures.
     void SetHeader(ShowHeader header);
@@ -62,6 +63,7 @@ class ShowEdit {
     Show show_;
     int selected_ = -1;
     bool unsaved_ = false;
+    int pathEdited_ = -1;  // the shot whose path the last change edited; -1 after any other change
     std::vector<Before> undo_;
 };
 

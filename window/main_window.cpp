@@ -310,7 +310,13 @@ OverviewWindow& MainWindow::MadeOverview() {
 }
 
 ShowWindow& MainWindow::MadeShowWindow() {
-    if (!shows_) shows_ = new ShowWindow(form_, this);
+    if (shows_) return *shows_;
+    shows_ = new ShowWindow(form_, this);
+    // A show not saved is kept at the window's end, after the list.
+    form_.Ending = [this, before = form_.Ending] {
+        if (before) before();
+        shows_->KeepAtTheEnd();
+    };
     return *shows_;
 }
 
@@ -400,6 +406,7 @@ void MainWindow::BindText() {
     });
     form_.Text1.SetObserver([this] {
         ShowRun();
+        if (shows_) shows_->PathChanged();
         const QString text = ToWidgetText(form_.Text1.Text());
         if (text == text_->toPlainText()) return;
         showingText_ = true;

@@ -15,14 +15,21 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "app/form.h"
+#include "path/kept_lists.h"
+#include "path/list_file.h"
 #include "path/list_intake.h"
 #include "path/path_runner.h"
+#include "record/video_library_ffmpeg.h"
 #include "view/path_times.h"
 #include "view/picture_loading.h"
 #include "window/qt_text.h"
+#include "window/show_sound_row.h"
+#include "window/show_strip_list.h"
 
 namespace dovavev::qt {
 
@@ -46,17 +53,27 @@ QString Seconds(std::optional<double> seconds) {
     return seconds ? ToQt(view::SecondsText(*seconds)) : QStringLiteral("—");
 }
 
+// Where a shot at `index` stands after the shot at `from` moved to `to`.
+int AfterMove(int index, int from, int to) {
+    if (index == from) return to;
+    if (from < index && index <= to) return index - 1;
+    if (to <= index && index < from) return index + 1;
+    return index;
+}
+
 }  // namespace
 
 ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Window), form_(form) {
     setWindowTitle(QString::fromUtf8("放映"));
     resize(900, 360);
     auto* layout = new QVBoxLayout(this);
-    strip_ = new QListWidget(this);
+    strip_ = new ShowStripList(this);
     strip_->setViewMode(QListView::IconMode);
     strip_->setFlow(QListView::LeftToRight);
     strip_->setWrapping(false);
-    strip_->setMovement(QListView::Static);
+    strip_->setMovement(QListView::Snap);
+    strip_->setDragDropMode(QAbstractItemView::InternalMove);
+    strip_->dropped = [this](int from, int to) { Dropped(from, to); };
     strip_->setIconSize(kThumbnail);
     strip_->setSpacing(6);
     strip_->setWordWrap(true);
@@ -83,6 +100,14 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Windo
     widgets_["Seconds"] = seconds_;
     widgets_["Total"] = total_;
 
+    sound_ = new ShowSoundRow(this);
+    sound_->changed = [this](path::ShowHeader header) {
+        edit_.SetHeader(std::move(header));
+        Refresh();
+    };
+    layout->addWidget(sound_);
+    widgets_["Sound"] = sound_;
+
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const char* caption, const std::function<void()>& pressed) {
         auto* made = new QPushButton(QString::fromUtf8(caption), this);
@@ -91,20 +116,18 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Windo
         widgets_[QString::fromLatin1(name)] = made;
     };
     button("Add", "添加当前画面", [this] { AddCurrentShot(); });
-    button("Left", "左移", [this] {
-        edit_.Move(edit_.Selected(), edit_.Selected() - 1);
-        Refresh();
-    });
-    button("Right", "右移", [this] {
-        edit_.Move(edit_.Selected(), edit_.Selected() + 1);
-        Refresh();
-    });
+    button("Edit", "编辑", [this] { EditShot(edit_.Selected()); });
+    button("Left", "左移", [this] { Dropped(edit_.Selected(), edit_.Selected() - 1); });
+    button("Right", "右移", [this] { Dropped(edit_.Selected(), edit_.Selected() + 1); });
     button("Delete", "删除", [this] {
-        edit_.Remove(edit_.Selected());
+        const int removed = edit_.Selected();
+        edit_.Remove(removed);
+        if (linked_ == removed) linked_ = -1;
+        if (linked_ > removed) --linked_;
         Refresh();
     });
     button("Undo", "撤销", [this] {
-        if (edit_.Undo()) Refresh();
+        if (edit_.Undo()) Changed();
     });
     buttons->addStretch(1);
     button("Open", "打开放映", [this] {
@@ -121,8 +144,10 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Windo
 
     auto* undo = new QShortcut(QKeySequence::Undo, this);
     connect(undo, &QShortcut::activated, this, [this] {
-        if (edit_.Undo()) Refresh();
+        if (edit_.Undo()) Changed();
     });
+    connect(strip_, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { EditShot(strip_->row(item)); });
     connect(strip_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (refreshing_ || row < 0) return;
         edit_.Select(row);
@@ -184,24 +209,77 @@ bool ShowWindow::LoadShot(int index, QString& why) {
     if (index < 0 || static_cast<std::size_t>(index) >= edit_.Shots()) return false;
     const path::Show& show = edit_.Current();
     const path::ShowShot& shot = show.shots[static_cast<std::size_t>(index)];
-    std::string lines = shot.waypoints;
+    // The shot's path as the main window takes a list file: its lines, the frame it was made
+    // in (the list's own, else the show's) and whether its picture is read whole.
+    path::ListFile path;
+    path.list = shot.waypoints;
     if (shot.list) {
         std::string reason;
         const std::optional<std::string> bytes =
             form_.platform.lists.Read(*shot.list, path::kMostBytes, reason);
         const std::optional<path::ListFile> list = bytes ? path::ListFromFile(*bytes, reason) : std::nullopt;
-        if (list) lines = list->list;
+        if (list) path = *list;
     }
-    form_.Check1.SetValue(show.header.whole);
+    if (!path.header.frame) path.header.frame = show.header.frame;
+    form_.Check1.SetValue(show.header.whole || path.header.whole);
+    path.header.whole = false;  // ticked above, before the picture is read
+    linked_ = -1;               // the picture loaded ends the link to the shot before
     std::string reason;
     if (!view::OpenPictureAt(form_, shot.picture, reason)) {
-        why = ToQt(reason + "：" + shot.picture);
+        why = ToQt((reason.empty() ? std::string("无法读取图片") : reason) + "：" + shot.picture);
+        Refresh();
         return false;
     }
-    form_.Text1.SetText(lines);
+    form_.Raise([&] { path::ShowListFile(form_, path); });
+    linked_ = index;
+    linkedPicture_ = form_.state.LoadedPath;
+    linkedLines_ = form_.Text1.Text();
     edit_.Select(index);
     Refresh();
     return true;
+}
+
+void ShowWindow::EditShot(int index) {
+    QString why;
+    if (!LoadShot(index, why) && !why.isEmpty()) tell(why);
+}
+
+void ShowWindow::PathChanged() {
+    if (linked_ < 0) return;
+    if (form_.state.LoadedPath != linkedPicture_ || static_cast<std::size_t>(linked_) >= edit_.Shots()) {
+        linked_ = -1;  // another picture was loaded: the shot stays as it was
+        Refresh();
+        return;
+    }
+    const std::string& lines = form_.Text1.Text();
+    if (lines == linkedLines_) return;
+    linkedLines_ = lines;
+    edit_.SetPath(linked_, lines);
+    Refresh();
+}
+
+void ShowWindow::Changed() {
+    linked_ = -1;  // an undone change may have taken the loaded shot away
+    Refresh();
+}
+
+void ShowWindow::Dropped(int from, int to) {
+    if (from < 0 || to < 0 || static_cast<std::size_t>(to) >= edit_.Shots() || from == to) return;
+    edit_.Move(from, to);
+    if (linked_ >= 0) linked_ = AfterMove(linked_, from, to);
+    Refresh();
+}
+
+QString ShowWindow::KeepAtTheEnd() {
+    if (!edit_.Unsaved() || edit_.Shots() == 0) return {};
+    std::string why;
+    const std::filesystem::path kept =
+        path::KeepText(path::KeptKind::kShow, path::ShowText(edit_.Current()), why);
+    if (!why.empty()) {
+        std::fprintf(stderr, "dovavev: the show could not be kept: %s\n", why.c_str());
+        if (!form_.EndedBySignal()) tell(QString::fromUtf8("放映未能保留，") + ToQt(why));
+    }
+    return QString::fromStdString(kept.string());
 }
 
 bool ShowWindow::SaveTo(const QString& file, QString& why) {
@@ -211,6 +289,7 @@ bool ShowWindow::SaveTo(const QString& file, QString& why) {
         shot.picture = view::NameInShow(folder, shot.picture);
         if (shot.list) shot.list = view::NameInShow(folder, *shot.list);
     }
+    if (show.header.audio) show.header.audio = view::NameInShow(folder, *show.header.audio);
     const std::string text = path::ShowText(show);
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
@@ -243,7 +322,9 @@ bool ShowWindow::OpenFrom(const QString& file, QString& why) {
         shot.picture = path::ShowFileName(folder, shot.picture);
         if (shot.list) shot.list = path::ShowFileName(folder, *shot.list);
     }
+    if (show->header.audio) show->header.audio = path::ShowFileName(folder, *show->header.audio);
     edit_ = path::ShowEdit(std::move(*show));
+    linked_ = -1;
     file_ = QFileInfo(file).absoluteFilePath();
     Refresh();
     return true;
@@ -267,14 +348,35 @@ void ShowWindow::Refresh() {
         text += ToQt(shot.picture) + QLatin1Char('\n') + ToQt(shot.source) + QLatin1Char('\n') +
                 Seconds(shot.seconds);
         if (!shot.fault.empty()) text += QString::fromUtf8("\n⚠ ") + ToQt(shot.fault);
+        if (static_cast<int>(i) == linked_) text += QString::fromUtf8("\n✎ 在主窗口编辑中");
         auto* item = new QListWidgetItem(QIcon(ThumbnailOf(ToQt(show.shots[i].picture))), text);
         if (!shot.fault.empty()) item->setForeground(Qt::red);
         item->setToolTip(ToQt(show.shots[i].picture));
         strip_->addItem(item);
     }
-    total_->setText(QString::fromUtf8("总长：") + Seconds(strip.totalSeconds));
+    total_->setText(TotalText(strip.totalSeconds));
+    sound_->Show(show.header);
     refreshing_ = false;
     ShowSelection();
+}
+
+// The show's length: its shots' less its transitions, or what its header makes it.
+QString ShowWindow::TotalText(std::optional<double> shots) {
+    const path::ShowHeader& header = edit_.Current().header;
+    const QString total = QString::fromUtf8("总长：");
+    if (header.seconds) return total + Seconds(header.seconds);
+    if (!header.lastsAsTheSound || !header.audio) return total + Seconds(shots);
+    const QString sound = QString::fromStdString(*header.audio);
+    const QDateTime changed = QFileInfo(sound).lastModified();
+    auto found = soundSeconds_.find(sound);
+    if (found == soundSeconds_.end() || found->second.first != changed) {
+        std::string why;
+        found = soundSeconds_
+                    .insert_or_assign(sound, std::pair{changed, record::SoundSeconds(*header.audio, why)})
+                    .first;
+    }
+    const std::optional<double> seconds = found->second.second;
+    return total + Seconds(seconds) + QString::fromUtf8(seconds ? "（按音乐长度）" : "（配乐无法读取）");
 }
 
 // A picture is read for its thumbnail once, and again only when its file changed.
@@ -302,6 +404,7 @@ void ShowWindow::ShowSelection() {
     Widget("Left")->setEnabled(selected > 0);
     Widget("Right")->setEnabled(selected >= 0 && static_cast<std::size_t>(selected) + 1 < edit_.Shots());
     Widget("Delete")->setEnabled(selected >= 0);
+    Widget("Edit")->setEnabled(selected >= 0);
     Widget("Undo")->setEnabled(edit_.CanUndo());
     setWindowTitle(QString::fromUtf8("放映") +
                    (file_.isEmpty() ? QString() : QString::fromUtf8(" - ") + file_) +

@@ -10,7 +10,6 @@
 #include "path/show_edit.h"
 #include "view/show_strip.h"
 
-class QListWidget;
 class QLabel;
 class QComboBox;
 class QDoubleSpinBox;
@@ -20,6 +19,9 @@ class Form1;
 }
 
 namespace dovavev::qt {
+
+class ShowSoundRow;
+class ShowStripList;  // window/show_strip_list.h
 
 // "放映": a window of its own, as the overview is, that builds a show from the main window's
 // shots. Its strip shows the shots in order, each with a thumbnail of its picture, the
@@ -42,8 +44,16 @@ class ShowWindow : public QWidget {
     // The main window's picture and list become a shot after the selected one.
     void AddCurrentShot();
     // Loads shot `index` into the main window: its picture (whole where the show says so),
-    // then its path in the list. False, with why, where the picture cannot be loaded.
+    // its design frame chosen, then its path in the list; from then on edits of the list
+    // change that shot, until another picture is loaded. False, with why, where the picture
+    // cannot be loaded.
     bool LoadShot(int index, QString& why);
+    // "编辑" and a double-click: the shot loaded, or why not told.
+    void EditShot(int index);
+    // The main window's list changed: the shot loaded from the strip takes it as its path.
+    void PathChanged();
+    // The shot whose path the main window's list edits; -1 when none.
+    int Linked() const { return linked_; }
     // Writes the show to `file`, names relative to its folder where they lie under it.
     bool SaveTo(const QString& file, QString& why);
     // Reads the show in `file` in place of the one shown.
@@ -55,6 +65,10 @@ class ShowWindow : public QWidget {
     // Tells the user something in a message box; tests read it instead.
     std::function<void(const QString& text)> tell;
 
+    // The window's end: a show with shots that was changed since it was saved or opened is
+    // kept where unsaved lists are, the newest 20 of them. Its file, or "" where nothing was.
+    QString KeepAtTheEnd();
+
     // Shows the show as it stands now: its pictures and lists looked at again.
     void Refresh();
 
@@ -62,19 +76,29 @@ class ShowWindow : public QWidget {
     // The selected shot's transition and the buttons that act on it.
     void ShowSelection();
     QPixmap ThumbnailOf(const QString& file);
+    QString TotalText(std::optional<double> shots);
     QString Folder() const;
     path::FrameExtent DesignFrame() const;
+    // The show changed by the strip or a button: shown again, with the loaded shot followed.
+    void Changed();
+    // The shot dragged from `from` dropped on `to`.
+    void Dropped(int from, int to);
 
     Form1& form_;
     path::ShowEdit edit_;
     QString file_;
-    QListWidget* strip_ = nullptr;
+    ShowStripList* strip_ = nullptr;
+    ShowSoundRow* sound_ = nullptr;
     QLabel* total_ = nullptr;
     QComboBox* kind_ = nullptr;
     QDoubleSpinBox* seconds_ = nullptr;
-    bool refreshing_ = false;  // set while the controls are filled from the show
+    bool refreshing_ = false;    // set while the controls are filled from the show
+    int linked_ = -1;            // the shot the main window's list edits
+    std::string linkedPicture_;  // its picture, as the main window loaded it
+    std::string linkedLines_;    // its path as the list last held it
     std::map<QString, QWidget*> widgets_;
-    std::map<QString, std::pair<QDateTime, QPixmap>> thumbnails_;  // by file, with its time
+    std::map<QString, std::pair<QDateTime, QPixmap>> thumbnails_;                  // by file, with its time
+    std::map<QString, std::pair<QDateTime, std::optional<double>>> soundSeconds_;  // the same
 };
 
 }  // namespace dovavev::qt

@@ -106,6 +106,16 @@ TEST_F(ShowEditTest, APathEditedInTheWindowBecomesTheShotsOwn) {
     EXPECT_FALSE(edit.Unsaved());
 }
 
+TEST_F(ShowEditTest, EditsOfOneShotsPathInARowAreUndoneAsOne) {
+    const std::string before = ShowText(edit.Current());
+    for (const char* typed : {"0", "0,", "0,0", "0,0,4\r\n"}) edit.SetPath(1, typed);
+    edit.SetPath(2, "0,0,6\r\n");
+    ASSERT_TRUE(edit.Undo());  // the other shot's edit
+    EXPECT_EQ(edit.Current().shots[1].waypoints, "0,0,4\r\n");
+    ASSERT_TRUE(edit.Undo());  // every key typed into the first
+    EXPECT_EQ(ShowText(edit.Current()), before);
+}
+
 TEST_F(ShowEditTest, TheShowMadeReadsBackFromItsText) {
     edit.SetTransition(2, {TransitionKind::kCircleOpen, 0.75, 0});
     ShowProblem problem;

@@ -1,19 +1,25 @@
 #include "window/show_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "path/kept_lists.h"
 #include "tests/window/window_fixture.h"
 #include "window/open_arguments.h"
+#include "window/show_sound_row.h"
+#include "window/show_strip_list.h"
 
 // The show window through its real widgets, over the main window's real picture loading.
 namespace dovavev::testing {
@@ -58,6 +64,13 @@ class ShowWindowTest : public WindowTest {
         return file;
     }
     QString Total() const { return qobject_cast<QLabel*>(shows->Widget("Total"))->text(); }
+    QListWidget* StripList() const { return qobject_cast<QListWidget*>(shows->Widget("Strip")); }
+    // Where shot `row` shows in the strip, the window shown and laid out.
+    QPoint Centre(int row) const {
+        shows->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shows));
+        return StripList()->visualItemRect(StripList()->item(row)).center();
+    }
 
     QTemporaryDir folder;
     qt::ShowWindow* shows = nullptr;
@@ -169,6 +182,118 @@ TEST_F(ShowWindowTest, AShowGivenToTheProgramOpensWithItsFirstShotLoaded) {
     EXPECT_EQ(next.state.LoadedPath, QDir(folder.path()).filePath("b.png").toStdString());
     EXPECT_EQ(next.Text1.Text(), "0,0,3\r\n-600,0,3");
     EXPECT_TRUE(other.messages.shown.empty());
+}
+
+// A shot double-clicked in the strip is loaded in the main window in its own frame; what the
+// list then becomes, typed or by 设置, is that shot's path, until another picture is loaded.
+TEST_F(ShowWindowTest, AShotLoadedFromTheStripIsEditedInTheMainWindowUntilAnotherPictureLoads) {
+    AddShot("a.png", "0,0,3\r\n-300,0,3\r\n");  // the show's frame: 576X432, chosen at the start
+    form.Raise([&] { form.Option1.Press(); });  // 320X240
+    AddShot("b.png", "0,0,3\r\n-300,0,3\r\n");
+    const QString before = Total();
+    QTest::mouseClick(StripList()->viewport(), Qt::LeftButton, {}, Centre(0));
+    QTest::mouseDClick(StripList()->viewport(), Qt::LeftButton, {}, Centre(0));
+    ASSERT_EQ(shows->Linked(), 0);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(form.state.LoadedPath)).fileName(), QStringLiteral("a.png"));
+    EXPECT_TRUE(form.Option4.Value());  // the frame follows the show's header
+    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-300,0,3\r\n");
+
+    form.Raise([&] { form.Text1.SetText("0,0,3\r\n-900,0,3\r\n"); });  // three times as far
+    EXPECT_EQ(shows->Edit().Current().shots[0].waypoints, "0,0,3\r\n-900,0,3\r\n");
+    EXPECT_NE(Total(), before);
+    EXPECT_TRUE(Item(0).contains(QString::fromUtf8("在主窗口编辑中"))) << Item(0).toStdString();
+    form.Raise([&] { form.Command3.Press(); });  // 设置: the frame's place becomes a waypoint
+    EXPECT_EQ(shows->Edit().Current().shots[0].waypoints, form.Text1.Text());
+    EXPECT_EQ(shows->Edit().Current().shots[1].waypoints, "0,0,3\r\n-300,0,3\r\n");
+
+    const std::string edited = path::ShowText(shows->Edit().Current());
+    form.Raise([&] { form.File1.Choose("c.png"); });
+    form.Raise([&] { form.Text1.SetText("0,0,9\r\n"); });
+    EXPECT_EQ(shows->Linked(), -1);
+    EXPECT_EQ(path::ShowText(shows->Edit().Current()), edited);
+}
+
+TEST_F(ShowWindowTest, AShotIsDraggedIntoPlace) {
+    AddShot("a.png", "0,0,3\r\n-300,0,3\r\n");
+    AddShot("b.png", "0,0,3\r\n-300,0,3\r\n");
+    AddShot("c.png", "0,0,3\r\n-300,0,3\r\n");
+    shows->show();
+    StripList()->setCurrentRow(0);
+    std::unique_ptr<QMimeData> dragged(StripList()->model()->mimeData({StripList()->currentIndex()}));
+    // Without a drag under way Qt passes no drop event on: the strip is given the drop itself.
+    ASSERT_TRUE(static_cast<qt::ShowStripList*>(StripList())->DropAt(Centre(2), *dragged));
+    EXPECT_EQ(Strip(), (QStringList{"b.png", "c.png", "a.png"}));
+    EXPECT_FALSE(Item(0).contains(QString::fromUtf8("←")));
+    Press("Undo");
+    EXPECT_EQ(Strip(), (QStringList{"a.png", "b.png", "c.png"}));
+}
+
+TEST_F(ShowWindowTest, TheSoundAndHowItPlaysAreKeptInTheShowFile) {
+    const QString wave = QDir(folder.path()).filePath("tune.wav");
+    {
+        // A second of silence, 48000 16-bit samples: the rate the render mixes at.
+        QFile out(wave);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const auto le = [](std::uint32_t v, int n) {
+            QByteArray b;
+            for (int i = 0; i < n; ++i) b.append(static_cast<char>(v >> (8 * i) & 0xFF));
+            return b;
+        };
+        out.write("RIFF" + le(36 + 96000, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(48000, 4) +
+                  le(96000, 4) + le(2, 2) + le(16, 2) + "data" + le(96000, 4) + QByteArray(96000, 0));
+    }
+    AddShot("a.png", "0,0,3\r\n-300,0,3\r\n");
+    auto* sound = static_cast<qt::ShowSoundRow*>(shows->Widget("Sound"));
+    EXPECT_FALSE(sound->loop->isEnabled());  // nothing to loop yet
+    sound->chooseSound = [&] { return wave; };
+    QTest::mouseClick(sound->choose, Qt::LeftButton);
+    sound->loop->setChecked(true);
+    sound->fadeIn->setValue(0.5);
+    sound->asLong->setChecked(true);
+    EXPECT_EQ(Total(), QString::fromUtf8("总长：1.00 秒（按音乐长度）"));
+
+    QFile saved(Saved("tune.show"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::string text = saved.readAll().toStdString();
+    EXPECT_NE(text.find("audio=tune.wav audio-loop=1 audio-fade-in=0.5 duration=audio"), std::string::npos)
+        << text;
+    qt::ShowWindow other(form, nullptr);
+    QString why;
+    ASSERT_TRUE(other.OpenFrom(saved.fileName(), why)) << why.toStdString();
+    EXPECT_EQ(other.Edit().Current().header.audio, wave.toStdString());
+    EXPECT_TRUE(static_cast<qt::ShowSoundRow*>(other.Widget("Sound"))->asLong->isChecked());
+
+    QTest::mouseClick(sound->remove, Qt::LeftButton);
+    EXPECT_FALSE(shows->Edit().Current().header.audio);
+    EXPECT_FALSE(shows->Edit().Current().header.lastsAsTheSound);
+}
+
+// Exit with a show never saved: it is kept where unsaved lists are, and opens as it was.
+TEST_F(ShowWindowTest, AShowNotSavedIsKeptAtExit) {
+    AddShot("a.png", "0,0,3\r\n-300,0,3\r\n");
+    AddShot("b.png", "0,0,3\r\n-600,0,3\r\n");
+    const std::string text = path::ShowText(shows->Edit().Current());
+    QStringList before;
+    const QString state = QString::fromStdString(path::KeptListsFolder().string());
+    for (QDirIterator it(state, {"show-*.show"}); it.hasNext();) before << it.next();
+    QTest::mouseClick(W("Command2"), Qt::LeftButton);
+    ASSERT_TRUE(form.Ended());
+    QStringList kept;
+    for (QDirIterator it(state, {"show-*.show"}); it.hasNext();) {
+        const QString file = it.next();
+        if (!before.contains(file)) kept << file;
+    }
+    ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+    qt::ShowWindow reopened(form, nullptr);
+    QString why;
+    ASSERT_TRUE(reopened.OpenFrom(kept[0], why)) << why.toStdString();
+    EXPECT_EQ(path::ShowText(reopened.Edit().Current()), text);
+    EXPECT_TRUE(told.isEmpty());
+
+    // Saved, it is not kept again.
+    qt::ShowWindow saved(form, nullptr);
+    ASSERT_TRUE(saved.OpenFrom(kept[0], why));
+    EXPECT_EQ(saved.KeepAtTheEnd(), QString());
 }
 
 }  // namespace

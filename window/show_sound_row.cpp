@@ -1,0 +1,112 @@
+#include "window/show_sound_row.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "record/video_settings.h"
+
+namespace dovavev::qt {
+
+namespace {
+
+constexpr const char* kSoundFilter = "声音 (*.mp3 *.m4a *.aac *.wav *.flac *.ogg *.opus);;所有文件 (*)";
+constexpr double kLongestFade = 60;
+
+QDoubleSpinBox* FadeBox(QWidget* parent) {
+    auto* box = new QDoubleSpinBox(parent);
+    box->setRange(0, kLongestFade);
+    box->setDecimals(1);
+    box->setSingleStep(0.5);
+    box->setSuffix(QString::fromUtf8(" 秒"));
+    return box;
+}
+
+}  // namespace
+
+ShowSoundRow::ShowSoundRow(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    choose = new QPushButton(QString::fromUtf8("配乐…"), this);
+    name = new QLabel(this);
+    name->setMinimumWidth(120);
+    remove = new QPushButton(QString::fromUtf8("无配乐"), this);
+    loop = new QCheckBox(QString::fromUtf8("循环"), this);
+    fadeIn = FadeBox(this);
+    fadeOut = FadeBox(this);
+    asLong = new QCheckBox(QString::fromUtf8("按音乐长度"), this);
+    asLong->setToolTip(QString::fromUtf8("放映与配乐一样长：每个镜头和转场按比例伸缩"));
+    row->addWidget(choose);
+    row->addWidget(name, 1);
+    row->addWidget(remove);
+    row->addWidget(loop);
+    row->addWidget(new QLabel(QString::fromUtf8("淡入"), this));
+    row->addWidget(fadeIn);
+    row->addWidget(new QLabel(QString::fromUtf8("淡出"), this));
+    row->addWidget(fadeOut);
+    row->addWidget(asLong);
+
+    chooseSound = [this] {
+        return QFileDialog::getOpenFileName(this, QString::fromUtf8("配乐"), QString(),
+                                            QString::fromUtf8(kSoundFilter));
+    };
+    connect(choose, &QPushButton::clicked, this, [this] {
+        const QString file = chooseSound();
+        if (file.isEmpty()) return;
+        path::ShowHeader header = FromControls();
+        header.audio = QFileInfo(file).absoluteFilePath().toStdString();
+        if (changed) changed(header);
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        path::ShowHeader header = FromControls();
+        header.audio.reset();
+        header.audioLoop = false;
+        header.lastsAsTheSound = false;
+        if (changed) changed(header);
+    });
+    connect(loop, &QCheckBox::toggled, this, [this] { Change(); });
+    connect(asLong, &QCheckBox::toggled, this, [this] { Change(); });
+    connect(fadeIn, &QDoubleSpinBox::valueChanged, this, [this] { Change(); });
+    connect(fadeOut, &QDoubleSpinBox::valueChanged, this, [this] { Change(); });
+}
+
+void ShowSoundRow::Show(const path::ShowHeader& header) {
+    showing_ = true;
+    shown_ = header;
+    const bool sound = header.audio.has_value();
+    name->setText(sound ? QFileInfo(QString::fromStdString(*header.audio)).fileName()
+                        : QString::fromUtf8("（无）"));
+    name->setToolTip(sound ? QString::fromStdString(*header.audio) : QString());
+    loop->setChecked(header.audioLoop);
+    fadeIn->setValue(header.audioFadeIn.value_or(0));
+    // Without a fade of its own, a sound fades out as every render's does.
+    fadeOut->setValue(header.audioFade.value_or(record::SoundRequest{}.fadeSeconds));
+    asLong->setChecked(header.lastsAsTheSound);
+    for (QWidget* control : std::initializer_list<QWidget*>{remove, loop, fadeIn, fadeOut, asLong})
+        control->setEnabled(sound);
+    showing_ = false;
+}
+
+path::ShowHeader ShowSoundRow::FromControls() const {
+    path::ShowHeader header = shown_;
+    if (!header.audio) return header;
+    header.audioLoop = loop->isChecked();
+    if (fadeIn->value() != header.audioFadeIn.value_or(0)) header.audioFadeIn = fadeIn->value();
+    if (fadeOut->value() != header.audioFade.value_or(record::SoundRequest{}.fadeSeconds))
+        header.audioFade = fadeOut->value();
+    header.lastsAsTheSound = asLong->isChecked();
+    // A show as long as its sound has no length of its own.
+    if (header.lastsAsTheSound) header.seconds.reset();
+    return header;
+}
+
+void ShowSoundRow::Change() {
+    if (showing_ || !changed) return;
+    changed(FromControls());
+}
+
+}  // namespace dovavev::qt
