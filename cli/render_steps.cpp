@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "app/runtime.h"
 #include "cli/render_progress.h"
@@ -28,6 +29,14 @@ namespace {
 constexpr std::chrono::minutes kRenderDecodeTimeLimit{2};
 
 std::atomic<int> stopSignal = 0;
+
+// The window's side of a render it asked for (WindowRender), while one goes.
+struct WindowSide {
+    ProgressReport& progress;
+    std::function<void(const std::string&)> said;
+    std::mutex saying;  // a picture read ahead on another thread may warn
+};
+WindowSide* windowSide = nullptr;
 
 // The first signal asks the render to stop (a blocked call it lands in returns at once, as the
 // handler is installed without restart); a second ends the program at once.
@@ -59,10 +68,12 @@ std::int32_t WriteAllFrames(const RenderJob& job, record::FrameSource& frames,
                             record::FfmpegVideoLibrary& video, Handle compressed,
                             const FramePreparation& prepare, int& written, std::string& failure) {
     constexpr std::int32_t kNotPrepared = -1;
-    RenderProgress progress(frames.FrameCount(), frames.FrameSeconds(), job.quiet);
+    RenderProgress progress(frames.FrameCount(), frames.FrameSeconds(), job.quiet || windowSide);
+    if (windowSide) windowSide->progress.Begin(frames.FrameCount());
     written = 0;
     std::int32_t result = record::WriteFrames(frames, video, compressed, [&](int frame) -> std::int32_t {
         progress.Show(frame);
+        if (windowSide && !windowSide->progress.Update(frame)) stopSignal = SIGINT;  // 取消
         written = frame;
         if (stopSignal) return record::kStopRendering;
         if (prepare) failure = prepare(frame);
@@ -80,6 +91,7 @@ std::int32_t WriteAllFrames(const RenderJob& job, record::FrameSource& frames,
     if (result != 0) written = static_cast<int>(video.FramesWritten(compressed));
     progress.Show(written);
     progress.Finish();
+    if (windowSide) windowSide->progress.End();
     return result;
 }
 
@@ -127,7 +139,23 @@ int Conclude(RenderOutput& output, std::int32_t result, int written, bool plays,
 
 }  // namespace
 
+WindowRender::WindowRender(ProgressReport& progress, std::function<void(const std::string& text)> said) {
+    windowSide = new WindowSide{progress, std::move(said), {}};
+    stopSignal = 0;
+}
+
+WindowRender::~WindowRender() {
+    delete windowSide;
+    windowSide = nullptr;
+    stopSignal = 0;
+}
+
 void Say(const std::string& text) {
+    if (windowSide) {
+        const std::lock_guard<std::mutex> lock(windowSide->saying);
+        windowSide->said(text);
+        return;
+    }
     const std::string line = "dovavev render: " + ForTerminal(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
@@ -144,6 +172,7 @@ int UsageError(const std::string& text) {
 }
 
 void CatchStopSignals() {
+    if (windowSide) return;
     struct sigaction action = {};
     action.sa_handler = NoteStop;
     sigemptyset(&action.sa_mask);

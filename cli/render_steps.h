@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/picture.h"
+#include "app/platform.h"
 #include "cli/render_options.h"
 #include "cli/render_output.h"
 #include "record/frame_source.h"
@@ -27,8 +28,19 @@ void Say(const std::string& text);
 int Fail(const std::string& text);
 int UsageError(const std::string& text);
 
-// From here on SIGINT, SIGTERM and SIGHUP stop the render where it stands; the signal that
-// did, or 0.
+// A render the window asks for, while this stands: its progress goes to the window's dialog,
+// whose 取消 stops it as Ctrl+C stops the command (SIGINT, as the signal that did); what it
+// says goes to `said` instead of stderr; and no signal is caught, as the window has its own.
+class WindowRender {
+  public:
+    WindowRender(ProgressReport& progress, std::function<void(const std::string& text)> said);
+    ~WindowRender();
+    WindowRender(const WindowRender&) = delete;
+    WindowRender& operator=(const WindowRender&) = delete;
+};
+
+// From here on SIGINT, SIGTERM and SIGHUP stop the render where it stands (but in a render the
+// window asked for); the signal that did, or 0.
 void CatchStopSignals();
 int StopSignal();
 

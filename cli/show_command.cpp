@@ -115,7 +115,7 @@ int RenderShow(RenderJob& job, const std::string& bytes) {
     std::string failed;
     if (!render.Prepare(0, failed)) return Fail("the show " + job.show + " cannot be rendered: " + failed);
     if (StopSignal()) {
-        std::fprintf(stderr, "dovavev render: stopped before the first frame; nothing was written\n");
+        Say("stopped before the first frame; nothing was written");
         return 128 + StopSignal();
     }
     return WriteVideo(job, render, *output, [&render](int index) {

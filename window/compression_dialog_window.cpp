@@ -266,6 +266,23 @@ bool QtCompressionDialog::Choose(const record::DialogRequest& request, CompressO
     RenderChoice shownRender = render;
     if (!(options.dwFlags & kOptionValid) && render == RenderChoice{}) Recall(shownOptions, shownRender);
     CompressionDialogWindow dialog(request, shownOptions, parent_, shownRender);
+    return Confirmed(dialog, options, render);
+}
+
+bool QtCompressionDialog::ChooseForRender(const record::DialogRequest& request, CompressOptions& options,
+                                          RenderChoice& render) {
+    if (request.offered.empty()) return false;
+    CompressOptions shownOptions;
+    RenderChoice shownRender;
+    Recall(shownOptions, shownRender);
+    shownRender.renderPath = true;
+    CompressionDialogWindow dialog(request, shownOptions, parent_, shownRender);
+    dialog.renderPath->setEnabled(false);  // nothing else can be made of it
+    return Confirmed(dialog, options, render);
+}
+
+bool QtCompressionDialog::Confirmed(CompressionDialogWindow& dialog, CompressOptions& options,
+                                    RenderChoice& render) {
     if (dialog.exec() != QDialog::Accepted) return false;
     options = dialog.Options();
     render = dialog.Render();

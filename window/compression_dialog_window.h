@@ -58,8 +58,15 @@ class QtCompressionDialog : public record::CompressionDialog {
     void SetParent(QWidget* parent) { parent_ = parent; }
     bool Choose(const record::DialogRequest& request, CompressOptions& options,
                 RenderChoice& render) override;
+    // The dialog for what can only be rendered (a show has no live run to film): it opens on
+    // the user's last choice, with the render ticked for good.
+    bool ChooseForRender(const record::DialogRequest& request, CompressOptions& options,
+                         RenderChoice& render);
 
   private:
+    // The choice shown in `dialog`, kept for the next time, where the user confirms it.
+    static bool Confirmed(CompressionDialogWindow& dialog, CompressOptions& options, RenderChoice& render);
+
     QWidget* parent_ = nullptr;
 };
 

@@ -209,7 +209,7 @@ QtProgressReport::~QtProgressReport() = default;
 
 void QtProgressReport::Begin(int total) {
     dialog_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("取消"), 0, total, parent_);
-    dialog_->setWindowTitle(QStringLiteral("按路径逐帧渲染"));
+    dialog_->setWindowTitle(title_);
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setMinimumDuration(0);
     dialog_->setAutoClose(false);

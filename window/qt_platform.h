@@ -141,6 +141,7 @@ class QtProgressReport : public ProgressReport {
     QtProgressReport();
     ~QtProgressReport() override;
     void SetParent(QWidget* parent) { parent_ = parent; }
+    void SetTitle(const QString& title) { title_ = title; }
     void Begin(int total) override;
     bool Update(int done) override;
     void End() override;
@@ -149,6 +150,7 @@ class QtProgressReport : public ProgressReport {
 
   private:
     QWidget* parent_ = nullptr;
+    QString title_ = QStringLiteral("按路径逐帧渲染");
     std::unique_ptr<QProgressDialog> dialog_;
 };
 

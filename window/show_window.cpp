@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,6 +21,10 @@
 #include <fstream>
 
 #include "app/form.h"
+#include "cli/dialog_arguments.h"
+#include "cli/render_options.h"
+#include "cli/render_steps.h"
+#include "cli/show_command.h"
 #include "path/kept_lists.h"
 #include "path/list_file.h"
 #include "path/list_intake.h"
@@ -27,6 +32,8 @@
 #include "record/video_library_ffmpeg.h"
 #include "view/path_times.h"
 #include "view/picture_loading.h"
+#include "window/compression_dialog_window.h"
+#include "window/qt_platform.h"
 #include "window/qt_text.h"
 #include "window/show_sound_row.h"
 #include "window/show_strip_list.h"
@@ -93,6 +100,9 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Windo
     transition->addWidget(kind_);
     transition->addWidget(seconds_);
     transition->addStretch(1);
+    status_ = new QLabel(this);
+    transition->addWidget(status_);
+    widgets_["Status"] = status_;
     total_ = new QLabel(this);
     transition->addWidget(total_);
     layout->addLayout(transition);
@@ -135,6 +145,7 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Windo
         QString why;
         if (!chosen.isEmpty() && !OpenFrom(chosen, why)) tell(why);
     });
+    button("Render", "渲染放映", [this] { RenderShow(); });
     button("Save", "保存放映", [this] {
         const QString chosen = chooseFile(true);
         QString why;
@@ -171,6 +182,18 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Windo
                                                    QString::fromUtf8(kShowFilter));
     };
     tell = [this](const QString& text) { QMessageBox::warning(this, QString::fromUtf8("放映"), text); };
+    chooseRender = [this](CompressOptions& options, RenderChoice& render) {
+        const path::FrameExtent frame = ShowFrame();
+        const record::DialogRequest request{record::FfmpegVideoLibrary::OfferedCompressors(),
+                                            kChooseKeyFrame | kChooseDataRate, frame.width, frame.height};
+        QtCompressionDialog dialog;
+        dialog.SetParent(this);
+        return dialog.ChooseForRender(request, options, render);
+    };
+    chooseVideo = [this](const QString& suggested) {
+        return QFileDialog::getSaveFileName(this, QString::fromUtf8("渲染放映"), suggested,
+                                            QString::fromUtf8("视频 (*.avi *.mp4 *.mkv *.mov)"));
+    };
     Refresh();
 }
 
@@ -182,6 +205,10 @@ QWidget* ShowWindow::Widget(const QString& name) const {
 path::FrameExtent ShowWindow::DesignFrame() const {
     return {static_cast<int>(form_.Picture1.Width() / kTwipsPerPixel),
             static_cast<int>(form_.Picture1.Height() / kTwipsPerPixel)};
+}
+
+path::FrameExtent ShowWindow::ShowFrame() const {
+    return edit_.Current().header.frame.value_or(DesignFrame());
 }
 
 QString ShowWindow::Folder() const { return file_.isEmpty() ? QString() : QFileInfo(file_).absolutePath(); }
@@ -301,6 +328,64 @@ bool ShowWindow::SaveTo(const QString& file, QString& why) {
     edit_.MarkSaved();
     Refresh();
     return true;
+}
+
+QString ShowWindow::RenderFault() const {
+    if (edit_.Shots() == 0) return QString::fromUtf8("放映中还没有镜头");
+    const view::ShowStrip strip = view::DescribeShow(edit_.Current(), Folder().toStdString(), ShowFrame(),
+                                                     path::RunOf(form_).StepSize());
+    for (std::size_t i = 0; i < strip.shots.size(); ++i) {
+        if (strip.shots[i].fault.empty()) continue;
+        return QString::fromUtf8("无法渲染放映：第 %1 个镜头（%2）%3")
+            .arg(i + 1)
+            .arg(ToQt(strip.shots[i].picture), ToQt(strip.shots[i].fault));
+    }
+    return {};
+}
+
+void ShowWindow::RenderShow() {
+    if (const QString fault = RenderFault(); !fault.isEmpty()) {
+        tell(fault);
+        return;
+    }
+    cli::DialogChoice choice;
+    choice.design = ShowFrame();
+    choice.highSpeed = path::RunOf(form_).StepSize() == path::kHighStep;
+    if (!chooseRender(choice.options, choice.render)) return;
+    // The show's own name with the video's suffix, beside it; a show never saved is named so.
+    const QFileInfo show(file_.isEmpty() ? QDir::current().filePath(QString::fromUtf8("放映.show")) : file_);
+    const QString output = chooseVideo(show.absolutePath() + QLatin1Char('/') + show.completeBaseName() +
+                                       (choice.render.mp4 ? QStringLiteral(".mp4") : QStringLiteral(".avi")));
+    if (output.isEmpty()) return;
+    const cli::RenderOptions options = cli::ReadRenderOptions(
+        cli::DialogArguments(show.absoluteFilePath().toStdString(), output.toStdString(), choice));
+    if (options.outcome != cli::RenderOptions::Outcome::kJob) {
+        tell(QString::fromUtf8("无法渲染放映：") + ToQt(options.text));
+        return;
+    }
+    // The show as it stands, its names whole: what the command reads from its saved file.
+    cli::RenderJob job = options.job;
+    QStringList said;
+    QtProgressReport progress;
+    progress.SetParent(this);
+    progress.SetTitle(QString::fromUtf8("渲染放映"));
+    int code = 0;
+    {
+        const cli::WindowRender rendering(progress, [&said](const std::string& text) { said << ToQt(text); });
+        code = cli::RenderShow(job, path::ShowText(edit_.Current()));
+    }
+    const QString name = QFileInfo(output).fileName();
+    if (code == cli::kDone) {
+        status_->setText(QString::fromUtf8("已渲染到 ") + name);
+        return;
+    }
+    if (code > 128) {
+        status_->setText(QString::fromUtf8("已取消：") + said.join(QLatin1Char(' ')));
+        return;
+    }
+    status_->clear();
+    tell(QString::fromUtf8("无法渲染放映 ") + name + QString::fromUtf8("：\n") +
+         said.join(QLatin1Char('\n')));
 }
 
 bool ShowWindow::OpenFrom(const QString& file, QString& why) {

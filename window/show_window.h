@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "app/video_library.h"
 #include "path/show_edit.h"
 #include "view/show_strip.h"
 
@@ -58,12 +59,20 @@ class ShowWindow : public QWidget {
     bool SaveTo(const QString& file, QString& why);
     // Reads the show in `file` in place of the one shown.
     bool OpenFrom(const QString& file, QString& why);
+    // "渲染放映": the show rendered as the compression dialog asks, into a file the user names,
+    // with progress and 取消; the bytes `dovavev render SHOW` writes with the same choice. A
+    // shot the render cannot take is named first, and nothing is asked.
+    void RenderShow();
 
     // Asks for a show file to save to or open; "" when the user cancels. A file dialog by
     // default; tests answer for the user.
     std::function<QString(bool save)> chooseFile;
     // Tells the user something in a message box; tests read it instead.
     std::function<void(const QString& text)> tell;
+    // Asks how to render: the compression dialog by default. False when the user cancels.
+    std::function<bool(CompressOptions& options, RenderChoice& render)> chooseRender;
+    // Asks for the video file, `suggested` first; "" when the user cancels.
+    std::function<QString(const QString& suggested)> chooseVideo;
 
     // The window's end: a show with shots that was changed since it was saved or opened is
     // kept where unsaved lists are, the newest 20 of them. Its file, or "" where nothing was.
@@ -79,6 +88,10 @@ class ShowWindow : public QWidget {
     QString TotalText(std::optional<double> shots);
     QString Folder() const;
     path::FrameExtent DesignFrame() const;
+    // The frame the show is designed in: its header's, else the main window's.
+    path::FrameExtent ShowFrame() const;
+    // Why the show cannot be rendered as it stands, naming the shot; "" when it can.
+    QString RenderFault() const;
     // The show changed by the strip or a button: shown again, with the loaded shot followed.
     void Changed();
     // The shot dragged from `from` dropped on `to`.
@@ -90,6 +103,7 @@ class ShowWindow : public QWidget {
     ShowStripList* strip_ = nullptr;
     ShowSoundRow* sound_ = nullptr;
     QLabel* total_ = nullptr;
+    QLabel* status_ = nullptr;  // what the last render came to
     QComboBox* kind_ = nullptr;
     QDoubleSpinBox* seconds_ = nullptr;
     bool refreshing_ = false;    // set while the controls are filled from the show

@@ -140,6 +140,13 @@ TEST_F(ShowWindowTest, AShotWhosePictureIsGoneIsMarkedWithTheReason) {
     shows->Refresh();
     EXPECT_TRUE(Item(1).contains(QString::fromUtf8("找不到图片"))) << Item(1).toStdString();
     EXPECT_EQ(Total(), QString::fromUtf8("总长：—"));
+    // "渲染放映" names it, and asks nothing.
+    shows->chooseRender = [](CompressOptions&, RenderChoice&) {
+        ADD_FAILURE() << "the dialog was opened";
+        return false;
+    };
+    Press("Render");
+    EXPECT_EQ(told, QStringList{QString::fromUtf8("无法渲染放映：第 2 个镜头（b.png）找不到图片")});
 }
 
 TEST_F(ShowWindowTest, OpensFromItsButtonAndCtrlH) {
