@@ -32,7 +32,7 @@ std::atomic<int> stopSignal = 0;
 
 // The window's side of a render it asked for (WindowRender), while one goes.
 struct WindowSide {
-    ProgressReport& progress;
+    ProgressReport* progress;
     std::function<void(const std::string&)> said;
     std::mutex saying;  // a picture read ahead on another thread may warn
 };
@@ -69,11 +69,12 @@ std::int32_t WriteAllFrames(const RenderJob& job, record::FrameSource& frames,
                             const FramePreparation& prepare, int& written, std::string& failure) {
     constexpr std::int32_t kNotPrepared = -1;
     RenderProgress progress(frames.FrameCount(), frames.FrameSeconds(), job.quiet || windowSide);
-    if (windowSide) windowSide->progress.Begin(frames.FrameCount());
+    ProgressReport* const report = windowSide ? windowSide->progress : nullptr;
+    if (report) report->Begin(frames.FrameCount());
     written = 0;
     std::int32_t result = record::WriteFrames(frames, video, compressed, [&](int frame) -> std::int32_t {
         progress.Show(frame);
-        if (windowSide && !windowSide->progress.Update(frame)) stopSignal = SIGINT;  // 取消
+        if (report && !report->Update(frame)) stopSignal = SIGINT;  // 取消
         written = frame;
         if (stopSignal) return record::kStopRendering;
         if (prepare) failure = prepare(frame);
@@ -91,7 +92,7 @@ std::int32_t WriteAllFrames(const RenderJob& job, record::FrameSource& frames,
     if (result != 0) written = static_cast<int>(video.FramesWritten(compressed));
     progress.Show(written);
     progress.Finish();
-    if (windowSide) windowSide->progress.End();
+    if (report) report->End();
     return result;
 }
 
@@ -139,7 +140,7 @@ int Conclude(RenderOutput& output, std::int32_t result, int written, bool plays,
 
 }  // namespace
 
-WindowRender::WindowRender(ProgressReport& progress, std::function<void(const std::string& text)> said) {
+WindowRender::WindowRender(ProgressReport* progress, std::function<void(const std::string& text)> said) {
     windowSide = new WindowSide{progress, std::move(said), {}};
     stopSignal = 0;
 }

@@ -28,12 +28,13 @@ void Say(const std::string& text);
 int Fail(const std::string& text);
 int UsageError(const std::string& text);
 
-// A render the window asks for, while this stands: its progress goes to the window's dialog,
+// A render the window asks for, while this stands: its progress goes to the window's dialog
+// (where it has one),
 // whose 取消 stops it as Ctrl+C stops the command (SIGINT, as the signal that did); what it
 // says goes to `said` instead of stderr; and no signal is caught, as the window has its own.
 class WindowRender {
   public:
-    WindowRender(ProgressReport& progress, std::function<void(const std::string& text)> said);
+    WindowRender(ProgressReport* progress, std::function<void(const std::string& text)> said);
     ~WindowRender();
     WindowRender(const WindowRender&) = delete;
     WindowRender& operator=(const WindowRender&) = delete;

@@ -45,7 +45,8 @@ record::ShowChoices ChoicesOf(const RenderJob& job) {
     return choices;
 }
 
-// Every picture is there and is a picture, from its header, before any frame is made.
+}  // namespace
+
 bool PicturesRead(const record::ShowPlan& plan) {
     for (const record::PlannedShot& shot : plan.shots) {
         std::string why;
@@ -58,6 +59,8 @@ bool PicturesRead(const record::ShowPlan& plan) {
     return true;
 }
 
+namespace {
+
 std::vector<RenderOutput::Input> InputsOf(const RenderJob& job, const record::ShowPlan& plan) {
     std::vector<RenderOutput::Input> inputs = {{"show", job.show}, {"sound", job.video.sound.path}};
     for (const record::PlannedShot& shot : plan.shots) inputs.push_back({"picture", shot.picture});
@@ -67,35 +70,43 @@ std::vector<RenderOutput::Input> InputsOf(const RenderJob& job, const record::Sh
 
 }  // namespace
 
-int RenderShow(RenderJob& job, const std::string& bytes) {
+std::optional<record::ShowPlan> PlanShowJob(RenderJob& job, const std::string& bytes, int& code) {
+    code = kFailed;
     path::ShowProblem problem;
     const std::optional<path::Show> show = path::ReadShow(bytes, problem);
-    if (!show) return Fail(problem.Describe(job.show));
+    if (!show) {
+        Fail(problem.Describe(job.show));
+        return std::nullopt;
+    }
     const std::string folder = job.show == "-" ? "" : std::filesystem::path(job.show).parent_path().string();
     TakeShowHeader(show->header, folder, job);
     if (const std::string wrong = SoundNeeded(job, job.audioFadeInGiven); !wrong.empty()) {
-        return UsageError(wrong);
+        code = UsageError(wrong);
+        return std::nullopt;
     }
     std::string why;
     if (job.lastsAsTheSound) {
         const std::optional<double> seconds = record::SoundSeconds(job.video.sound.path, why);
-        if (!seconds) return Fail("cannot read the sound " + job.video.sound.path + ": " + why);
+        if (!seconds) {
+            Fail("cannot read the sound " + job.video.sound.path + ": " + why);
+            return std::nullopt;
+        }
         job.motion.clipMilliseconds = std::max<std::int64_t>(100, std::llround(*seconds * 1000));
     }
     const auto readList = [](const std::string& name, std::string& failed) {
         return ReadTextFile(name, failed);
     };
-    const std::optional<record::ShowPlan> plan = record::PlanShow(
+    std::optional<record::ShowPlan> plan = record::PlanShow(
         *show, folder, ChoicesOf(job), readList, [](const std::string& text) { Say(text); }, why);
-    if (!plan) return Fail("the show " + job.show + " cannot be rendered: " + why);
-    int code = kFailed;
-    std::optional<RenderOutput> output = PlanOutput(job, InputsOf(job, *plan), code);
-    if (!output) return code;
-    if (!PicturesRead(*plan)) return kFailed;
+    if (!plan) Fail("the show " + job.show + " cannot be rendered: " + why);
+    return plan;
+}
 
+record::ShotPictureReader ShowPictureReader(std::shared_ptr<const record::ShowPlan> plan,
+                                            const RenderJob& job) {
     const path::FrameExtent frame{job.video.width, job.video.height};
     const bool fit = job.fit;
-    auto readPicture = [&plan, frame, fit](std::size_t index, std::string& failed) {
+    return [plan = std::move(plan), frame, fit](std::size_t index, std::string& failed) {
         const record::PlannedShot& shot = plan->shots[index];
         std::optional<view::PictureSize> reach;
         if (!shot.whole && !fit) reach = record::PictureReach(*shot.timeline, frame);
@@ -109,9 +120,21 @@ int RenderShow(RenderJob& job, const std::string& bytes) {
         }
         return picture;
     };
+}
+
+int RenderShow(RenderJob& job, const std::string& bytes) {
+    int code = kFailed;
+    const std::optional<record::ShowPlan> planned = PlanShowJob(job, bytes, code);
+    if (!planned) return code;
+    const auto plan = std::make_shared<const record::ShowPlan>(*planned);
+    std::optional<RenderOutput> output = PlanOutput(job, InputsOf(job, *plan), code);
+    if (!output) return code;
+    if (!PicturesRead(*plan)) return kFailed;
+
+    const path::FrameExtent frame{job.video.width, job.video.height};
     CatchStopSignals();
     view::RemoveLeftTemporaryFolders();
-    record::ShowRender render(plan->Renders(), plan->timing, frame, readPicture);
+    record::ShowRender render(plan->Renders(), plan->timing, frame, ShowPictureReader(plan, job));
     std::string failed;
     if (!render.Prepare(0, failed)) return Fail("the show " + job.show + " cannot be rendered: " + failed);
     if (StopSignal()) {

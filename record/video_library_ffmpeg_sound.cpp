@@ -98,6 +98,7 @@ struct SoundTrack::Parts {
     double fadeEnd = 0;            // sample where the fade reaches silence: the clip's or the sound's end
     double fadeLength = 0;         // samples the fade-out lasts
     double fadeInLength = 0;       // samples the fade-in lasts
+    std::int64_t clipSamples = 0;  // where the clip, and the sound heard with it, ends
     std::vector<float> left, right;
 };
 
@@ -235,9 +236,10 @@ int SoundTrack::Open(const SoundRequest& request, AVFormatContext* file, const c
     if (!p.decoded || !p.resampled || !p.toEncode || !p.packet) return AVERROR(ENOMEM);
     int code = OpenSoundFile(p, request.path, why);
     if (code == 0) code = OpenDecoder(p, request.path, why);
-    if (code == 0) code = OpenEncoder(p, file, codecName, why);
+    if (code == 0 && file) code = OpenEncoder(p, file, codecName, why);
     if (code < 0) return code;
     p.path = request.path;
+    p.clipSamples = std::llround(request.clipSeconds * kSampleRate);
     p.fadeEnd = request.clipSeconds * kSampleRate;
     p.fadeLength = request.fadeSeconds * kSampleRate;
     p.fadeInLength = request.fadeInSeconds * kSampleRate;
@@ -270,6 +272,11 @@ int SoundTrack::Open(const SoundRequest& request, AVFormatContext* file, const c
         return code;
     }
     return 0;
+}
+
+int SoundTrack::OpenToPlay(const SoundRequest& request, std::unique_ptr<SoundTrack>& track,
+                           std::string& why) {
+    return Open(request, nullptr, nullptr, track, why);
 }
 
 int SoundTrack::MeasureSeconds(const std::string& path, double& seconds, std::string& why) {
@@ -370,8 +377,7 @@ static float Gain(const SoundTrack::Parts& p, std::int64_t at) {
     return static_cast<float>(gain);
 }
 
-// Encodes `samples` from the FIFO, faded where the clip starts and where the sound ends.
-int SoundTrack::EncodeFrame(int samples, const PacketSink& sink) {
+int SoundTrack::TakeFaded(int samples) {
     Parts& p = *parts_;
     p.left.resize(static_cast<std::size_t>(samples));
     p.right.resize(static_cast<std::size_t>(samples));
@@ -384,6 +390,21 @@ int SoundTrack::EncodeFrame(int samples, const PacketSink& sink) {
             p.right[static_cast<std::size_t>(i)] *= gain;
         }
     }
+    return 0;
+}
+
+namespace {
+
+std::int16_t ToShort(float value) {
+    return static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+}
+
+}  // namespace
+
+// Encodes `samples` from the FIFO, faded where the clip starts and where the sound ends.
+int SoundTrack::EncodeFrame(int samples, const PacketSink& sink) {
+    Parts& p = *parts_;
+    if (const int code = TakeFaded(samples); code < 0) return code;
     AVFrame& frame = *p.toEncode;
     av_frame_unref(&frame);
     frame.nb_samples = samples;
@@ -397,12 +418,9 @@ int SoundTrack::EncodeFrame(int samples, const PacketSink& sink) {
         std::copy(p.right.begin(), p.right.end(), reinterpret_cast<float*>(frame.data[1]));
     } else {  // packed 16-bit
         auto* out = reinterpret_cast<std::int16_t*>(frame.data[0]);
-        auto toShort = [](float value) {
-            return static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
-        };
         for (int i = 0; i < samples; ++i) {
-            out[2 * i] = toShort(p.left[static_cast<std::size_t>(i)]);
-            out[2 * i + 1] = toShort(p.right[static_cast<std::size_t>(i)]);
+            out[2 * i] = ToShort(p.left[static_cast<std::size_t>(i)]);
+            out[2 * i + 1] = ToShort(p.right[static_cast<std::size_t>(i)]);
         }
     }
     frame.pts = p.written;
@@ -441,6 +459,38 @@ int SoundTrack::Encode(std::int64_t upTo, bool last, const PacketSink& sink) {
         code = EncodeFrame(samples, sink);
         if (code < 0) return code;
     }
+}
+
+int SoundTrack::Play(std::int16_t* pairs, int count) {
+    Parts& p = *parts_;
+    const int wanted = static_cast<int>(std::clamp<std::int64_t>(p.clipSamples - p.written, 0, count));
+    int code = Fill(wanted);
+    const int samples = std::min(wanted, av_audio_fifo_size(p.fifo.get()));
+    if (code >= 0) code = TakeFaded(samples);
+    if (code < 0) {
+        error_ = "play the sound: " + ErrorText(code);
+        return code;
+    }
+    for (int i = 0; i < samples; ++i) {
+        pairs[2 * i] = ToShort(p.left[static_cast<std::size_t>(i)]);
+        pairs[2 * i + 1] = ToShort(p.right[static_cast<std::size_t>(i)]);
+    }
+    p.written += samples;
+    return samples;
+}
+
+int SoundTrack::SkipTo(std::int64_t at) {
+    Parts& p = *parts_;
+    while (p.written < at) {
+        const int piece = static_cast<int>(std::min<std::int64_t>(at - p.written, kSampleRate));
+        int code = Fill(piece);
+        const int samples = std::min(piece, av_audio_fifo_size(p.fifo.get()));
+        if (code < 0) return code;
+        if (samples == 0) return 0;  // the sound has ended
+        av_audio_fifo_drain(p.fifo.get(), samples);
+        p.written += samples;
+    }
+    return 0;
 }
 
 int SoundTrack::WriteUntil(double seconds, const PacketSink& sink) {

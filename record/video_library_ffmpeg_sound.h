@@ -27,6 +27,9 @@ class SoundTrack {
     // 0, or a negative error code with what went wrong in `why`.
     static int Open(const SoundRequest& request, AVFormatContext* file, const char* codecName,
                     std::unique_ptr<SoundTrack>& track, std::string& why);
+    // Opens the sound to be heard instead of written: the samples a clip's track holds, cut,
+    // repeated and faded alike, with no encoder. 0, or an error code with why.
+    static int OpenToPlay(const SoundRequest& request, std::unique_ptr<SoundTrack>& track, std::string& why);
     // How long the sound in the file at `path` lasts, in seconds, read to its end (or to ten
     // hours): 0, or a negative error code with what went wrong in `why`.
     static int MeasureSeconds(const std::string& path, double& seconds, std::string& why);
@@ -41,6 +44,12 @@ class SoundTrack {
     int WriteUntil(double seconds, const PacketSink& sink);
     // Encodes the rest up to `seconds`, the clip's end, and what the encoder holds back.
     int Finish(double seconds, const PacketSink& sink);
+    // The next samples to be heard, from where the last ended, as left and right 16-bit pairs:
+    // `count` pairs at most, fewer where the clip or the sound ends. How many, or an error code.
+    int Play(std::int16_t* pairs, int count);
+    // Goes on from the clip's sample `at` (forward only): the samples before are read, unheard.
+    int SkipTo(std::int64_t at);
+
     // What went wrong, in FFmpeg's words.
     const std::string& Error() const { return error_; }
 
@@ -52,6 +61,9 @@ class SoundTrack {
     int Fill(std::int64_t samples);
     int Encode(std::int64_t upTo, bool last, const PacketSink& sink);
     int EncodeFrame(int samples, const PacketSink& sink);
+    // Takes `samples` from the FIFO into the left and right buffers, faded where the clip
+    // starts and where the sound ends.
+    int TakeFaded(int samples);
     int Drain(const PacketSink& sink);
 
     std::unique_ptr<Parts> parts_;

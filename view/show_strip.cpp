@@ -1,10 +1,12 @@
 #include "view/show_strip.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "path/list_intake.h"
 #include "path/list_lines.h"
+#include "path/show_timing.h"
 #include "path/timeline.h"
 
 namespace dovavev::view {
@@ -32,6 +34,28 @@ std::string PictureFault(const std::string& file) {
     return "";
 }
 
+constexpr path::FrameRate kRate{25, 1};
+
+// The frames of the show, laid out as the render lays them out at 25 a second: nothing where a
+// transition does not fit the shots it joins, and the shot it leads into then says so.
+std::optional<int> ShowFrames(const path::Show& show, ShowStrip& strip) {
+    std::vector<int> frames, overlaps;
+    for (std::size_t i = 0; i < show.shots.size(); ++i) {
+        frames.push_back(static_cast<int>(std::llround(*strip.shots[i].seconds * kRate.frames)) + 1);
+        overlaps.push_back(i == 0 ? 0 : path::TransitionFrames(show.shots[i].into.seconds, kRate));
+    }
+    std::size_t blamed = 0;
+    std::string why;
+    if (const std::optional<path::ShowTiming> timing = path::TimeShow(frames, overlaps, 0, blamed, why))
+        return timing->FrameCount();
+    if (blamed >= strip.shots.size()) return std::nullopt;
+    strip.shots[blamed].fault = why.find("longer") != std::string::npos ? "转场比它连接的镜头长"
+                                : why.find("begins before") != std::string::npos
+                                    ? "转场开始时，前一个转场还没结束"
+                                    : "镜头太短";
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string NameInShow(const std::string& folder, const std::string& file) {
@@ -43,7 +67,6 @@ std::string NameInShow(const std::string& folder, const std::string& file) {
 ShowStrip DescribeShow(const path::Show& show, const std::string& folder, path::FrameExtent design,
                        std::int16_t stepSize) {
     ShowStrip strip;
-    double total = 0;
     bool known = true;
     for (const path::ShowShot& shot : show.shots) {
         StripShot described;
@@ -70,11 +93,14 @@ ShowStrip DescribeShow(const path::Show& show, const std::string& folder, path::
         } catch (const std::exception&) {
             if (described.fault.empty()) described.fault = "路径无法运行";
         }
-        if (described.seconds) total += *described.seconds - shot.into.seconds;
         known = known && described.fault.empty() && described.seconds;
         strip.shots.push_back(std::move(described));
     }
-    if (known) strip.totalSeconds = std::max(0.0, total);
+    if (!known) return strip;
+    // The show lasts as long as its video: its shots' clips, less the frames transitions lay
+    // over each other.
+    if (const std::optional<int> frames = ShowFrames(show, strip))
+        strip.totalSeconds = double(*frames) * kRate.seconds / kRate.frames;
     return strip;
 }
 

@@ -21,7 +21,8 @@ struct StripShot {
 
 struct ShowStrip {
     std::vector<StripShot> shots;
-    std::optional<double> totalSeconds;  // nothing while a shot has a fault
+    // The length of the show's video at 25 frames a second; nothing while a shot has a fault.
+    std::optional<double> totalSeconds;
 };
 
 // The strip of `show`, whose relative names are from `folder`, its paths measured in

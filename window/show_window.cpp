@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,7 @@
 #include "window/compression_dialog_window.h"
 #include "window/qt_platform.h"
 #include "window/qt_text.h"
+#include "window/show_preview.h"
 #include "window/show_sound_row.h"
 #include "window/show_strip_list.h"
 
@@ -72,8 +74,15 @@ int AfterMove(int index, int from, int to) {
 
 ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Window), form_(form) {
     setWindowTitle(QString::fromUtf8("放映"));
-    resize(900, 360);
+    resize(960, 780);
     auto* layout = new QVBoxLayout(this);
+    preview_ = new ShowPreview(this);
+    layout->addWidget(preview_, 3);
+    widgets_["Preview"] = preview_;
+    cue_ = new QTimer(this);
+    cue_->setSingleShot(true);
+    cue_->setInterval(250);
+    connect(cue_, &QTimer::timeout, this, [this] { Cue(); });
     strip_ = new ShowStripList(this);
     strip_->setViewMode(QListView::IconMode);
     strip_->setFlow(QListView::LeftToRight);
@@ -84,6 +93,7 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Windo
     strip_->setIconSize(kThumbnail);
     strip_->setSpacing(6);
     strip_->setWordWrap(true);
+    strip_->setMinimumHeight(kThumbnail.height() + 90);
     layout->addWidget(strip_, 1);
     widgets_["Strip"] = strip_;
 
@@ -145,6 +155,7 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Windo
         QString why;
         if (!chosen.isEmpty() && !OpenFrom(chosen, why)) tell(why);
     });
+    button("Play", "预览", [this] { PreviewShow(); });
     button("Render", "渲染放映", [this] { RenderShow(); });
     button("Save", "保存放映", [this] {
         const QString chosen = chooseFile(true);
@@ -180,6 +191,9 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Windo
                                                    QString::fromUtf8(kShowFilter))
                     : QFileDialog::getOpenFileName(this, QString::fromUtf8("打开放映"), folder,
                                                    QString::fromUtf8(kShowFilter));
+    };
+    preview_->ended = [this] {
+        qobject_cast<QPushButton*>(Widget("Play"))->setText(QString::fromUtf8("预览"));
     };
     tell = [this](const QString& text) { QMessageBox::warning(this, QString::fromUtf8("放映"), text); };
     chooseRender = [this](CompressOptions& options, RenderChoice& render) {
@@ -343,7 +357,54 @@ QString ShowWindow::RenderFault() const {
     return {};
 }
 
+void ShowWindow::hideEvent(QHideEvent* event) {
+    preview_->Stop();
+    QWidget::hideEvent(event);
+}
+
+void ShowWindow::showEvent(QShowEvent* event) {
+    cue_->start();
+    QWidget::showEvent(event);
+}
+
+void ShowWindow::PreviewShow() {
+    if (preview_->Playing()) {
+        preview_->Stop();
+        return;
+    }
+    if (const QString fault = RenderFault(); !fault.isEmpty()) {
+        tell(fault);
+        return;
+    }
+    QString why;
+    cued_.clear();
+    if (!preview_->Load(path::ShowText(edit_.Current()), ShowName().toStdString(), ShowFrame(),
+                        path::RunOf(form_).StepSize() == path::kHighStep, 0, why)) {
+        tell(QString::fromUtf8("无法预览放映：") + why);
+        return;
+    }
+    preview_->Play();
+    qobject_cast<QPushButton*>(Widget("Play"))->setText(QString::fromUtf8("停止"));
+}
+
+QString ShowWindow::ShowName() const {
+    return file_.isEmpty() ? QDir::current().filePath(QString::fromUtf8("放映.show")) : file_;
+}
+
+void ShowWindow::Cue() {
+    if (preview_->Playing() || !isVisible() || edit_.Selected() < 0 || !RenderFault().isEmpty()) return;
+    const std::string text = path::ShowText(edit_.Current());
+    const std::string cue = text + '\n' + std::to_string(edit_.Selected());
+    if (cue == cued_) return;
+    cued_ = cue;
+    QString why;
+    preview_->Load(text, ShowName().toStdString(), ShowFrame(),
+                   path::RunOf(form_).StepSize() == path::kHighStep,
+                   static_cast<std::size_t>(edit_.Selected()), why);
+}
+
 void ShowWindow::RenderShow() {
+    preview_->Stop();
     if (const QString fault = RenderFault(); !fault.isEmpty()) {
         tell(fault);
         return;
@@ -353,7 +414,7 @@ void ShowWindow::RenderShow() {
     choice.highSpeed = path::RunOf(form_).StepSize() == path::kHighStep;
     if (!chooseRender(choice.options, choice.render)) return;
     // The show's own name with the video's suffix, beside it; a show never saved is named so.
-    const QFileInfo show(file_.isEmpty() ? QDir::current().filePath(QString::fromUtf8("放映.show")) : file_);
+    const QFileInfo show(ShowName());
     const QString output = chooseVideo(show.absolutePath() + QLatin1Char('/') + show.completeBaseName() +
                                        (choice.render.mp4 ? QStringLiteral(".mp4") : QStringLiteral(".avi")));
     if (output.isEmpty()) return;
@@ -371,7 +432,8 @@ void ShowWindow::RenderShow() {
     progress.SetTitle(QString::fromUtf8("渲染放映"));
     int code = 0;
     {
-        const cli::WindowRender rendering(progress, [&said](const std::string& text) { said << ToQt(text); });
+        const cli::WindowRender rendering(&progress,
+                                          [&said](const std::string& text) { said << ToQt(text); });
         code = cli::RenderShow(job, path::ShowText(edit_.Current()));
     }
     const QString name = QFileInfo(output).fileName();
@@ -474,6 +536,7 @@ QPixmap ShowWindow::ThumbnailOf(const QString& file) {
 }
 
 void ShowWindow::ShowSelection() {
+    cue_->start();
     refreshing_ = true;
     const path::Show& show = edit_.Current();
     strip_->setCurrentRow(edit_.Selected());

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QComboBox;
+class QTimer;
 class QDoubleSpinBox;
 
 namespace dovavev {
@@ -21,6 +22,7 @@ class Form1;
 
 namespace dovavev::qt {
 
+class ShowPreview;
 class ShowSoundRow;
 class ShowStripList;  // window/show_strip_list.h
 
@@ -63,6 +65,9 @@ class ShowWindow : public QWidget {
     // with progress and 取消; the bytes `dovavev render SHOW` writes with the same choice. A
     // shot the render cannot take is named first, and nothing is asked.
     void RenderShow();
+    // "预览": the show played here from its start, or stopped where it plays.
+    void PreviewShow();
+    ShowPreview& Preview() const { return *preview_; }
 
     // Asks for a show file to save to or open; "" when the user cancels. A file dialog by
     // default; tests answer for the user.
@@ -81,7 +86,16 @@ class ShowWindow : public QWidget {
     // Shows the show as it stands now: its pictures and lists looked at again.
     void Refresh();
 
+  protected:
+    // A show window put away stops its preview, and its sound with it.
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
   private:
+    // The preview shows the selected shot's first frame, a moment after the show last changed.
+    void Cue();
+    // The name the show goes by in what is said of it: its file, or "放映.show" never saved.
+    QString ShowName() const;
     // The selected shot's transition and the buttons that act on it.
     void ShowSelection();
     QPixmap ThumbnailOf(const QString& file);
@@ -102,10 +116,13 @@ class ShowWindow : public QWidget {
     QString file_;
     ShowStripList* strip_ = nullptr;
     ShowSoundRow* sound_ = nullptr;
+    ShowPreview* preview_ = nullptr;
     QLabel* total_ = nullptr;
     QLabel* status_ = nullptr;  // what the last render came to
     QComboBox* kind_ = nullptr;
     QDoubleSpinBox* seconds_ = nullptr;
+    QTimer* cue_ = nullptr;
+    std::string cued_;           // the show and selection the preview last showed
     bool refreshing_ = false;    // set while the controls are filled from the show
     int linked_ = -1;            // the shot the main window's list edits
     std::string linkedPicture_;  // its picture, as the main window loaded it

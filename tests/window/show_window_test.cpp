@@ -12,12 +12,14 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "path/kept_lists.h"
 #include "tests/window/window_fixture.h"
 #include "window/open_arguments.h"
+#include "window/show_preview.h"
 #include "window/show_sound_row.h"
 #include "window/show_strip_list.h"
 
@@ -113,6 +115,10 @@ TEST_F(ShowWindowTest, TheTransitionIntoTheSelectedShotChangesInPlaceAndTheTotal
     EXPECT_DOUBLE_EQ(into.seconds, 0.5);
     EXPECT_TRUE(Item(1).contains(QString::fromUtf8("wipeleft 0.50 秒"))) << Item(1).toStdString();
     EXPECT_NE(Total(), before);  // half a second longer
+    // A transition longer than the shots it joins is marked, and the show has no length.
+    qobject_cast<QDoubleSpinBox*>(shows->Widget("Seconds"))->setValue(5);
+    EXPECT_TRUE(Item(1).contains(QString::fromUtf8("转场比它连接的镜头长"))) << Item(1).toStdString();
+    EXPECT_EQ(Total(), QString::fromUtf8("总长：—"));
 }
 
 TEST_F(ShowWindowTest, TheShowSavedAndOpenedAgainIsTheSameWithNamesFromItsFolder) {
@@ -194,24 +200,24 @@ TEST_F(ShowWindowTest, AShowGivenToTheProgramOpensWithItsFirstShotLoaded) {
 // A shot double-clicked in the strip is loaded in the main window in its own frame; what the
 // list then becomes, typed or by 设置, is that shot's path, until another picture is loaded.
 TEST_F(ShowWindowTest, AShotLoadedFromTheStripIsEditedInTheMainWindowUntilAnotherPictureLoads) {
-    AddShot("a.png", "0,0,3\r\n-300,0,3\r\n");  // the show's frame: 576X432, chosen at the start
+    AddShot("a.png", "0,0,3\r\n-900,0,3\r\n");  // the show's frame: 576X432, chosen at the start
     form.Raise([&] { form.Option1.Press(); });  // 320X240
-    AddShot("b.png", "0,0,3\r\n-300,0,3\r\n");
+    AddShot("b.png", "0,0,3\r\n-900,0,3\r\n");
     const QString before = Total();
     QTest::mouseClick(StripList()->viewport(), Qt::LeftButton, {}, Centre(0));
     QTest::mouseDClick(StripList()->viewport(), Qt::LeftButton, {}, Centre(0));
     ASSERT_EQ(shows->Linked(), 0);
     EXPECT_EQ(QFileInfo(QString::fromStdString(form.state.LoadedPath)).fileName(), QStringLiteral("a.png"));
     EXPECT_TRUE(form.Option4.Value());  // the frame follows the show's header
-    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-300,0,3\r\n");
+    EXPECT_EQ(form.Text1.Text(), "0,0,3\r\n-900,0,3\r\n");
 
-    form.Raise([&] { form.Text1.SetText("0,0,3\r\n-900,0,3\r\n"); });  // three times as far
-    EXPECT_EQ(shows->Edit().Current().shots[0].waypoints, "0,0,3\r\n-900,0,3\r\n");
+    form.Raise([&] { form.Text1.SetText("0,0,3\r\n-1800,0,3\r\n"); });  // twice as far
+    EXPECT_EQ(shows->Edit().Current().shots[0].waypoints, "0,0,3\r\n-1800,0,3\r\n");
     EXPECT_NE(Total(), before);
     EXPECT_TRUE(Item(0).contains(QString::fromUtf8("在主窗口编辑中"))) << Item(0).toStdString();
     form.Raise([&] { form.Command3.Press(); });  // 设置: the frame's place becomes a waypoint
     EXPECT_EQ(shows->Edit().Current().shots[0].waypoints, form.Text1.Text());
-    EXPECT_EQ(shows->Edit().Current().shots[1].waypoints, "0,0,3\r\n-300,0,3\r\n");
+    EXPECT_EQ(shows->Edit().Current().shots[1].waypoints, "0,0,3\r\n-900,0,3\r\n");
 
     const std::string edited = path::ShowText(shows->Edit().Current());
     form.Raise([&] { form.File1.Choose("c.png"); });
@@ -301,6 +307,57 @@ TEST_F(ShowWindowTest, AShowNotSavedIsKeptAtExit) {
     qt::ShowWindow saved(form, nullptr);
     ASSERT_TRUE(saved.OpenFrom(kept[0], why));
     EXPECT_EQ(saved.KeepAtTheEnd(), QString());
+}
+
+// A clock the test moves: where the preview's sound would stand.
+class ScriptedClock : public qt::PreviewClock {
+  public:
+    ScriptedClock(double& now, std::vector<double>& starts) : now_(now), starts_(starts) {}
+    void Start(double seconds) override {
+        now_ = seconds;
+        starts_.push_back(seconds);
+    }
+    void Pause() override {}
+    double Seconds() const override { return now_; }
+
+  private:
+    double& now_;
+    std::vector<double>& starts_;
+};
+
+// 预览 shows the frame its clock has reached, the bar following, and seeks where the bar is
+// moved; at the show's end it stops on the last frame.
+TEST_F(ShowWindowTest, ThePreviewShowsTheFrameOfItsClock) {
+    AddShot("a.png", "0,0,3\r\n-900,0,3\r\n");
+    AddShot("b.png", "0,0,3\r\n-900,0,3\r\n");
+    double now = 0;
+    std::vector<double> starts;
+    qt::ShowPreview& preview = shows->Preview();
+    preview.makeClock = [&](const record::SoundRequest&, QString&) {
+        return std::make_unique<ScriptedClock>(now, starts);
+    };
+    shows->show();
+    Press("Play");
+    ASSERT_TRUE(preview.Playing());
+    EXPECT_EQ(qobject_cast<QPushButton*>(shows->Widget("Play"))->text(), QString::fromUtf8("停止"));
+    ASSERT_EQ(starts, std::vector<double>{0});
+    for (const double seconds : {0.0, 0.5, 1.23, 2.0, 0.3}) {
+        now = seconds;
+        const int frame = static_cast<int>(std::floor(seconds * 25));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview.ShownFrame() == frame; }, 10000))
+            << seconds << " s shows frame " << preview.ShownFrame();
+        EXPECT_EQ(preview.Position()->value(), frame);
+        EXPECT_EQ(preview.Image().size(), QSize(576, 432));
+    }
+    preview.Position()->setValue(40);  // the user moves the bar
+    EXPECT_DOUBLE_EQ(starts.back(), 1.6);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.ShownFrame() == 40; }, 10000));
+
+    const int last = preview.Position()->maximum();
+    now = 60;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !preview.Playing(); }, 10000));
+    EXPECT_EQ(preview.ShownFrame(), last);
+    EXPECT_EQ(qobject_cast<QPushButton*>(shows->Widget("Play"))->text(), QString::fromUtf8("预览"));
 }
 
 }  // namespace

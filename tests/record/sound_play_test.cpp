@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "record/video_library_ffmpeg_sound.h"
+
+// The show's sound as the preview plays it: the samples a render's track holds, cut to the
+// clip, repeated and faded alike, from any point.
+namespace dovavev::record {
+namespace {
+
+constexpr int kRate = SoundTrack::kSampleRate;
+
+class SoundPlayTest : public ::testing::Test {
+  protected:
+    SoundPlayTest() {
+        // A second of a 440 Hz tone at 48 kHz, 16-bit mono.
+        std::vector<std::int16_t> samples(kRate);
+        for (int i = 0; i < kRate; ++i)
+            samples[static_cast<std::size_t>(i)] =
+                static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * 440 * i / kRate));
+        std::string bytes = "RIFF" + Le(36 + 2 * kRate, 4) + "WAVEfmt " + Le(16, 4) + Le(1, 2) + Le(1, 2) +
+                            Le(kRate, 4) + Le(2 * kRate, 4) + Le(2, 2) + Le(16, 2) + "data" +
+                            Le(2 * kRate, 4);
+        bytes.append(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
+        std::FILE* out = std::fopen(wave.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        request.path = wave;
+        request.loop = true;
+        request.fadeInSeconds = 0.25;
+        request.fadeSeconds = 0.5;
+        request.clipSeconds = 2.5;
+    }
+    ~SoundPlayTest() override { std::filesystem::remove(wave); }
+    static std::string Le(std::uint32_t value, int bytes) {
+        std::string text;
+        for (int i = 0; i < bytes; ++i) text += static_cast<char>(value >> (8 * i) & 0xFF);
+        return text;
+    }
+    // Every pair heard from where `track` stands, a thousand at a time.
+    static std::vector<std::int16_t> PlayAll(SoundTrack& track) {
+        std::vector<std::int16_t> heard;
+        std::vector<std::int16_t> piece(2000);
+        for (int got = 0; (got = track.Play(piece.data(), 1000)) > 0;)
+            heard.insert(heard.end(), piece.begin(), piece.begin() + 2 * got);
+        return heard;
+    }
+    // The loudest left sample of [from, to) seconds.
+    static int Peak(const std::vector<std::int16_t>& heard, double from, double to) {
+        int peak = 0;
+        for (auto i = static_cast<std::size_t>(from * kRate); i < static_cast<std::size_t>(to * kRate); ++i)
+            peak = std::max(peak, std::abs(int{heard[2 * i]}));
+        return peak;
+    }
+
+    std::string wave =
+        (std::filesystem::temp_directory_path() /
+         ("dovavev-sound-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".wav"))
+            .string();
+    SoundRequest request;
+};
+
+TEST_F(SoundPlayTest, TheClipsSoundIsHeardRepeatedAndFadedToItsEnd) {
+    std::unique_ptr<SoundTrack> track;
+    std::string why;
+    ASSERT_EQ(SoundTrack::OpenToPlay(request, track, why), 0) << why;
+    const std::vector<std::int16_t> heard = PlayAll(*track);
+    ASSERT_EQ(heard.size(), std::size_t{2} * 120000);  // 2.5 s of pairs: the clip, the sound repeated
+    EXPECT_LT(Peak(heard, 0, 0.01), 1000);             // fading in
+    EXPECT_GT(Peak(heard, 0.5, 1.9), 10000);           // whole, the second pass too
+    EXPECT_LT(Peak(heard, 2.49, 2.5), 500);            // faded out at the clip's end
+}
+
+TEST_F(SoundPlayTest, PlayFromAnyPointIsTheSameSoundFromThere) {
+    std::unique_ptr<SoundTrack> whole, skipped;
+    std::string why;
+    ASSERT_EQ(SoundTrack::OpenToPlay(request, whole, why), 0) << why;
+    ASSERT_EQ(SoundTrack::OpenToPlay(request, skipped, why), 0) << why;
+    const std::vector<std::int16_t> all = PlayAll(*whole);
+    constexpr std::int64_t kFrom = 55 * kRate / 25;  // frame 55: into the second pass
+    ASSERT_EQ(skipped->SkipTo(kFrom), 0);
+    const std::vector<std::int16_t> rest = PlayAll(*skipped);
+    ASSERT_EQ(rest.size(), all.size() - 2 * kFrom);
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), all.begin() + 2 * kFrom));
+}
+
+}  // namespace
+}  // namespace dovavev::record

@@ -1,0 +1,211 @@
+#include "window/show_preview.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "cli/render_options.h"
+#include "cli/render_steps.h"
+#include "cli/show_command.h"
+#include "window/preview_frames.h"
+#include "window/qt_text.h"
+
+namespace dovavev::qt {
+
+namespace {
+
+constexpr int kTickMilliseconds =
+    5;  // a fifth of a frame at 25 a second: the shown frame is never late by more
+
+QString ClockText(double seconds) {
+    const auto tenths = static_cast<long long>(std::floor(std::max(0.0, seconds) * 10));
+    return QStringLiteral("%1:%2.%3")
+        .arg(tenths / 600)
+        .arg(tenths / 10 % 60, 2, 10, QLatin1Char('0'))
+        .arg(tenths % 10);
+}
+
+}  // namespace
+
+// The frame, scaled to fit the space it is given, its proportions kept, on black.
+class ShowPreview::FrameView : public QWidget {
+  public:
+    FrameView(QWidget* parent, const QImage& image) : QWidget(parent), image_(image) {
+        setMinimumSize(192, 108);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (image_.isNull()) return;
+        const QSize size = image_.size().scaled(this->size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, image_);
+    }
+
+  private:
+    const QImage& image_;
+};
+
+ShowPreview::ShowPreview(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new FrameView(this, image_);
+    layout->addWidget(view_, 1);
+    auto* bar = new QHBoxLayout;
+    position_ = new QSlider(Qt::Horizontal, this);
+    position_->setEnabled(false);
+    time_ = new QLabel(this);
+    note_ = new QLabel(this);
+    bar->addWidget(position_, 1);
+    bar->addWidget(time_);
+    bar->addWidget(note_);
+    layout->addLayout(bar);
+
+    makeClock = [](const record::SoundRequest& sound, QString& note) {
+        return MakePreviewClock(sound, note);
+    };
+    timer_.setInterval(kTickMilliseconds);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+    connect(position_, &QSlider::valueChanged, this, [this](int frame) {
+        if (!seeking_ && frames_) Seek(frame * frames_->FrameSeconds());
+    });
+}
+
+ShowPreview::~ShowPreview() = default;
+
+bool ShowPreview::Load(const std::string& show, const std::string& name, path::FrameExtent frame,
+                       bool highSpeed, std::size_t shot, QString& why) {
+    Stop();
+    frames_.reset();
+    position_->setEnabled(false);
+    std::vector<std::string> arguments = {
+        name, "--size", std::to_string(frame.width) + "x" + std::to_string(frame.height), "--smooth"};
+    if (highSpeed) arguments.push_back("--high");
+    const cli::RenderOptions options = cli::ReadRenderOptions(arguments);
+    if (options.outcome != cli::RenderOptions::Outcome::kJob) {
+        why = ToQt(options.text);
+        return false;
+    }
+    cli::RenderJob job = options.job;
+    QStringList said;
+    std::optional<record::ShowPlan> planned;
+    {
+        const cli::WindowRender preparing(nullptr, [&said](const std::string& text) { said << ToQt(text); });
+        int code = 0;
+        planned = cli::PlanShowJob(job, show, code);
+    }
+    if (!planned) {
+        why = said.join(QLatin1Char('\n'));
+        return false;
+    }
+    const auto plan = std::make_shared<const record::ShowPlan>(std::move(*planned));
+    auto render = std::make_unique<record::ShowRender>(plan->Renders(), plan->timing, frame,
+                                                       cli::ShowPictureReader(plan, job));
+    frames_ = std::make_unique<PreviewFrames>(std::move(render));
+    shotStarts_.clear();
+    for (const path::ShotSpan& span : plan->timing.shots) shotStarts_.push_back(span.start);
+    sound_ = job.video.sound;
+    sound_.clipSeconds = frames_->FrameCount() * frames_->FrameSeconds();
+    note_->clear();
+    seeking_ = true;
+    position_->setRange(0, frames_->FrameCount() - 1);
+    position_->setEnabled(true);
+    seeking_ = false;
+    Seek(StartOf(shot) * frames_->FrameSeconds());
+    return true;
+}
+
+int ShowPreview::StartOf(std::size_t shot) const { return shot < shotStarts_.size() ? shotStarts_[shot] : 0; }
+
+void ShowPreview::Play() {
+    if (!frames_) return;
+    Stop();
+    QString note;
+    clock_ = makeClock(sound_, note);
+    note_->setText(note);
+    Seek(0);
+}
+
+void ShowPreview::Seek(double seconds) {
+    if (!frames_) return;
+    wanted_ = -1;
+    kept_ = 0;
+    keptFrom_ = seconds;
+    const int frame = std::min(frames_->FrameCount() - 1,
+                               static_cast<int>(std::floor(seconds / frames_->FrameSeconds() + 1e-9)));
+    seeking_ = true;
+    position_->setValue(frame);
+    seeking_ = false;
+    if (clock_) {
+        clock_->Start(seconds);
+    } else {
+        frames_->Want(frame);  // a still: shown once made
+        wanted_ = frame;
+    }
+    timer_.start();
+}
+
+void ShowPreview::Stop() {
+    if (!clock_) return;
+    clock_->Pause();
+    clock_.reset();
+    if (ended) ended();
+}
+
+double ShowPreview::KeptPerSecond() const {
+    const double seconds = clock_ ? clock_->Seconds() - keptFrom_ : 0;
+    return seconds > 0 ? kept_ / seconds : 0;
+}
+
+void ShowPreview::Tick() {
+    if (!clock_) {
+        // A still: shown once made, and nothing more to do.
+        if (std::optional<PreviewFrames::Made> made = frames_->Take()) {
+            image_ = std::move(made->image);
+            shown_ = made->frame;
+            view_->update();
+            timer_.stop();
+            ShowTime(shown_ * frames_->FrameSeconds());
+        }
+        return;
+    }
+    const double seconds = clock_->Seconds();
+    const int last = frames_->FrameCount() - 1;
+    const int wanted = std::min(last, static_cast<int>(std::floor(seconds / frames_->FrameSeconds() + 1e-9)));
+    if (wanted != wanted_) frames_->Want(wanted);
+    wanted_ = wanted;
+    if (std::optional<PreviewFrames::Made> made = frames_->Take()) {
+        image_ = std::move(made->image);
+        shown_ = made->frame;
+        ++kept_;
+        view_->update();
+        if (!made->fault.empty()) note_->setText(ToQt(made->fault));
+    }
+    seeking_ = true;
+    position_->setValue(wanted);
+    seeking_ = false;
+    ShowTime(seconds);
+    if (shown_ == last && seconds >= (last + 1) * frames_->FrameSeconds()) {
+        // The show has ended on its last frame: it stays on screen.
+        timer_.stop();
+        Stop();
+    }
+}
+
+void ShowPreview::ShowTime(double seconds) {
+    const double total = frames_->FrameCount() * frames_->FrameSeconds();
+    QString text = ClockText(std::min(seconds, total)) + QStringLiteral(" / ") + ClockText(total);
+    if (clock_) text += QString::fromUtf8("  每秒 %1 帧").arg(KeptPerSecond(), 0, 'f', 1);
+    time_->setText(text);
+}
+
+}  // namespace dovavev::qt
