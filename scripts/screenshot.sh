@@ -5,6 +5,7 @@
 #   docs/overview-drag.png  a waypoint's frame being dragged in the overview
 #   docs/whole.png     a whole 6000 x 4000 photo zoomed out in the window, beside its overview
 #   docs/auto.png      the automatic path (Ctrl+Shift+A) for the landscape, in the overview
+#   docs/show.png      a show of three shots with fades in the show window, its preview playing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x build/dovavev ] || { echo "Build first: ./run.sh or ./test.sh"; exit 1; }
@@ -69,4 +70,31 @@ XDG_CONFIG_HOME="$work/config" xvfb-run -a -s '-screen 0 1480x620x24' bash -c "
     sleep 1
     import -window root -crop 1480x615+0+0 +repage '$docs/whole.png'
     kill \$pid"
-echo "Wrote $docs/window.png, $docs/overview.png, $docs/overview-drag.png, $docs/auto.png and $docs/whole.png"
+# A show of three shots of the landscape (as it is, at dusk, mirrored) with fades and a tone,
+# opened from the command line; 预览 pressed, the show window taken 3 s in.
+convert "$work/landscape.jpg" -modulate 70,140,80 "$work/dusk.jpg"
+convert "$work/landscape.jpg" -flop "$work/mirrored.jpg"
+ffmpeg -v error -f lavfi -i "sine=frequency=330:duration=12" "$work/tune.wav"
+cat >"$work/trip.show" <<'SHOW'
+#dovavev show frame=576x324 audio=tune.wav audio-fade-in=0.5 audio-fade=1.5
+picture landscape.jpg
+-10680,-7260,5,0.5,0,3
+-20880,-2760,5,1.5,0.5
+transition fade 1
+picture dusk.jpg
+-24180,-11760,5,1,0,3
+-6180,-15510,5,1.5,0.5
+transition fade 1
+picture mirrored.jpg
+-3000,-6000,5,0.6,0,2.5
+-9000,-6000,5,0.8,0.5
+SHOW
+xvfb-run -a -s '-screen 0 1280x900x24' bash -c "
+    ./build/dovavev '$work/trip.show' & pid=\$!
+    sleep 4
+    wid=\$(xdotool search --name '^放映' | head -1)
+    xdotool mousemove --window \$wid 736 757 click 1
+    sleep 3
+    import -window \$wid '$docs/show.png'
+    kill \$pid"
+echo "Wrote $docs/window.png, $docs/overview.png, $docs/overview-drag.png, $docs/auto.png, $docs/whole.png and $docs/show.png"

@@ -137,59 +137,65 @@ void ShowPreview::Play() {
 
 void ShowPreview::Seek(double seconds) {
     if (!frames_) return;
-    wanted_ = -1;
-    kept_ = 0;
-    keptFrom_ = seconds;
     const int frame = std::min(frames_->FrameCount() - 1,
                                static_cast<int>(std::floor(seconds / frames_->FrameSeconds() + 1e-9)));
     seeking_ = true;
     position_->setValue(frame);
     seeking_ = false;
+    frames_->Want(frame);
+    wanted_ = frame;
     if (clock_) {
-        clock_->Start(seconds);
-    } else {
-        frames_->Want(frame);  // a still: shown once made
-        wanted_ = frame;
+        // The clock, and the sound with it, starts once the frame there is on screen: a picture
+        // still being read holds up the start, never the show once it runs.
+        clock_->Pause();
+        startAt_ = seconds;
     }
     timer_.start();
 }
 
 void ShowPreview::Stop() {
     if (!clock_) return;
+    keptRate_ = KeptPerSecond();
     clock_->Pause();
     clock_.reset();
+    startAt_.reset();
     if (ended) ended();
 }
 
 double ShowPreview::KeptPerSecond() const {
-    const double seconds = clock_ ? clock_->Seconds() - keptFrom_ : 0;
+    if (!clock_) return keptRate_;
+    const double seconds = clock_->Seconds() - keptFrom_;
     return seconds > 0 ? kept_ / seconds : 0;
 }
 
 void ShowPreview::Tick() {
-    if (!clock_) {
-        // A still: shown once made, and nothing more to do.
-        if (std::optional<PreviewFrames::Made> made = frames_->Take()) {
-            image_ = std::move(made->image);
-            shown_ = made->frame;
-            view_->update();
-            timer_.stop();
-            ShowTime(shown_ * frames_->FrameSeconds());
-        }
-        return;
-    }
-    const double seconds = clock_->Seconds();
-    const int last = frames_->FrameCount() - 1;
-    const int wanted = std::min(last, static_cast<int>(std::floor(seconds / frames_->FrameSeconds() + 1e-9)));
-    if (wanted != wanted_) frames_->Want(wanted);
-    wanted_ = wanted;
-    if (std::optional<PreviewFrames::Made> made = frames_->Take()) {
+    std::optional<PreviewFrames::Made> made = frames_->Take();
+    if (made) {
         image_ = std::move(made->image);
         shown_ = made->frame;
         ++kept_;
         view_->update();
         if (!made->fault.empty()) note_->setText(ToQt(made->fault));
     }
+    const bool wantedShown = made && shown_ == wanted_;
+    if (!clock_) {
+        // A still: shown once made, and nothing more to do.
+        if (wantedShown) timer_.stop();
+        if (made) ShowTime(shown_ * frames_->FrameSeconds());
+        return;
+    }
+    if (startAt_) {
+        if (!wantedShown) return;
+        clock_->Start(*startAt_);
+        keptFrom_ = *startAt_;
+        kept_ = 1;
+        startAt_.reset();
+    }
+    const double seconds = clock_->Seconds();
+    const int last = frames_->FrameCount() - 1;
+    const int wanted = std::min(last, static_cast<int>(std::floor(seconds / frames_->FrameSeconds() + 1e-9)));
+    if (wanted != wanted_) frames_->Want(wanted);
+    wanted_ = wanted;
     seeking_ = true;
     position_->setValue(wanted);
     seeking_ = false;

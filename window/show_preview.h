@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "path/list_header.h"
@@ -46,7 +47,8 @@ class ShowPreview : public QWidget {
     // give their own.
     std::function<std::unique_ptr<PreviewClock>(const record::SoundRequest& sound, QString& note)> makeClock;
 
-    // The frame on screen (-1 before any), and the frames shown a second since play started.
+    // The frame on screen (-1 before any), and the frames shown a second since play started (or
+    // until it last stopped).
     int ShownFrame() const { return shown_; }
     double KeptPerSecond() const;
     const QImage& Image() const { return image_; }
@@ -72,10 +74,12 @@ class ShowPreview : public QWidget {
     record::SoundRequest sound_;  // the loaded show's, as its render mixes it
     std::vector<int> shotStarts_;
     int shown_ = -1;
-    int wanted_ = -1;       // the frame last asked for
-    int kept_ = 0;          // frames shown since play started
-    double keptFrom_ = 0;   // the clock's seconds when it started
-    bool seeking_ = false;  // set while the bar is moved by the preview itself
+    int wanted_ = -1;                // the frame last asked for
+    int kept_ = 0;                   // frames shown since play started
+    double keptFrom_ = 0;            // the clock's seconds when it started
+    double keptRate_ = 0;            // the frames a second kept when play last stopped
+    std::optional<double> startAt_;  // where the clock starts once the frame there is shown
+    bool seeking_ = false;           // set while the bar is moved by the preview itself
 };
 
 }  // namespace dovavev::qt

@@ -340,7 +340,10 @@ TEST_F(ShowWindowTest, ThePreviewShowsTheFrameOfItsClock) {
     Press("Play");
     ASSERT_TRUE(preview.Playing());
     EXPECT_EQ(qobject_cast<QPushButton*>(shows->Widget("Play"))->text(), QString::fromUtf8("停止"));
-    ASSERT_EQ(starts, std::vector<double>{0});
+    // The clock starts once the first frame is on screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !starts.empty(); }, 10000));
+    EXPECT_EQ(starts, std::vector<double>{0});
+    EXPECT_EQ(preview.ShownFrame(), 0);
     for (const double seconds : {0.0, 0.5, 1.23, 2.0, 0.3}) {
         now = seconds;
         const int frame = static_cast<int>(std::floor(seconds * 25));
@@ -350,8 +353,9 @@ TEST_F(ShowWindowTest, ThePreviewShowsTheFrameOfItsClock) {
         EXPECT_EQ(preview.Image().size(), QSize(576, 432));
     }
     preview.Position()->setValue(40);  // the user moves the bar
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starts.size() == 2; }, 10000));
     EXPECT_DOUBLE_EQ(starts.back(), 1.6);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.ShownFrame() == 40; }, 10000));
+    EXPECT_EQ(preview.ShownFrame(), 40);
 
     const int last = preview.Position()->maximum();
     now = 60;

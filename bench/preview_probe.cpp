@@ -1,0 +1,56 @@
+#include <QApplication>
+#include <QFile>
+#include <QSlider>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "window/show_preview.h"
+
+// Plays a show in the show window's preview, on the wall clock, for as long as it lasts, and
+// says how many frames a second it kept on screen and how far the frame shown ever fell behind
+// the clock's.
+// Usage: preview_probe SHOW WIDTHxHEIGHT
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: preview_probe SHOW WIDTHxHEIGHT\n");
+        return 2;
+    }
+    QFile file(QString::fromLocal8Bit(argv[1]));
+    if (!file.open(QIODevice::ReadOnly)) return 1;
+    const std::string show = file.readAll().toStdString();
+    int width = 0, height = 0;
+    if (std::sscanf(argv[2], "%dx%d", &width, &height) != 2) return 2;
+
+    dovavev::qt::ShowPreview preview(nullptr);
+    preview.resize(width, height + 40);
+    preview.makeClock = [](const dovavev::record::SoundRequest&, QString&) {
+        return std::make_unique<dovavev::qt::WallClock>();
+    };
+    preview.show();
+    QString why;
+    if (!preview.Load(show, argv[1], {width, height}, false, 0, why)) {
+        std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
+        return 1;
+    }
+    // The bar stands at the frame the clock has reached while it runs.
+    int behind = 0;  // the most frames the shown one fell behind it
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (preview.Playing() && preview.ShownFrame() >= 0)
+            behind = std::max(behind, preview.Position()->value() - preview.ShownFrame());
+    });
+    double kept = 0;
+    preview.ended = [&] {
+        kept = preview.KeptPerSecond();
+        application.quit();
+    };
+    preview.Play();
+    watch.start(1);
+    application.exec();
+    std::printf("frames_kept_per_second=%.1f most_frames_behind=%d\n", kept, behind);
+    return 0;
+}
