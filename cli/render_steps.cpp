@@ -34,8 +34,10 @@ std::atomic<int> stopSignal = 0;
 struct WindowSide {
     ProgressReport* progress;
     std::function<void(const std::string&)> said;
-    std::mutex saying;  // a picture read ahead on another thread may warn
 };
+// Set and cleared on the window's thread while pictures read ahead, or a thumbnail's plan made,
+// on others may say something: what is said is passed on under this lock.
+std::mutex windowSaying;
 WindowSide* windowSide = nullptr;
 
 // The first signal asks the render to stop (a blocked call it lands in returns at once, as the
@@ -141,19 +143,21 @@ int Conclude(RenderOutput& output, std::int32_t result, int written, bool plays,
 }  // namespace
 
 WindowRender::WindowRender(ProgressReport* progress, std::function<void(const std::string& text)> said) {
-    windowSide = new WindowSide{progress, std::move(said), {}};
+    const std::lock_guard<std::mutex> lock(windowSaying);
+    windowSide = new WindowSide{progress, std::move(said)};
     stopSignal = 0;
 }
 
 WindowRender::~WindowRender() {
+    const std::lock_guard<std::mutex> lock(windowSaying);
     delete windowSide;
     windowSide = nullptr;
     stopSignal = 0;
 }
 
 void Say(const std::string& text) {
+    const std::lock_guard<std::mutex> lock(windowSaying);
     if (windowSide) {
-        const std::lock_guard<std::mutex> lock(windowSide->saying);
         windowSide->said(text);
         return;
     }

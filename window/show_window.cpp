@@ -36,6 +36,7 @@
 #include "window/compression_dialog_window.h"
 #include "window/qt_platform.h"
 #include "window/qt_text.h"
+#include "window/shot_thumbnails.h"
 #include "window/show_preview.h"
 #include "window/show_sound_row.h"
 #include "window/show_strip_list.h"
@@ -79,6 +80,8 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Windo
     preview_ = new ShowPreview(this);
     layout->addWidget(preview_, 3);
     widgets_["Preview"] = preview_;
+    shotThumbnails_ = new ShotThumbnails(this);
+    shotThumbnails_->made = [this] { Refresh(); };
     cue_ = new QTimer(this);
     cue_->setSingleShot(true);
     cue_->setInterval(250);
@@ -496,7 +499,7 @@ void ShowWindow::Refresh() {
                 Seconds(shot.seconds);
         if (!shot.fault.empty()) text += QString::fromUtf8("\n⚠ ") + ToQt(shot.fault);
         if (static_cast<int>(i) == linked_) text += QString::fromUtf8("\n✎ 在主窗口编辑中");
-        auto* item = new QListWidgetItem(QIcon(ThumbnailOf(ToQt(show.shots[i].picture))), text);
+        auto* item = new QListWidgetItem(QIcon(ShotThumbnail(i)), text);
         if (!shot.fault.empty()) item->setForeground(Qt::red);
         item->setToolTip(ToQt(show.shots[i].picture));
         strip_->addItem(item);
@@ -524,6 +527,30 @@ QString ShowWindow::TotalText(std::optional<double> shots) {
     }
     const std::optional<double> seconds = found->second.second;
     return total + Seconds(seconds) + QString::fromUtf8(seconds ? "（按音乐长度）" : "（配乐无法读取）");
+}
+
+// The shot's first frame, once made on another thread; its picture until then.
+QPixmap ShowWindow::ShotThumbnail(std::size_t index) {
+    const std::string folder = Folder().toStdString();
+    path::Show alone;
+    alone.header.frame = ShowFrame();
+    alone.header.whole = edit_.Current().header.whole;
+    path::ShowShot shot = edit_.Current().shots[index];
+    shot.into = {};
+    shot.picture = path::ShowFileName(folder, shot.picture);
+    if (shot.list) shot.list = path::ShowFileName(folder, *shot.list);
+    std::string stamp =
+        QFileInfo(ToQt(shot.picture)).lastModified().toString(Qt::ISODateWithMs).toStdString();
+    if (shot.list)
+        stamp += QFileInfo(ToQt(*shot.list)).lastModified().toString(Qt::ISODateWithMs).toStdString();
+    alone.shots.push_back(std::move(shot));
+    // As high as the strip's thumbnails, as wide as the frame's proportions make it (in fours).
+    const path::FrameExtent frame = ShowFrame();
+    const int width = std::max(
+        16, static_cast<int>(std::lround(double(kThumbnail.height()) * frame.width / frame.height / 4)) * 4);
+    const QPixmap first = shotThumbnails_->Of(path::ShowText(alone), stamp,
+                                              {std::min(width, kThumbnail.width()), kThumbnail.height()});
+    return first.isNull() ? ThumbnailOf(ToQt(alone.shots[0].picture)) : first;
 }
 
 // A picture is read for its thumbnail once, and again only when its file changed.

@@ -22,6 +22,7 @@ class Form1;
 
 namespace dovavev::qt {
 
+class ShotThumbnails;
 class ShowPreview;
 class ShowSoundRow;
 class ShowStripList;  // window/show_strip_list.h
@@ -99,6 +100,7 @@ class ShowWindow : public QWidget {
     // The selected shot's transition and the buttons that act on it.
     void ShowSelection();
     QPixmap ThumbnailOf(const QString& file);
+    QPixmap ShotThumbnail(std::size_t index);
     QString TotalText(std::optional<double> shots);
     QString Folder() const;
     path::FrameExtent DesignFrame() const;
@@ -117,6 +119,7 @@ class ShowWindow : public QWidget {
     ShowStripList* strip_ = nullptr;
     ShowSoundRow* sound_ = nullptr;
     ShowPreview* preview_ = nullptr;
+    ShotThumbnails* shotThumbnails_ = nullptr;
     QLabel* total_ = nullptr;
     QLabel* status_ = nullptr;  // what the last render came to
     QComboBox* kind_ = nullptr;

@@ -364,5 +364,23 @@ TEST_F(ShowWindowTest, ThePreviewShowsTheFrameOfItsClock) {
     EXPECT_EQ(qobject_cast<QPushButton*>(shows->Widget("Play"))->text(), QString::fromUtf8("预览"));
 }
 
+// A shot's thumbnail is its first frame, once made: here all of the picture's blue right half,
+// where the picture's own thumbnail is red on the left.
+TEST_F(ShowWindowTest, AThumbnailIsTheShotsFirstFrame) {
+    QImage halves(1200, 900, QImage::Format_RGB32);
+    halves.fill(Qt::red);
+    for (int y = 0; y < 900; ++y)
+        for (int x = 600; x < 1200; ++x) halves.setPixel(x, y, qRgb(0, 0, 255));
+    halves.save(QDir(folder.path()).filePath("halves.png"));
+    AddShot("halves.png", "-9000,0,3\r\n-9300,0,3\r\n");
+    const auto leftQuarter = [&] {
+        const QImage icon = StripList()->item(0)->icon().pixmap(160, 120).toImage();
+        return icon.isNull() ? QColor() : icon.pixelColor(icon.width() / 4, icon.height() / 2);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leftQuarter() == QColor(0, 0, 255); }, 20000))
+        << leftQuarter().name().toStdString();
+    EXPECT_EQ(StripList()->item(0)->icon().availableSizes().value(0), QSize(120, 90));  // 576 x 432's shape
+}
+
 }  // namespace
 }  // namespace dovavev::testing
