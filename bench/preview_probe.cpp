@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
@@ -12,11 +14,13 @@
 // Plays a show in the show window's preview, on the wall clock, for as long as it lasts, and
 // says how many frames a second it kept on screen and how far the frame shown ever fell behind
 // the clock's.
-// Usage: preview_probe SHOW WIDTHxHEIGHT
+// Usage: preview_probe SHOW WIDTHxHEIGHT [--sound]. With --sound the clock is the show's sound's
+// on the system's output, as in the window; the wall time the play took is said too.
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: preview_probe SHOW WIDTHxHEIGHT\n");
+    const bool sound = argc == 4 && std::string(argv[3]) == "--sound";
+    if (argc != 3 && !sound) {
+        std::fprintf(stderr, "usage: preview_probe SHOW WIDTHxHEIGHT [--sound]\n");
         return 2;
     }
     QFile file(QString::fromLocal8Bit(argv[1]));
@@ -27,9 +31,11 @@ int main(int argc, char** argv) {
 
     dovavev::qt::ShowPreview preview(nullptr);
     preview.resize(width, height + 40);
-    preview.makeClock = [](const dovavev::record::SoundRequest&, QString&) {
-        return std::make_unique<dovavev::qt::WallClock>();
-    };
+    if (!sound) {
+        preview.makeClock = [](const dovavev::record::SoundRequest&, QString&) {
+            return std::make_unique<dovavev::qt::WallClock>();
+        };
+    }
     preview.show();
     QString why;
     if (!preview.Load(show, argv[1], {width, height}, false, 0, why)) {
@@ -48,9 +54,14 @@ int main(int argc, char** argv) {
         kept = preview.KeptPerSecond();
         application.quit();
     };
+    QElapsedTimer wall;
+    wall.start();
     preview.Play();
     watch.start(1);
     application.exec();
-    std::printf("frames_kept_per_second=%.1f most_frames_behind=%d\n", kept, behind);
+    std::printf(
+        "frames_kept_per_second=%.1f most_frames_behind=%d wall_seconds=%.2f show_seconds=%.2f note=%s\n",
+        kept, behind, wall.nsecsElapsed() / 1e9, (preview.Position()->maximum() + 1) / 25.0,
+        preview.Note()->text().toLocal8Bit().constData());
     return 0;
 }

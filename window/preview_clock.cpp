@@ -91,13 +91,9 @@ class SoundClock : public PreviewClock {
         device_.reset();
     }
 
-    // The samples handed to the output, less those it holds still unheard.
-    double Seconds() const override {
-        if (!device_) return from_;
-        const double buffered =
-            double(std::max<qsizetype>(0, sink_->bufferSize() - sink_->bytesFree())) / (kRate * kPairBytes);
-        return std::max(from_, from_ + sink_->processedUSecs() / 1e6 - buffered);
-    }
+    // Where the sound heard stands: the output's processed time is what its server has played,
+    // its latency taken off, and runs on between the server's reports.
+    double Seconds() const override { return device_ ? from_ + sink_->processedUSecs() / 1e6 : from_; }
 
   private:
     record::SoundRequest sound_;
