@@ -418,9 +418,10 @@ void ShowWindow::RenderShow() {
     if (!chooseRender(choice.options, choice.render)) return;
     // The show's own name with the video's suffix, beside it; a show never saved is named so.
     const QFileInfo show(ShowName());
-    const QString output = chooseVideo(show.absolutePath() + QLatin1Char('/') + show.completeBaseName() +
-                                       (choice.render.mp4 ? QStringLiteral(".mp4") : QStringLiteral(".avi")));
+    const QString suffix = choice.render.mp4 ? QStringLiteral(".mp4") : QStringLiteral(".avi");
+    QString output = chooseVideo(show.absolutePath() + QLatin1Char('/') + show.completeBaseName() + suffix);
     if (output.isEmpty()) return;
+    if (QFileInfo(output).suffix().isEmpty()) output += suffix;  // a name typed without one
     const cli::RenderOptions options = cli::ReadRenderOptions(
         cli::DialogArguments(show.absoluteFilePath().toStdString(), output.toStdString(), choice));
     if (options.outcome != cli::RenderOptions::Outcome::kJob) {

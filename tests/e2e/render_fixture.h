@@ -41,6 +41,12 @@ class RenderCommandTest : public ::testing::Test {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
+    // A picture of one colour, `width` x `height`.
+    void WritePlain(const QString& name, QRgb colour, int width = 900, int height = 700) const {
+        QImage plain(width, height, QImage::Format_RGB32);
+        plain.fill(colour);
+        ASSERT_TRUE(plain.save(Path(name)));
+    }
     QStringList Files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
 
     struct Run {

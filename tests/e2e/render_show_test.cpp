@@ -13,9 +13,7 @@ namespace {
 class RenderShowTest : public RenderCommandTest {
   protected:
     RenderShowTest() {
-        QImage green(900, 700, QImage::Format_RGB32);
-        green.fill(qRgb(20, 180, 60));
-        green.save(Path("my green.png"));
+        WritePlain("my green.png", qRgb(20, 180, 60));
         // Two shots of kFrames each, the second's first 5 over the first's last: 39 frames.
         Write("trip.show",
               "#dovavev show frame=320x240\n"

@@ -19,9 +19,7 @@ namespace {
 class ShowWindowRenderTest : public RenderCommandTest {
   protected:
     ShowWindowRenderTest() {
-        QImage green(900, 700, QImage::Format_RGB32);
-        green.fill(qRgb(20, 180, 60));
-        green.save(Path("my green.png"));
+        WritePlain("my green.png", qRgb(20, 180, 60));
         WriteTone(Path("song.wav"), 1);
         Write("trip.show",
               "#dovavev show frame=320x240 audio=song.wav audio-fade-in=0.3\n"
