@@ -81,7 +81,11 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Windo
     layout->addWidget(preview_, 3);
     widgets_["Preview"] = preview_;
     shotThumbnails_ = new ShotThumbnails(this);
-    shotThumbnails_->made = [this] { Refresh(); };
+    shotThumbnails_->made = [this] {
+        // Only the icons change: the strip is not described again.
+        for (int row = 0; row < strip_->count() && static_cast<std::size_t>(row) < edit_.Shots(); ++row)
+            strip_->item(row)->setIcon(QIcon(ShotThumbnail(static_cast<std::size_t>(row))));
+    };
     cue_ = new QTimer(this);
     cue_->setSingleShot(true);
     cue_->setInterval(250);
