@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,5 +99,23 @@ class FfmpegVideoLibrary : public VideoLibrary {
 // How long the sound in the file at `path` lasts, in seconds, as a sound track would play it:
 // nothing, with why, when it cannot be read.
 std::optional<double> SoundSeconds(const std::string& path, std::string& why);
+
+// A clip's sound to be heard rather than written: the samples its track holds, cut to the
+// clip, repeated and faded alike, as 48 kHz left and right 16-bit pairs.
+class SoundPlayback {
+  public:
+    static constexpr int kSampleRate = 48000;
+
+    // The sound `request` asks for, from the clip's start: nothing, with why, when it cannot
+    // be read.
+    static std::unique_ptr<SoundPlayback> Open(const SoundRequest& request, std::string& why);
+    virtual ~SoundPlayback() = default;
+
+    // The next pairs from where the last ended: `count` at most, fewer where the clip or the
+    // sound ends. How many, or an error code.
+    virtual int Play(std::int16_t* pairs, int count) = 0;
+    // Goes on from the clip's sample `at` (forward only): 0 or an error code.
+    virtual int SkipTo(std::int64_t at) = 0;
+};
 
 }  // namespace dovavev::record

@@ -507,6 +507,27 @@ int SoundTrack::Finish(double seconds, const PacketSink& sink) {
     return code;
 }
 
+namespace {
+
+class TrackPlayback : public SoundPlayback {
+  public:
+    explicit TrackPlayback(std::unique_ptr<SoundTrack> track) : track_(std::move(track)) {}
+    int Play(std::int16_t* pairs, int count) override { return track_->Play(pairs, count); }
+    int SkipTo(std::int64_t at) override { return track_->SkipTo(at); }
+
+  private:
+    std::unique_ptr<SoundTrack> track_;
+};
+
+}  // namespace
+
+std::unique_ptr<SoundPlayback> SoundPlayback::Open(const SoundRequest& request, std::string& why) {
+    static_assert(kSampleRate == SoundTrack::kSampleRate);
+    std::unique_ptr<SoundTrack> track;
+    if (SoundTrack::OpenToPlay(request, track, why) < 0) return nullptr;
+    return std::make_unique<TrackPlayback>(std::move(track));
+}
+
 std::optional<double> SoundSeconds(const std::string& path, std::string& why) {
     double seconds = 0;
     if (SoundTrack::MeasureSeconds(path, seconds, why) < 0) return std::nullopt;

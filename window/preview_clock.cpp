@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "record/video_library_ffmpeg_sound.h"
+#include "record/video_library_ffmpeg.h"
 
 namespace dovavev::qt {
 
@@ -26,14 +26,14 @@ double WallClock::Seconds() const { return running_ ? from_ + timer_.nsecsElapse
 
 namespace {
 
-constexpr int kRate = record::SoundTrack::kSampleRate;
+constexpr int kRate = record::SoundPlayback::kSampleRate;
 constexpr int kPairBytes = 4;  // a left and a right 16-bit sample
 
 // The show's sound as the output pulls it: the render's samples from where play started, then
 // silence to the show's end, so that the clock runs on where the sound is shorter.
 class ShowSoundDevice : public QIODevice {
   public:
-    ShowSoundDevice(std::unique_ptr<record::SoundTrack> track, std::int64_t from, std::int64_t end)
+    ShowSoundDevice(std::unique_ptr<record::SoundPlayback> track, std::int64_t from, std::int64_t end)
         : track_(std::move(track)), given_(from), end_(end) {}
 
   protected:
@@ -56,7 +56,7 @@ class ShowSoundDevice : public QIODevice {
     }
 
   private:
-    std::unique_ptr<record::SoundTrack> track_;
+    std::unique_ptr<record::SoundPlayback> track_;
     std::int64_t given_;
     std::int64_t end_;
 };
@@ -74,9 +74,9 @@ class SoundClock : public PreviewClock {
     void Start(double seconds) override {
         Pause();
         std::string why;
-        std::unique_ptr<record::SoundTrack> track;
         const auto from = static_cast<std::int64_t>(seconds * kRate);
-        if (record::SoundTrack::OpenToPlay(sound_, track, why) < 0 || track->SkipTo(from) < 0) track.reset();
+        std::unique_ptr<record::SoundPlayback> track = record::SoundPlayback::Open(sound_, why);
+        if (track && track->SkipTo(from) < 0) track.reset();
         device_ = std::make_unique<ShowSoundDevice>(std::move(track), from,
                                                     static_cast<std::int64_t>(sound_.clipSeconds * kRate));
         device_->open(QIODevice::ReadOnly);
@@ -113,8 +113,7 @@ std::unique_ptr<PreviewClock> MakePreviewClock(const record::SoundRequest& sound
         return std::make_unique<WallClock>();
     }
     std::string why;
-    std::unique_ptr<record::SoundTrack> tried;
-    if (record::SoundTrack::OpenToPlay(sound, tried, why) < 0) {
+    if (!record::SoundPlayback::Open(sound, why)) {
         note = QString::fromUtf8("配乐无法播放：") + QString::fromStdString(why);
         return std::make_unique<WallClock>();
     }

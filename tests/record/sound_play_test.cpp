@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "record/video_library_ffmpeg_sound.h"
+#include "record/video_library_ffmpeg.h"
 
 // The show's sound as the preview plays it: the samples a render's track holds, cut to the
 // clip, repeated and faded alike, from any point.
 namespace dovavev::record {
 namespace {
 
-constexpr int kRate = SoundTrack::kSampleRate;
+constexpr int kRate = SoundPlayback::kSampleRate;
 
 class SoundPlayTest : public ::testing::Test {
   protected:
@@ -44,7 +44,7 @@ class SoundPlayTest : public ::testing::Test {
         return text;
     }
     // Every pair heard from where `track` stands, a thousand at a time.
-    static std::vector<std::int16_t> PlayAll(SoundTrack& track) {
+    static std::vector<std::int16_t> PlayAll(SoundPlayback& track) {
         std::vector<std::int16_t> heard;
         std::vector<std::int16_t> piece(2000);
         for (int got = 0; (got = track.Play(piece.data(), 1000)) > 0;)
@@ -67,9 +67,9 @@ class SoundPlayTest : public ::testing::Test {
 };
 
 TEST_F(SoundPlayTest, TheClipsSoundIsHeardRepeatedAndFadedToItsEnd) {
-    std::unique_ptr<SoundTrack> track;
     std::string why;
-    ASSERT_EQ(SoundTrack::OpenToPlay(request, track, why), 0) << why;
+    const std::unique_ptr<SoundPlayback> track = SoundPlayback::Open(request, why);
+    ASSERT_TRUE(track) << why;
     const std::vector<std::int16_t> heard = PlayAll(*track);
     ASSERT_EQ(heard.size(), std::size_t{2} * 120000);  // 2.5 s of pairs: the clip, the sound repeated
     EXPECT_LT(Peak(heard, 0, 0.01), 1000);             // fading in
@@ -78,10 +78,10 @@ TEST_F(SoundPlayTest, TheClipsSoundIsHeardRepeatedAndFadedToItsEnd) {
 }
 
 TEST_F(SoundPlayTest, PlayFromAnyPointIsTheSameSoundFromThere) {
-    std::unique_ptr<SoundTrack> whole, skipped;
     std::string why;
-    ASSERT_EQ(SoundTrack::OpenToPlay(request, whole, why), 0) << why;
-    ASSERT_EQ(SoundTrack::OpenToPlay(request, skipped, why), 0) << why;
+    const std::unique_ptr<SoundPlayback> whole = SoundPlayback::Open(request, why);
+    const std::unique_ptr<SoundPlayback> skipped = SoundPlayback::Open(request, why);
+    ASSERT_TRUE(whole && skipped) << why;
     const std::vector<std::int16_t> all = PlayAll(*whole);
     constexpr std::int64_t kFrom = 55 * kRate / 25;  // frame 55: into the second pass
     ASSERT_EQ(skipped->SkipTo(kFrom), 0);
