@@ -85,6 +85,7 @@ ShowPreview::~ShowPreview() = default;
 bool ShowPreview::Load(const std::string& show, const std::string& name, path::FrameExtent frame,
                        bool highSpeed, std::size_t shot, QString& why) {
     Stop();
+    timer_.stop();  // a still still being made is not wanted any more
     frames_.reset();
     position_->setEnabled(false);
     std::vector<std::string> arguments = {

@@ -362,6 +362,15 @@ TEST_F(ShowWindowTest, ThePreviewShowsTheFrameOfItsClock) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !preview.Playing(); }, 10000));
     EXPECT_EQ(preview.ShownFrame(), last);
     EXPECT_EQ(qobject_cast<QPushButton*>(shows->Widget("Play"))->text(), QString::fromUtf8("预览"));
+
+    // A show that cannot be played, loaded while a still is being made, leaves nothing running.
+    QString why;
+    ASSERT_TRUE(
+        preview.Load(path::ShowText(shows->Edit().Current()), "trip.show", {576, 432}, false, 1, why));
+    EXPECT_FALSE(preview.Load("#dovavev show\ntransition fade 1\n", "bad.show", {576, 432}, false, 0, why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(preview.Position()->isEnabled());
+    QTest::qWait(100);  // no tick runs on the show let go of
 }
 
 // A shot's thumbnail is its first frame, once made: here all of the picture's blue right half,
