@@ -71,6 +71,9 @@ class SoundClock : public PreviewClock {
         sink_ = std::make_unique<QAudioSink>(output, format);
     }
 
+    // The output stops before the sound it pulls from goes.
+    ~SoundClock() override { Pause(); }
+
     void Start(double seconds) override {
         Pause();
         std::string why;
