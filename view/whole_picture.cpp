@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include <vips/vips8>
@@ -48,33 +50,45 @@ void StartVips() {
     if (!started) throw VError("libvips cannot start");
 }
 
-// The loaders of the types read here; any other (a text matrix, ImageMagick's, a PDF) is
-// never used, whatever the file's name says.
-constexpr const char* kListedLoaders[] = {"VipsForeignLoadJpeg", "VipsForeignLoadPng",
-                                          "VipsForeignLoadTiff", "VipsForeignLoadWebp",
-                                          "VipsForeignLoadHeif", "VipsForeignLoadNsgif"};
+// The loader of the types read here that a file's first bytes call for; nullptr for any other
+// (a text matrix, ImageMagick's, a PDF, FITS), whatever the file's name says. The bytes are
+// told here, not by libvips, whose search asks every loader it has, FITS's among them, to look
+// at the file: that one allocates what the file's first bytes ask, gigabytes if they say so.
+const char* ListedLoader(const unsigned char* head, std::size_t size) {
+    const auto starts = [&](std::size_t at, std::string_view bytes) {
+        return size >= at + bytes.size() && std::memcmp(head + at, bytes.data(), bytes.size()) == 0;
+    };
+    using namespace std::string_view_literals;
+    if (starts(0, "\xFF\xD8\xFF"sv)) return "jpegload_source";
+    if (starts(0, "\x89PNG\r\n\x1A\n"sv)) return "pngload_source";
+    if (starts(0, "II*\0"sv) || starts(0, "MM\0*"sv) || starts(0, "II+\0"sv) || starts(0, "MM\0+"sv))
+        return "tiffload_source";
+    if (starts(0, "RIFF"sv) && starts(8, "WEBP"sv)) return "webpload_source";
+    if (starts(0, "GIF87a"sv) || starts(0, "GIF89a"sv)) return "gifload_source";
+    if (starts(4, "ftyp"sv)) return "heifload_source";  // libheif tells the brands it reads
+    return nullptr;
+}
 
-bool Listed(const char* loader) {
-    if (!loader) return false;
-    for (const char* listed : kListedLoaders) {
-        if (std::strncmp(loader, listed, std::strlen(listed)) == 0) return true;
-    }
-    return false;
+// The picture in `source` through `loader` alone.
+VImage LoadThrough(const char* loader, const vips::VSource& source, vips::VOption* options) {
+    VImage out;
+    VImage::call(loader, options->set("source", source)->set("out", &out));
+    return out;
 }
 
 // The picture file's bytes, read by the listed loader its first bytes call for: its name is
 // taken as it is (libvips would read "holiday.jpg[2]" as holiday.jpg with an option).
 // A JPEG may be read `shrink` (2, 4 or 8) times smaller straight from its data.
 VImage LoadListed(const std::string& path, VipsAccess access, int shrink = 1) {
+    unsigned char head[16] = {};
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    const char* loader = ListedLoader(head, static_cast<std::size_t>(file.gcount()));
+    if (!loader) throw VError("not a picture of a type read here (" + WholePictureTypes() + ")");
     const vips::VSource source = vips::VSource::new_from_file(path.c_str());
-    const char* loader = vips_foreign_find_load_source(source.get_source());
-    if (!Listed(loader)) {
-        vips_error_clear();
-        throw VError("not a picture of a type read here (" + WholePictureTypes() + ")");
-    }
     vips::VOption* options = VImage::option()->set("access", access)->set("fail_on", VIPS_FAIL_ON_ERROR);
-    if (shrink > 1 && std::strncmp(loader, "VipsForeignLoadJpeg", 19) == 0) options->set("shrink", shrink);
-    return VImage::new_from_source(source, "", options);
+    if (shrink > 1 && std::strcmp(loader, "jpegload_source") == 0) options->set("shrink", shrink);
+    return LoadThrough(loader, source, options);
 }
 
 // libvips' names for its loaders, as a person knows the types they read.
@@ -543,15 +557,17 @@ VImage RedGreenBlueAlpha(VImage image) {
 bool ReadWithVips(std::FILE* file, RowSink& sink, const Deadline& deadline) {
     try {
         StartVips();
+        // The first bytes from where the descriptor stands, which is where libvips reads from.
+        unsigned char head[16] = {};
+        const off_t at = lseek(fileno(file), 0, SEEK_CUR);
+        const ssize_t got = pread(fileno(file), head, sizeof head, at < 0 ? 0 : at);
+        const char* loader = ListedLoader(head, got < 0 ? 0 : static_cast<std::size_t>(got));
+        if (!loader) return false;
         const vips::VSource source = vips::VSource::new_from_descriptor(fileno(file));
-        if (!Listed(vips_foreign_find_load_source(source.get_source()))) {
-            vips_error_clear();
-            return false;
-        }
         // Read in order, top to bottom: read for random access, libvips would keep a large
         // picture whole in a file of its own under $TMPDIR, open to others.
-        const VImage stored = VImage::new_from_source(
-            source, "",
+        const VImage stored = LoadThrough(
+            loader, source,
             VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR));
         const ReadPlan plan = sink.Plan({stored.width(), stored.height()}, 1);
         if (std::size_t(plan.width) * plan.height * 4 > kMemoryBudget || !sink.Begin(plan.width, plan.height))

@@ -284,6 +284,12 @@ TEST_P(HostileTest, IsRefusedWithAReason) {
     Painted().write_to_file(Path("holiday.jpg").c_str());
     std::ofstream(Path("holiday.jpg[2]")) << "a letter, not a picture";  // not holiday.jpg
     QDir(folder.path()).mkdir("folder.png");
+    // A zip's header, which FITS's reader, asked to look, takes for 4 GB to unpack.
+    static constexpr char kZipHeader[] =
+        "PK\0\x06\0\xf2\0\0\0\0\0\xcc\0\x33\x99\0ff\0\x99\x33\0\xcc\0\0\xff"
+        "\0\0\0\0\0\0\xaf"
+        "ee\xff\0\x06\xf0\0\0\xbd";
+    std::ofstream(Path("zip.png"), std::ios::binary).write(kZipHeader, sizeof kZipHeader - 1);
     const std::string file = GetParam().file;
     const std::string path = file.front() == '/' ? file : Path(GetParam().file);
     std::string why;
@@ -305,6 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"TextMatrix", "matrix.jpg", "not a picture of a type read here"},
         Hostile{"ANameThatLooksLikeOptions", "holiday.jpg[2]", "not a picture of a type read here"},
         Hostile{"Text", "text-named.jpg", "not a picture of a type read here"},
+        Hostile{"ZipHeader", "zip.png", "not a picture of a type read here"},
         Hostile{"Fifo", "pipe.png", "not a file"}, Hostile{"EndlessDevice", "/dev/zero", "not a file"},
         Hostile{"Folder", "folder.png", "it is a folder"}, Hostile{"Missing", "missing.png", "no such file"}),
     [](const auto& test) { return std::string(test.param.name); });
