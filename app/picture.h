@@ -6,7 +6,7 @@
 
 namespace dovavev {
 
-namespace view {
+namespace pictures {
 class PictureSource;
 }
 
@@ -23,7 +23,7 @@ struct Picture {
     int missingFrom = -1;              // the first row of the file that holds no data (shown grey), or -1
     // A whole picture: read from its file at full resolution as frames need it, with no
     // pixels and no cut of its own; `fullWidth` x `fullHeight` is its size.
-    std::shared_ptr<view::PictureSource> whole = nullptr;
+    std::shared_ptr<pictures::PictureSource> whole = nullptr;
 
     const std::uint8_t* Row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width * 3; }
     std::uint8_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width * 3; }

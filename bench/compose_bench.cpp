@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/picture.h"
-#include "view/picture_levels.h"
+#include "pictures/picture_levels.h"
 #include "view/viewport_picture.h"
 
 // The composer at any zoom: a 1920 x 1080 frame drawn from a 3000 x 2400 picture at zooms
@@ -28,7 +28,7 @@ PicturePtr Photo() {
 
 // The frame's centre on the picture's centre, at zoom range(0) / 100.
 void Compose(benchmark::State& state) {
-    view::PictureLevels levels(Photo(), kWidth, kHeight);
+    pictures::PictureLevels levels(Photo(), kWidth, kHeight);
     view::Scene scene;
     scene.frameWidth = 1920 * 15;
     scene.frameHeight = 1080 * 15;
@@ -52,7 +52,7 @@ void Compose(benchmark::State& state) {
 
 void MakeHalvings(benchmark::State& state) {
     for (auto _ : state) {
-        view::PictureLevels levels(Photo(), kWidth, kHeight);
+        pictures::PictureLevels levels(Photo(), kWidth, kHeight);
         benchmark::DoNotOptimize(levels.Region(levels.Levels() - 1, 0, 0, 1, 1).data);
     }
 }

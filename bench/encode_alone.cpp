@@ -12,8 +12,8 @@
 #include "record/encoder_options.h"
 #include "record/render.h"
 #include "record/show_plan.h"
-#include "view/picture_reading.h"
-#include "view/whole_picture.h"
+#include "pictures/picture_reading.h"
+#include "pictures/whole_picture.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -83,15 +83,15 @@ int main(int argc, char** argv) {
         if (!render) return 1;
     } else if (argc == 6) {
         std::string why;
-        std::shared_ptr<view::PictureSource> whole = view::OpenWholePicture(argv[1], why);
+        std::shared_ptr<pictures::PictureSource> whole = pictures::OpenWholePicture(argv[1], why);
         if (!whole) return 1;
         render =
             std::make_unique<record::PathRender>(whole, list.str(), record::RenderSettings{width, height});
     } else {
         // Read as the render reads it: only the part the frames show, where that is known.
-        view::FilePictureDecoder decoder({view::ReadBmp, view::ReadWithVips});
+        pictures::FilePictureDecoder decoder({pictures::ReadBmp, pictures::ReadWithVips});
         const record::RenderSettings settings{width, height};
-        const std::optional<view::PictureSize> reach = record::PictureReach(
+        const std::optional<pictures::PictureSize> reach = record::PictureReach(
             *record::TimelineOf(list.str(), settings.Design(), settings.Motion()), settings.Output());
         std::optional<Picture> picture =
             reach ? decoder.DecodePart(argv[1], *reach) : decoder.Decode(argv[1]);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "view/picture_reading.h"
+#include "pictures/picture_reading.h"
 #include "view/viewport_picture.h"
-#include "view/whole_picture.h"
+#include "pictures/whole_picture.h"
 
 // Whole pictures, measured:
 //   whole_bench open FILE     the time to read FILE and to its first 1920 x 1080 frame
@@ -28,7 +28,7 @@ using namespace dovavev;
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // A `width` x `height` frame of `source` at `zoom`, its centre at (cx, cy) on the picture.
-void Compose(view::PictureSource& source, double zoom, double cx, double cy, std::vector<std::uint8_t>& frame,
+void Compose(pictures::PictureSource& source, double zoom, double cx, double cy, std::vector<std::uint8_t>& frame,
              int width = 1920, int height = 1080) {
     view::Scene scene;
     scene.frameWidth = static_cast<float>(width * 15);
@@ -43,9 +43,9 @@ void Compose(view::PictureSource& source, double zoom, double cx, double cy, std
     view::ComposeViewport(scene, {frame.data(), width, height, width * 3, true}, view::Backdrop::kBlack);
 }
 
-std::unique_ptr<view::PictureSource> Open(const std::string& path, const view::WholePictureLimits& limits) {
+std::unique_ptr<pictures::PictureSource> Open(const std::string& path, const pictures::WholePictureLimits& limits) {
     std::string why;
-    auto source = view::OpenWholePicture(path, why, {}, limits);
+    auto source = pictures::OpenWholePicture(path, why, {}, limits);
     if (!source) {
         std::fprintf(stderr, "whole_bench: %s: %s\n", path.c_str(), why.c_str());
         std::exit(1);
@@ -69,7 +69,7 @@ int OpenAndFirstFrame(const std::string& path) {
 }
 
 // Milliseconds a frame over `count` frames panning across the picture's middle at `zoom`.
-double FrameTime(view::PictureSource& source, double zoom, int count) {
+double FrameTime(pictures::PictureSource& source, double zoom, int count) {
     std::vector<std::uint8_t> frame;
     const double span = source.Width() / 4.0;
     const Clock::time_point start = Clock::now();
@@ -81,7 +81,7 @@ double FrameTime(view::PictureSource& source, double zoom, int count) {
 }
 
 int Frames(const std::string& path) {
-    view::WholePictureLimits inFiles, inMemory;
+    pictures::WholePictureLimits inFiles, inMemory;
     inFiles.inMemoryPixels = 1 << 20;  // every large halving in a file, as a gigapixel picture has them
     inMemory.inMemoryPixels = std::int64_t{1} << 40;
     auto filed = Open(path, inFiles);
@@ -104,9 +104,9 @@ double PeakMegabytes() {
 
 int Window(const std::string& path) {
     const Clock::time_point start = Clock::now();
-    view::FilePictureDecoder decoder({view::ReadBmp, view::ReadWithVips});
+    pictures::FilePictureDecoder decoder({pictures::ReadBmp, pictures::ReadWithVips});
     std::string why;
-    std::shared_ptr<view::PictureSource> source = view::OpenWholeOfAnyType(path, decoder, why);
+    std::shared_ptr<pictures::PictureSource> source = pictures::OpenWholeOfAnyType(path, decoder, why);
     if (!source) {
         std::fprintf(stderr, "whole_bench: %s: %s\n", path.c_str(), why.c_str());
         return 1;

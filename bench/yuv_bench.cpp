@@ -5,7 +5,7 @@
 
 #include "app/picture.h"
 #include "record/encoder_options.h"
-#include "view/picture_levels.h"
+#include "pictures/picture_levels.h"
 #include "view/viewport_picture.h"
 #include "view/yuv_rows.h"
 
@@ -24,7 +24,7 @@ constexpr int kWidth = 3000, kHeight = 2400, kFrameWidth = 1920, kFrameHeight = 
 
 struct Setup {
     PicturePtr photo;
-    view::PictureLevels levels;
+    pictures::PictureLevels levels;
     view::Scene scene;
     AVFrame* planes = av_frame_alloc();
 

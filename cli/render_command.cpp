@@ -14,7 +14,8 @@
 #include "path/show_file.h"
 #include "record/render.h"
 #include "record/video_library_ffmpeg.h"
-#include "view/whole_picture.h"
+#include "pictures/temporary_folders.h"
+#include "pictures/whole_picture.h"
 
 namespace dovavev::cli {
 
@@ -78,8 +79,8 @@ int RenderClip(RenderJob& job) {
     }
     // A stop asked for while a whole picture's halvings are made ends the render before it writes.
     CatchStopSignals();
-    view::RemoveLeftTemporaryFolders();
-    std::optional<view::PictureSize> reach;
+    pictures::RemoveLeftTemporaryFolders();
+    std::optional<pictures::PictureSize> reach;
     if (timeline && !job.whole && !job.fit) reach = record::PictureReach(*timeline, frame);
     std::optional<record::RenderPicture> picture = LoadPicture(job.picture, job.whole, job.fit, reach, why);
     if (StopSignal()) {

@@ -12,7 +12,7 @@
 #include "app/runtime.h"
 #include "cli/command_options.h"
 #include "path/list_header.h"
-#include "view/whole_picture.h"
+#include "pictures/whole_picture.h"
 
 namespace dovavev::cli {
 
@@ -137,7 +137,7 @@ std::vector<Option> FrameOptions() {
         {{"whole"},
          "Keeps the whole picture at full resolution, with no cut, read through libvips as frames need it "
          "(pictures of any size; " +
-             view::WholePictureTypes() + "; a BMP by its own reader). Offsets and zoom are in its own twips.",
+             pictures::WholePictureTypes() + "; a BMP by its own reader). Offsets and zoom are in its own twips.",
          "",
          ""},
     };

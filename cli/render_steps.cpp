@@ -16,9 +16,9 @@
 #include "cli/render_progress.h"
 #include "path/list_intake.h"
 #include "record/video_library_ffmpeg.h"
-#include "view/picture_levels.h"
-#include "view/picture_reading.h"
-#include "view/whole_picture.h"
+#include "pictures/picture_levels.h"
+#include "pictures/picture_reading.h"
+#include "pictures/whole_picture.h"
 
 namespace dovavev::cli {
 
@@ -60,8 +60,8 @@ class NoDialog : public record::CompressionDialog {
 // Told by its first bytes, from a regular file only: a FIFO in the picture's place is not
 // waited on.
 bool IsBmp(const std::string& path) {
-    const view::FilePtr file = view::OpenPictureFile(path);
-    return file && view::SniffPictureType(file.get()) == view::PictureType::kBmp;
+    const pictures::FilePtr file = pictures::OpenPictureFile(path);
+    return file && pictures::SniffPictureType(file.get()) == pictures::PictureType::kBmp;
 }
 
 // Every frame, from the first, handed to the writer and written, unless a signal stops the
@@ -214,7 +214,7 @@ std::optional<std::string> ReadTextFile(const std::string& name, std::string& wh
 }
 
 std::optional<record::RenderPicture> LoadPicture(const std::string& name, bool whole, bool fit,
-                                                 const std::optional<view::PictureSize>& reach,
+                                                 const std::optional<pictures::PictureSize>& reach,
                                                  std::string& why) {
     struct stat status = {};
     if (stat(name.c_str(), &status) != 0) {
@@ -228,11 +228,11 @@ std::optional<record::RenderPicture> LoadPicture(const std::string& name, bool w
         return std::nullopt;
     }
     close(readable);
-    view::FilePictureDecoder decoder({view::ReadBmp, view::ReadWithVips}, kRenderDecodeTimeLimit, true);
+    pictures::FilePictureDecoder decoder({pictures::ReadBmp, pictures::ReadWithVips}, kRenderDecodeTimeLimit, true);
     decoder.StopWhen([] { return stopSignal != 0; });  // a signal ends a long decode at once
     if (whole && !IsBmp(name)) {
-        std::shared_ptr<view::PictureSource> source =
-            view::OpenWholePicture(name, why, [] { return stopSignal != 0; });
+        std::shared_ptr<pictures::PictureSource> source =
+            pictures::OpenWholePicture(name, why, [] { return stopSignal != 0; });
         if (!source) {
             why = "cannot read " + name + " whole: " + why;
             return std::nullopt;
@@ -254,7 +254,7 @@ std::optional<record::RenderPicture> LoadPicture(const std::string& name, bool w
     auto kept = std::make_shared<const Picture>(std::move(*picture));
     if (whole) {
         return record::RenderPicture::Whole(
-            std::make_shared<view::PictureLevels>(kept, kept->width, kept->height));
+            std::make_shared<pictures::PictureLevels>(kept, kept->width, kept->height));
     }
     return record::RenderPicture::Loaded(kept);
 }

@@ -12,7 +12,7 @@
 #include "cli/render_output.h"
 #include "record/frame_source.h"
 #include "record/render.h"
-#include "view/picture_rows.h"
+#include "pictures/picture_rows.h"
 
 // The steps every render from the command line takes, a clip's or a show's: what it says on
 // stderr, reading its text files and pictures, and writing the video so that nothing is lost.
@@ -54,7 +54,7 @@ std::optional<std::string> ReadTextFile(const std::string& name, std::string& wh
 // whole (--whole), through libvips (a BMP through its own reader). `reach`: the part of the
 // picture the frames show, where it is known: the rest is not read. Safe on any thread.
 std::optional<record::RenderPicture> LoadPicture(const std::string& name, bool whole, bool fit,
-                                                 const std::optional<view::PictureSize>& reach,
+                                                 const std::optional<pictures::PictureSize>& reach,
                                                  std::string& why);
 
 // The output planned for the job, guarded against every file it reads; nothing with the exit

@@ -11,7 +11,8 @@
 #include "record/show_plan.h"
 #include "record/show_render.h"
 #include "record/video_library_ffmpeg.h"
-#include "view/whole_picture.h"
+#include "pictures/temporary_folders.h"
+#include "pictures/whole_picture.h"
 
 namespace dovavev::cli {
 
@@ -50,7 +51,7 @@ record::ShowChoices ChoicesOf(const RenderJob& job) {
 bool PicturesRead(const record::ShowPlan& plan) {
     for (const record::PlannedShot& shot : plan.shots) {
         std::string why;
-        if (!view::PictureHeaderReads(shot.picture, why)) {
+        if (!pictures::PictureHeaderReads(shot.picture, why)) {
             Fail("the show cannot be rendered: line " + std::to_string(shot.line) + ": cannot read " +
                  shot.picture + ": " + why);
             return false;
@@ -108,7 +109,7 @@ record::ShotPictureReader ShowPictureReader(std::shared_ptr<const record::ShowPl
     const bool fit = job.fit;
     return [plan = std::move(plan), frame, fit](std::size_t index, std::string& failed) {
         const record::PlannedShot& shot = plan->shots[index];
-        std::optional<view::PictureSize> reach;
+        std::optional<pictures::PictureSize> reach;
         if (!shot.whole && !fit) reach = record::PictureReach(*shot.timeline, frame);
         std::optional<record::RenderPicture> picture =
             LoadPicture(shot.picture, shot.whole, fit, reach, failed);
@@ -133,7 +134,7 @@ int RenderShow(RenderJob& job, const std::string& bytes) {
 
     const path::FrameExtent frame{job.video.width, job.video.height};
     CatchStopSignals();
-    view::RemoveLeftTemporaryFolders();
+    pictures::RemoveLeftTemporaryFolders();
     record::ShowRender render(plan->Renders(), plan->timing, frame, ShowPictureReader(plan, job));
     std::string failed;
     if (!render.Prepare(0, failed)) return Fail("the show " + job.show + " cannot be rendered: " + failed);

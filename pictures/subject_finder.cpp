@@ -6,7 +6,8 @@
 #include <opencv2/objdetect.hpp>
 #include <vector>
 
-#include "view/whole_picture.h"
+#include "pictures/reduced_picture.h"
+#include "pictures/whole_picture.h"
 
 namespace dovavev::pictures {
 
@@ -34,7 +35,7 @@ class CascadeFinder final : public SubjectFinder {
     }
 
     std::optional<path::PictureSubjects> Find(const std::string& path, std::string& why) override {
-        const std::optional<view::ReducedPicture> reduced = view::ReadReduced(path, kAcross, why);
+        const std::optional<pictures::ReducedPicture> reduced = pictures::ReadReduced(path, kAcross, why);
         if (!reduced) return std::nullopt;
         path::PictureSubjects subjects;
         subjects.width = reduced->fullWidth;
@@ -55,7 +56,7 @@ class CascadeFinder final : public SubjectFinder {
   private:
     // Frontal faces, and profiles facing either way; a face found twice is kept once, the
     // larger box.
-    std::vector<cv::Rect> Faces(const view::ReducedPicture& reduced) {
+    std::vector<cv::Rect> Faces(const pictures::ReducedPicture& reduced) {
         cv::Mat grey(reduced.height, reduced.width, CV_8UC1, const_cast<std::uint8_t*>(reduced.grey.data()));
         cv::Mat even;
         cv::equalizeHist(grey, even);

@@ -79,7 +79,7 @@ FormatBlock HeaderBytes(const FrameHeader& header) {
     return block;
 }
 
-std::optional<Frame> CaptureFrame(const Form1& form, const FrameHeader& header, view::LevelsCache* levels) {
+std::optional<Frame> CaptureFrame(const Form1& form, const FrameHeader& header, pictures::LevelsCache* levels) {
     if (header.biWidth <= 0 || header.biHeight <= 0) return std::nullopt;
     const std::int64_t rowBytes = std::int64_t{header.biWidth} * 3;
     const std::int64_t size = rowBytes * header.biHeight;

@@ -8,7 +8,7 @@
 namespace dovavev {
 class Form1;
 }
-namespace dovavev::view {
+namespace dovavev::pictures {
 class LevelsCache;
 }
 
@@ -66,6 +66,6 @@ struct Frame {
 // size, offset and zoom are read anew. Nothing when no surface can be made. `levels` keeps
 // the picture's halvings from one frame to the next, for zooms below 1.
 std::optional<Frame> CaptureFrame(const Form1& form, const FrameHeader& header,
-                                  view::LevelsCache* levels = nullptr);
+                                  pictures::LevelsCache* levels = nullptr);
 
 }  // namespace dovavev::record

@@ -7,7 +7,7 @@
 #include "app/video_library.h"
 #include "path/path_runner.h"
 #include "record/render.h"
-#include "view/picture_levels.h"
+#include "pictures/picture_levels.h"
 
 namespace dovavev::record {
 
@@ -283,7 +283,7 @@ void Record(Form1& form, const FrameCapture& capture) {
 }
 
 void Command6_Click(Form1& form) {
-    view::LevelsCache levels;  // the picture's halvings, made once for the whole recording
+    pictures::LevelsCache levels;  // the picture's halvings, made once for the whole recording
     Record(form,
            [&levels](const Form1& f, const FrameHeader& header) { return CaptureFrame(f, header, &levels); });
 }

@@ -5,7 +5,7 @@
 
 #include "path/checked_list.h"
 #include "view/gliding.h"
-#include "view/picture_levels.h"
+#include "pictures/picture_levels.h"
 #include "view/picture_loading.h"
 #include "view/viewport_picture.h"
 
@@ -37,12 +37,12 @@ RenderPicture RenderPicture::Loaded(PicturePtr picture) {
     const view::BoxSize box = view::LoadedBoxSize(picture.get());
     if (picture && picture->whole) return {picture->whole, box.width, box.height};  // read as frames need it
     if (!picture) return {nullptr, box.width, box.height};
-    return {std::make_shared<view::PictureLevels>(picture, view::layers::PixelOf(box.width),
+    return {std::make_shared<pictures::PictureLevels>(picture, view::layers::PixelOf(box.width),
                                                   view::layers::PixelOf(box.height)),
             box.width, box.height};
 }
 
-RenderPicture RenderPicture::Whole(std::shared_ptr<view::PictureSource> source) {
+RenderPicture RenderPicture::Whole(std::shared_ptr<pictures::PictureSource> source) {
     const double width = source->Width() * kTwipsPerPixel, height = source->Height() * kTwipsPerPixel;
     return {std::move(source), width, height};
 }
@@ -61,7 +61,7 @@ PathRender::PathRender(PicturePtr picture, const std::string& list, const Render
     : PathRender(TimelineOf(list, settings.Design(), settings.Motion(), settings.firstLineNumber),
                  RenderPicture::Loaded(std::move(picture)), settings.Output()) {}
 
-PathRender::PathRender(std::shared_ptr<view::PictureSource> source, const std::string& list,
+PathRender::PathRender(std::shared_ptr<pictures::PictureSource> source, const std::string& list,
                        const RenderSettings& settings)
     : PathRender(TimelineOf(list, settings.Design(), settings.Motion(), settings.firstLineNumber),
                  RenderPicture::Whole(std::move(source)), settings.Output()) {}
@@ -101,11 +101,11 @@ class RenderedFrame final : public FrameDrawing {
 
 }  // namespace
 
-std::optional<view::PictureSize> PictureReach(const path::Timeline& timeline, path::FrameExtent output) {
+std::optional<pictures::PictureSize> PictureReach(const path::Timeline& timeline, path::FrameExtent output) {
     constexpr int kMargin = 3;  // pixels: the blends' neighbours and whole-pixel rounding
     const std::optional<path::FrameExtent> reach = timeline.Reach(output, kMargin);
     if (!reach) return std::nullopt;
-    return view::PictureSize{reach->width, reach->height};
+    return pictures::PictureSize{reach->width, reach->height};
 }
 
 std::int32_t WriteFrames(FrameSource& render, VideoLibrary& video, Handle stream,

@@ -11,7 +11,7 @@
 #include "path/timeline.h"
 #include "record/frame_grabber.h"
 #include "record/frame_source.h"
-#include "view/picture_rows.h"
+#include "pictures/picture_rows.h"
 #include "view/scene.h"
 
 // The render engine: frames drawn from a timeline (a path run once by the same path model as
@@ -72,14 +72,14 @@ std::shared_ptr<const path::Timeline> TimelineOf(const path::CheckedList& lines,
 
 // The picture a render draws from: its source and the image box it fills, in twips.
 struct RenderPicture {
-    std::shared_ptr<view::PictureSource> source;  // none: the empty image box, as before any load
+    std::shared_ptr<pictures::PictureSource> source;  // none: the empty image box, as before any load
     double boxWidth = 0;
     double boxHeight = 0;
 
     // The picture as the window loads it, with its cut (a whole picture: all of it).
     static RenderPicture Loaded(PicturePtr picture);
     // A whole picture, read from `source` at full resolution: the box is its size, with no cut.
-    static RenderPicture Whole(std::shared_ptr<view::PictureSource> source);
+    static RenderPicture Whole(std::shared_ptr<pictures::PictureSource> source);
 };
 
 class PathRender final : public RowFrameSource {
@@ -90,7 +90,7 @@ class PathRender final : public RowFrameSource {
     // The render of `list` over `picture` (none: the empty image box) or over a whole picture,
     // as `settings` say. Raises RenderError as TimelineOf does.
     PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings);
-    PathRender(std::shared_ptr<view::PictureSource> source, const std::string& list,
+    PathRender(std::shared_ptr<pictures::PictureSource> source, const std::string& list,
                const RenderSettings& settings);
     ~PathRender();
     PathRender(const PathRender&) = delete;
@@ -115,14 +115,14 @@ class PathRender final : public RowFrameSource {
   private:
     std::shared_ptr<const path::Timeline> timeline_;
     path::FrameExtent output_;
-    std::shared_ptr<view::PictureSource> source_;
+    std::shared_ptr<pictures::PictureSource> source_;
     view::Scene scene_;
 };
 
 // The top-left part of a picture, in its pixels, that the frames of `timeline` at `output`
 // draw from, with a margin for the pixels a blend reads beside them: all a render needs of
 // the picture. Nothing when a frame shows the picture smaller than it is.
-std::optional<view::PictureSize> PictureReach(const path::Timeline& timeline, path::FrameExtent output);
+std::optional<pictures::PictureSize> PictureReach(const path::Timeline& timeline, path::FrameExtent output);
 
 // beforeFrame's answer to stop rendering where it stands, with no error.
 inline constexpr std::int32_t kStopRendering = 2;

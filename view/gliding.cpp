@@ -7,7 +7,7 @@
 
 #include "app/form.h"
 #include "app/picture.h"
-#include "view/picture_levels.h"
+#include "pictures/picture_levels.h"
 #include "view/viewport_picture.h"
 
 namespace dovavev::view {
@@ -20,7 +20,7 @@ constexpr std::uint8_t kBlue[3] = {255, 0, 0};
 
 // The part of the picture a frame can show, read once: box columns and rows from (x, y).
 struct Shown {
-    Plane plane;
+    pictures::Plane plane;
     int x = 0;
     int y = 0;
 };
@@ -66,7 +66,7 @@ void BlendDown(const std::uint8_t* upperRow, const std::uint8_t* lowerRow, int u
 }  // namespace
 
 void ComposeGliding(const Form1& form, double boxX, double boxY, const PixelSurface& surface) {
-    LevelsCache levels;
+    pictures::LevelsCache levels;
     ComposeGliding(SceneOf(form, levels), boxX, boxY, surface);
 }
 

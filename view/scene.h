@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "view/picture_source.h"
+#include "pictures/picture_source.h"
 
 namespace dovavev {
 struct Picture;
@@ -31,7 +31,7 @@ struct Scene {
     double zoom = 1;
     const Picture* title = nullptr;  // the viewport's own picture
     // The image box's picture: the part of it the box shows (none before a load).
-    PictureSource* source = nullptr;
+    pictures::PictureSource* source = nullptr;
 };
 
 // Where a composer's rows go when the frame is not kept as blue-green-red bytes: each row is
@@ -78,7 +78,7 @@ int PixelOf(double twips);
 void Fill(std::uint8_t* row, int x0, int x1, const std::uint8_t* bgr);
 // The plane's row `planeY` where it reaches, its left edge at `originX`; `background`
 // elsewhere and on rows it does not have.
-void DrawLayer(std::uint8_t* row, int x0, int x1, const Plane& plane, int originX, int planeY,
+void DrawLayer(std::uint8_t* row, int x0, int x1, const pictures::Plane& plane, int originX, int planeY,
                const std::uint8_t* background);
 // The backdrop of columns [x0, x1) of row `y`: the title picture, blue past it; or black.
 void DrawBackdrop(std::uint8_t* row, int x0, int x1, int y, const Picture* title, Backdrop backdrop);

@@ -59,7 +59,7 @@ void CopyPixel(const std::uint8_t* from, std::uint8_t* to) { std::memcpy(to, fro
 
 }  // namespace
 
-void DrawTransition(TransitionKind kind, int index, int frames, const Plane& a, const Plane& b,
+void DrawTransition(TransitionKind kind, int index, int frames, const pictures::Plane& a, const pictures::Plane& b,
                     const PixelSurface& surface) {
     const int width = surface.width, height = surface.height;
     const float progress = frames > 0 ? 1 - float(index) / float(frames) : 0;  // A's share, 1 to 0

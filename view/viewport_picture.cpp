@@ -6,7 +6,7 @@
 #include "app/form.h"
 #include "app/picture.h"
 #include "app/runtime.h"
-#include "view/picture_levels.h"
+#include "pictures/picture_levels.h"
 #include "view/zoomed_frame.h"
 
 namespace dovavev::view {
@@ -22,7 +22,7 @@ void Fill(std::uint8_t* row, int x0, int x1, const std::uint8_t* bgr) {
     for (int x = x0; x < x1; ++x) std::memcpy(row + 3 * x, bgr, 3);
 }
 
-void DrawLayer(std::uint8_t* row, int x0, int x1, const Plane& plane, int originX, int planeY,
+void DrawLayer(std::uint8_t* row, int x0, int x1, const pictures::Plane& plane, int originX, int planeY,
                const std::uint8_t* background) {
     if (x0 >= x1) return;
     if (!plane.data || planeY < 0 || planeY >= plane.height) {
@@ -44,7 +44,7 @@ void DrawBackdrop(std::uint8_t* row, int x0, int x1, int y, const Picture* title
         Fill(row, x0, x1, backdrop == Backdrop::kBlack ? kBlack : kBlue);
         return;
     }
-    const Plane plane{title->pixels.data(), title->width, title->height, std::ptrdiff_t{title->width} * 3};
+    const pictures::Plane plane{title->pixels.data(), title->width, title->height, std::ptrdiff_t{title->width} * 3};
     DrawLayer(row, x0, x1, plane, 0, y, kBlue);
 }
 
@@ -69,7 +69,7 @@ Scene SceneOf(const Form1& form) {
     return scene;
 }
 
-Scene SceneOf(const Form1& form, LevelsCache& cache) {
+Scene SceneOf(const Form1& form, pictures::LevelsCache& cache) {
     Scene scene = SceneOf(form);
     scene.source = cache.For(form.Picture2.Picture(), PixelOf(scene.boxWidth), PixelOf(scene.boxHeight));
     return scene;
@@ -115,8 +115,8 @@ Backdrop WindowBackdrop(const Form1& form) {
     return form.Picture2.Zoom() != 1 || form.Check1.Value() ? Backdrop::kBlack : Backdrop::kTitlePicture;
 }
 
-void ComposeViewport(const Form1& form, const PixelSurface& surface, Backdrop backdrop, LevelsCache* cache) {
-    LevelsCache once;
+void ComposeViewport(const Form1& form, const PixelSurface& surface, Backdrop backdrop, pictures::LevelsCache* cache) {
+    pictures::LevelsCache once;
     ComposeViewport(SceneOf(form, cache ? *cache : once), surface, backdrop);
 }
 
@@ -138,7 +138,7 @@ void ComposeViewport(const Scene& scene, const PixelSurface& surface, Backdrop b
     const int markerBottom = std::min(v.markerY + v.markerSize, v.boxY + v.boxHeight);
 
     // The part of the picture that can show, read once.
-    Plane shown;
+    pictures::Plane shown;
     int shownX = 0, shownY = 0;
     if (scene.source) {
         shownX = std::clamp(-v.boxX, 0, scene.source->Width());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pictures/picture_levels.h"
 #include "view/scene.h"
 
 namespace dovavev {
@@ -25,12 +26,11 @@ struct ViewportLayout {
     bool markerVisible = false;
 };
 
-class LevelsCache;
 
 // The viewport of `form` as it stands, its places and sizes only.
 Scene SceneOf(const Form1& form);
 // With its picture, from `cache`, which keeps the picture's halvings between frames.
-Scene SceneOf(const Form1& form, LevelsCache& cache);
+Scene SceneOf(const Form1& form, pictures::LevelsCache& cache);
 
 ViewportLayout MeasureViewport(const Scene& scene);
 ViewportLayout MeasureViewport(const Form1& form);
@@ -55,6 +55,6 @@ Backdrop WindowBackdrop(const Form1& form);
 // pixels and the picture is copied as it is; at any other zoom, see ComposeZoomed.
 void ComposeViewport(const Scene& scene, const PixelSurface& surface, Backdrop backdrop);
 void ComposeViewport(const Form1& form, const PixelSurface& surface,
-                     Backdrop backdrop = Backdrop::kTitlePicture, LevelsCache* cache = nullptr);
+                     Backdrop backdrop = Backdrop::kTitlePicture, pictures::LevelsCache* cache = nullptr);
 
 }  // namespace dovavev::view

@@ -203,7 +203,7 @@ void BlendAcross(const std::uint8_t* source, int sourcePixels, const AxisTaps& c
 // kept while frame rows still need it; a frame row blends those rows down.
 class RowsAcross {
   public:
-    RowsAcross(const Plane& plane, const AxisTaps& columns, int rowCount)
+    RowsAcross(const pictures::Plane& plane, const AxisTaps& columns, int rowCount)
         : plane_(plane), columns_(columns), width_(columns.last - columns.first + 1) {
         rows_.assign(static_cast<std::size_t>(rowCount), -1);
         values_.assign(static_cast<std::size_t>(rowCount) * width_ * 3, 0);
@@ -226,7 +226,7 @@ class RowsAcross {
     }
 
   private:
-    Plane plane_;
+    pictures::Plane plane_;
     const AxisTaps& columns_;
     int width_;
     std::vector<int> rows_;
@@ -238,7 +238,7 @@ class RowsAcross {
 // are frame rows: those it covers are blended down first, once a frame row, then across.
 class DownThenAcross {
   public:
-    DownThenAcross(const Plane& plane, const AxisTaps& columns, const AxisTaps& rows)
+    DownThenAcross(const pictures::Plane& plane, const AxisTaps& columns, const AxisTaps& rows)
         : plane_(plane), columns_(columns), rows_(rows) {
         down_.resize(static_cast<std::size_t>(plane.width) * 3);
         spread_.resize(static_cast<std::size_t>(plane.width));
@@ -297,7 +297,7 @@ class DownThenAcross {
         }
     }
 
-    Plane plane_;
+    pictures::Plane plane_;
     const AxisTaps& columns_;
     const AxisTaps& rows_;
     std::vector<std::uint8_t> down_;
@@ -375,7 +375,7 @@ namespace {
 // Made in place: the blenders keep references to the taps and the region.
 class ZoomedPicture {
   public:
-    ZoomedPicture(PictureSource* source, double zoom, int width, int height, double startX, double startY) {
+    ZoomedPicture(pictures::PictureSource* source, double zoom, int width, int height, double startX, double startY) {
         const double perPixel = 1 / zoom;  // level-0 pixels a frame pixel spans
         const int level = source ? LevelFor(zoom, source->Levels()) : 0;
         const double scale = std::ldexp(1.0, -level);
@@ -422,7 +422,7 @@ class ZoomedPicture {
   private:
     AxisTaps columns_, rows_;
     bool shows_ = false;
-    Plane plane_;
+    pictures::Plane plane_;
     std::optional<RowsAcross> across_;
     std::optional<DownThenAcross> down_;
     std::vector<const std::uint16_t*> rowValues_;

@@ -8,7 +8,7 @@
 #include "path/auto_path.h"
 #include "view/overview.h"
 #include "view/path_times.h"
-#include "view/picture_levels.h"
+#include "pictures/picture_levels.h"
 
 namespace dovavev {
 class Form1;
@@ -76,7 +76,7 @@ class OverviewWindow : public QWidget {
     view::Overview overview_;
     view::PathTimesCache timesCache_;
     const view::PathTimes* times_ = nullptr;
-    view::LevelsCache levels_;
+    pictures::LevelsCache levels_;
     QImage picture_;  // the picture scaled to fit, made again when it or the window changes
     const void* composedFor_ = nullptr;
     QSize composedSize_;

@@ -10,10 +10,10 @@
 
 namespace dovavev::qt {
 
-using view::Deadline;
-using view::kMemoryBudget;
-using view::OverBlue;
-using view::ReadPlan;
+using pictures::Deadline;
+using pictures::kMemoryBudget;
+using pictures::OverBlue;
+using pictures::ReadPlan;
 
 namespace {
 
@@ -47,7 +47,7 @@ class DeadlineDevice : public QIODevice {
 
 }  // namespace
 
-bool ReadWithQt(std::FILE* file, view::RowSink& sink, const view::Deadline& deadline) {
+bool ReadWithQt(std::FILE* file, pictures::RowSink& sink, const pictures::Deadline& deadline) {
     DeadlineDevice device(file, deadline);
     QImageReader reader(&device);
     reader.setAllocationLimit(static_cast<int>(kMemoryBudget >> 20));

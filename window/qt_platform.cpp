@@ -19,7 +19,7 @@
 #include "app/controls.h"
 #include "app/runtime.h"
 #include "path/kept_lists.h"
-#include "view/whole_picture.h"
+#include "pictures/whole_picture.h"
 #include "window/busy_wait.h"
 #include "window/qt_text.h"
 
@@ -290,7 +290,7 @@ bool QtListFiles::Write(const std::string& path, const std::string& bytes, std::
 std::optional<Picture> QtPictureDecoder::DecodeWholePicture(const std::string& path, std::string& why) {
     // A gigapixel picture takes seconds to open: it opens on another thread while the window
     // answers, and 取消 or a signal to end gives it up.
-    std::shared_ptr<view::PictureSource> source;
+    std::shared_ptr<pictures::PictureSource> source;
     const bool finished = WaitWhileWorking(
         QString::fromUtf8("正在装载整幅图片：") + QFileInfo(QString::fromStdString(path)).fileName(),
         [&](const StopAsked& stopped) {

@@ -11,8 +11,8 @@
 
 #include "app/platform.h"
 #include "record/video_library_ffmpeg.h"
-#include "view/picture_reading.h"
-#include "view/whole_picture.h"
+#include "pictures/picture_reading.h"
+#include "pictures/whole_picture.h"
 #include "window/compression_dialog_window.h"
 #include "window/qt_picture_reader.h"
 
@@ -79,9 +79,9 @@ class QtLauncher : public Launcher {
 // The window's decoder: JPEG with libjpeg-turbo, PNG with libpng and the other types (BMP,
 // GIF, and what Qt's plugins read) with Qt's readers, each within a memory budget and a time
 // limit, keeping only the top-left part an image box can show.
-class QtPictureDecoder : public view::FilePictureDecoder {
+class QtPictureDecoder : public pictures::FilePictureDecoder {
   public:
-    explicit QtPictureDecoder(std::chrono::milliseconds timeLimit = view::kDecodeTimeLimit,
+    explicit QtPictureDecoder(std::chrono::milliseconds timeLimit = pictures::kDecodeTimeLimit,
                               bool partial = false)
         : FilePictureDecoder({ReadWithQt, ReadWithQt}, timeLimit, partial) {}
     // Through libvips, as `dovavev render --whole` reads it; a BMP by its own reader, in memory.
@@ -89,14 +89,14 @@ class QtPictureDecoder : public view::FilePictureDecoder {
     // when the user cancels or the program is asked to end.
     std::optional<Picture> DecodeWholePicture(const std::string& path, std::string& why) override;
 
-    using WholeOpener = std::function<std::shared_ptr<view::PictureSource>(
+    using WholeOpener = std::function<std::shared_ptr<pictures::PictureSource>(
         const std::string& path, FilePictureDecoder& decoder, std::string& why,
         const std::function<bool()>& stopped)>;
     // What opens a whole picture (libvips' reader, unless a test puts another in its place).
     void OpenWholeWith(WholeOpener opener) { openWhole_ = std::move(opener); }
 
   private:
-    WholeOpener openWhole_ = view::OpenWholeOfAnyType;
+    WholeOpener openWhole_ = pictures::OpenWholeOfAnyType;
 };
 
 class QtFileSystem : public FileSystem {

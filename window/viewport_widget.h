@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "view/picture_levels.h"
+#include "pictures/picture_levels.h"
 
 namespace dovavev {
 class Form1;
@@ -26,7 +26,7 @@ class ViewportWidget : public QWidget {
   private:
     Form1& form_;
     QImage canvas_;             // reused between paints
-    view::LevelsCache levels_;  // the picture's halvings, for zooms below 1
+    pictures::LevelsCache levels_;  // the picture's halvings, for zooms below 1
     int wheelEighths_ = 0;      // a turn of less than a notch, kept for the next one
 };
 

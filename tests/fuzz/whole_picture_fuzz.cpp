@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "view/whole_picture.h"
+#include "pictures/whole_picture.h"
 
 // Any file read as a whole picture, with the loaders and limits the render uses: it opens with
 // its halvings, or is refused with a reason; what opens can be read at every level.
@@ -35,22 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream file(InputPath(), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    dovavev::view::WholePictureLimits limits;
+    dovavev::pictures::WholePictureLimits limits;
     limits.mostPixels = std::int64_t{4} << 20;  // the fuzzer's memory stays bounded
     limits.inMemoryPixels = std::int64_t{1} << 20;
     limits.timeLimit = std::chrono::seconds(4);
     std::string why;
-    const std::unique_ptr<dovavev::view::PictureSource> source =
-        dovavev::view::OpenWholePicture(InputPath(), why, {}, limits);
+    const std::unique_ptr<dovavev::pictures::PictureSource> source =
+        dovavev::pictures::OpenWholePicture(InputPath(), why, {}, limits);
     if (!source) {
         if (why.empty()) __builtin_trap();  // a refusal always says why
         return 0;
     }
     for (int level = 0; level < source->Levels(); ++level) {
         const int width = source->LevelWidth(level), height = source->LevelHeight(level);
-        const dovavev::view::Plane corner =
+        const dovavev::pictures::Plane corner =
             source->Region(level, 0, 0, std::min(width, 8), std::min(height, 8));
-        const dovavev::view::Plane far =
+        const dovavev::pictures::Plane far =
             source->Region(level, width - 1, height - 1, 1, 1);  // the last pixel of each level
         if (!corner.data || !far.data) __builtin_trap();
     }

@@ -34,7 +34,7 @@ PicturePtr CutTo(const Picture& whole, int width, int height) {
 }
 
 // The reach of a render of `list` as `settings` say; nothing for a list that cannot start.
-std::optional<view::PictureSize> PictureReach(const std::string& list, const RenderSettings& settings) {
+std::optional<pictures::PictureSize> PictureReach(const std::string& list, const RenderSettings& settings) {
     try {
         return record::PictureReach(*TimelineOf(list, settings.Design(), settings.Motion()),
                                     settings.Output());
@@ -53,7 +53,7 @@ class PictureReachTest : public ::testing::TestWithParam<ReachCase> {};
 
 TEST_P(PictureReachTest, FramesFromThePictureCutToItsReachAreTheSame) {
     static const Picture whole = NoisePicture();
-    const std::optional<view::PictureSize> reach = PictureReach(GetParam().list, GetParam().settings);
+    const std::optional<pictures::PictureSize> reach = PictureReach(GetParam().list, GetParam().settings);
     ASSERT_TRUE(reach);
     ASSERT_LT(reach->height, kHeight);  // the cut leaves something out
     PathRender all(std::make_shared<const Picture>(whole), GetParam().list, GetParam().settings);
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PictureReach, IsTheFramesExtentWithAMargin) {
     // A pan of 60 pixels right and 20 down in a 320 x 240 frame, and three pixels more.
-    const std::optional<view::PictureSize> reach = PictureReach("0,0,5\n-900,-300,5\n", {320, 240});
+    const std::optional<pictures::PictureSize> reach = PictureReach("0,0,5\n-900,-300,5\n", {320, 240});
     ASSERT_TRUE(reach);
     EXPECT_EQ(reach->width, 320 + 60 + 3);
     EXPECT_EQ(reach->height, 240 + 20 + 3);

@@ -8,7 +8,7 @@
 #include "app/form.h"
 #include "record/frame_grabber.h"
 #include "tests/support/fake_platform.h"
-#include "view/picture_levels.h"
+#include "pictures/picture_levels.h"
 #include "window/event_table.h"
 
 namespace dovavev::record {
@@ -197,7 +197,7 @@ TEST_F(RenderTest, AWholePictureRendersPastTheCut) {
     Picture whole;
     whole.fullWidth = 4000;
     whole.fullHeight = 3000;
-    whole.whole = std::make_shared<view::PictureLevels>(kept, 4000, 3000);
+    whole.whole = std::make_shared<pictures::PictureLevels>(kept, 4000, 3000);
     PathRender render(std::make_shared<const Picture>(std::move(whole)), "-45000,-37500,10\n",
                       {320, 240, false, false});
     const std::vector<std::uint8_t> first = FrameOf(render, 0);

@@ -4,7 +4,7 @@
 
 #include "app/controls.h"
 #include "app/runtime.h"
-#include "view/picture_levels.h"
+#include "pictures/picture_levels.h"
 
 namespace dovavev::testing {
 
@@ -26,7 +26,7 @@ std::optional<Picture> FakeDecoder::DecodeWholePicture(const std::string& path, 
     Picture whole;
     whole.fullWidth = kept->width;
     whole.fullHeight = kept->height;
-    whole.whole = std::make_shared<view::PictureLevels>(kept, kept->width, kept->height);
+    whole.whole = std::make_shared<pictures::PictureLevels>(kept, kept->width, kept->height);
     return whole;
 }
 

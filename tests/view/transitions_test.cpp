@@ -21,7 +21,7 @@ constexpr Pixel kB = {40, 220, 120};
 
 struct Frame {
     std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight * 3);
-    Plane AsPlane() const { return {bytes.data(), kWidth, kHeight, kWidth * 3}; }
+    pictures::Plane AsPlane() const { return {bytes.data(), kWidth, kHeight, kWidth * 3}; }
     Pixel At(int x, int y) const {
         const std::uint8_t* p = bytes.data() + (std::size_t(y) * kWidth + x) * 3;
         return {p[0], p[1], p[2]};

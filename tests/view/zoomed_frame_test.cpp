@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/picture.h"
-#include "view/picture_levels.h"
+#include "pictures/picture_levels.h"
 #include "view/viewport_picture.h"
 
 namespace dovavev::view {
@@ -39,7 +39,7 @@ class ZoomedFrameTest : public ::testing::Test {
   protected:
     // The picture at offset (left, top) twips and `zoom`, in a frame of width x height pixels.
     Frame Draw(PicturePtr picture, double left, double top, double zoom, int width = 320, int height = 240) {
-        PictureLevels levels(picture, picture->width, picture->height);
+        pictures::PictureLevels levels(picture, picture->width, picture->height);
         Scene scene;
         scene.frameWidth = width * 15.0f;
         scene.frameHeight = height * 15.0f;
@@ -130,12 +130,12 @@ TEST_F(ZoomedFrameTest, ZoomedOutThePictureStandsOnBlackWithItsEdgeBlended) {
 }
 
 TEST_F(ZoomedFrameTest, TheHalvingsAverageByArea) {
-    PictureLevels levels(std::make_shared<const Picture>(Painted(
+    pictures::PictureLevels levels(std::make_shared<const Picture>(Painted(
                              3, 3, [](int x, int y) { return std::uint8_t(x == 0 && y == 0 ? 200 : 100); },
                              [](int, int) { return std::uint8_t(0); })),
                          3, 3);
     ASSERT_EQ(levels.Levels(), 3);
-    const Plane half = levels.Region(1, 0, 0, 2, 2);
+    const pictures::Plane half = levels.Region(1, 0, 0, 2, 2);
     EXPECT_EQ(half.Row(0)[0], 125);                         // (200 + 100 + 100 + 100) / 4
     EXPECT_EQ(half.Row(0)[3], 50);                          // a column past the picture counts as black
     EXPECT_EQ(half.Row(1)[3], 25);                          // a row and a column past it

@@ -16,21 +16,21 @@
 #include <thread>
 
 #include "tests/pictures/tricky_pictures.h"
-#include "view/picture_readers.h"
-#include "view/picture_reading.h"
-#include "view/whole_picture.h"
+#include "pictures/picture_readers.h"
+#include "pictures/picture_reading.h"
+#include "pictures/whole_picture.h"
 #include "window/qt_platform.h"
 
 namespace dovavev::qt {
 namespace {
 
-using view::Deadline;
-using view::FilePtr;
-using view::KeepTopLeft;
-using view::OpenPictureFile;
-using view::ReadJpeg;
-using view::ReadPng;
-using view::RowSink;
+using pictures::Deadline;
+using pictures::FilePtr;
+using pictures::KeepTopLeft;
+using pictures::OpenPictureFile;
+using pictures::ReadJpeg;
+using pictures::ReadPng;
+using pictures::RowSink;
 
 class PictureDecoderTest : public ::testing::Test {
   protected:
@@ -443,7 +443,7 @@ TEST_P(SamePixelsTest, TheRenderReadsWhatTheWindowShows) {
     }
     const std::optional<Picture> window = QtPictureDecoder().Decode(path);
     const std::optional<Picture> render =
-        view::FilePictureDecoder({view::ReadBmp, view::ReadWithVips}).Decode(path);
+        pictures::FilePictureDecoder({pictures::ReadBmp, pictures::ReadWithVips}).Decode(path);
     ASSERT_TRUE(window.has_value());
     ASSERT_TRUE(render.has_value());
     ASSERT_EQ(render->width, window->width);

@@ -20,13 +20,13 @@ namespace {
 // that takes until it is told to stop; prints "loading" when it starts, and "ended" once the
 // signal has ended the program.
 int LoadWholeUntilSignal(dovavev::Form1& form, dovavev::testing::WindowPlatform& services) {
-    services.decoder.OpenWholeWith([](const std::string&, dovavev::view::FilePictureDecoder&,
+    services.decoder.OpenWholeWith([](const std::string&, dovavev::pictures::FilePictureDecoder&,
                                       std::string& why, const std::function<bool()>& stopped) {
         std::printf("loading\n");
         std::fflush(stdout);
         while (!stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         why = "stopped";
-        return std::shared_ptr<dovavev::view::PictureSource>();
+        return std::shared_ptr<dovavev::pictures::PictureSource>();
     });
     const auto endRequests = dovavev::qt::EndOnSignals(form);
     form.Check1.SetValue(true);

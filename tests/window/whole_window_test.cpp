@@ -112,12 +112,12 @@ TEST_F(WholeWindowTest, AWholePictureLoadsOffTheWindowsThreadAndCancelGivesItUp)
     const PicturePtr before = form.Picture2.Picture();
     const std::string caption = form.Caption();
     std::atomic<std::thread::id> openedOn;
-    services.decoder.OpenWholeWith([&](const std::string&, view::FilePictureDecoder&, std::string& why,
+    services.decoder.OpenWholeWith([&](const std::string&, pictures::FilePictureDecoder&, std::string& why,
                                        const std::function<bool()>& stopped) {
         openedOn = std::this_thread::get_id();
         while (!stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         why = "stopped";
-        return std::shared_ptr<view::PictureSource>();
+        return std::shared_ptr<pictures::PictureSource>();
     });
     QString note;
     Qt::CursorShape pointer = Qt::ArrowCursor;

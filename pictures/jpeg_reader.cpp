@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "view/picture_readers.h"
+#include "pictures/picture_readers.h"
 
 // libjpeg reports a failure by calling error_exit, which must not return: ours jumps back to
 // where the read began. Between that point and the jump only libjpeg's frames and this
@@ -14,7 +14,7 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 namespace {
 
@@ -221,4 +221,4 @@ bool ReadJpeg(std::FILE* file, RowSink& sink, const Deadline& deadline, Damage* 
     return true;
 }
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

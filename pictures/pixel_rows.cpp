@@ -1,6 +1,6 @@
-#include "view/pixel_rows.h"
+#include "pictures/pixel_rows.h"
 
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 void HalveRow(const std::uint8_t* upper, const std::uint8_t* lower, int from, std::uint8_t* out) {
     const int pairs = from / 2;  // columns whose two sources both exist
@@ -27,4 +27,4 @@ void SwapRedBlue(const std::uint8_t* from, int pixels, std::uint8_t* to) {
     }
 }
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 // Makes a picture smaller row by row, each pixel of the result the average of the part of
 // the picture it covers (a box filter with fractional coverage at the edges): fine detail
@@ -37,4 +37,4 @@ class AreaShrinker {
     std::vector<std::uint8_t> result_;
 };
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

@@ -11,7 +11,7 @@
 // blue-green-red. A sink says which part of the stored picture it wants before the reader
 // starts, so that no reader decodes or keeps more than that; at the end it turns the rows
 // upright by the picture's EXIF orientation.
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 struct PictureSize {
     int width = 0;
@@ -60,4 +60,4 @@ std::unique_ptr<RowSink> FitInto(int maxWidth, int maxHeight);
 // Puts one row of blue-green-red-alpha pixels over the image box's blue, as blue-green-red.
 void OverBlue(const std::uint8_t* bgra, std::uint8_t* bgr, int width);
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "view/picture_file.h"
-#include "view/picture_rows.h"
-#include "view/picture_source.h"
+#include "pictures/picture_file.h"
+#include "pictures/picture_rows.h"
+#include "pictures/picture_source.h"
 
 // A picture of any size read whole, at full resolution, through libvips: only what frames
 // show is read, from a pyramid of halvings built once, kept in memory when the picture is
-// small and in libvips' raw files under $TMPDIR (removed when the picture is let go) when
-// large.
-namespace dovavev::view {
+// small and in libvips' raw files under $TMPDIR (temporary_folders.h) when large. Also what
+// libvips reads of a picture for the window's readers: its header, and the types without a
+// reader of their own.
+namespace dovavev::pictures {
 
 // What a whole picture is held to.
 struct WholePictureLimits {
@@ -45,23 +46,6 @@ std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::st
 // with why, when it is missing, not a file, or not a picture of a type read here.
 bool PictureHeaderReads(const std::string& path, std::string& why);
 
-// A picture made small to look at it whole: `width` x `height` grey pixels (its long side at
-// most `across`), upright, the size of the picture it stands for, and the point that draws
-// the eye most, by libvips' attention measure, in the small picture's pixels.
-struct ReducedPicture {
-    int fullWidth = 0;
-    int fullHeight = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> grey;
-    double attentionX = 0;
-    double attentionY = 0;
-};
-
-// The picture at `path` made small, a JPEG read smaller straight from its data. Nothing, with
-// why, when it is not a picture of a type read here.
-std::optional<ReducedPicture> ReadReduced(const std::string& path, int across, std::string& why);
-
 class FilePictureDecoder;
 
 // The whole of any picture this program reads: a BMP by `decoder`'s own reader, in memory
@@ -79,8 +63,4 @@ bool ReadWithVips(std::FILE* file, RowSink& sink, const Deadline& deadline);
 // The types of picture libvips reads here, for a person: "JPEG, PNG, TIFF, ...".
 std::string WholePictureTypes();
 
-// Removes the folders of halvings that renders killed outright left under $TMPDIR: every
-// render does so first, whole picture or not.
-void RemoveLeftTemporaryFolders();
-
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

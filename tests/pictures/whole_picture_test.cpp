@@ -1,4 +1,4 @@
-#include "view/whole_picture.h"
+#include "pictures/whole_picture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,7 +19,7 @@
 
 // Whole pictures read through libvips: the formats people keep photos and scans in, upright
 // and in sRGB, and hostile files refused.
-namespace dovavev::view {
+namespace dovavev::pictures {
 namespace {
 
 using vips::VImage;
@@ -317,4 +317,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

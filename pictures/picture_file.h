@@ -9,7 +9,7 @@
 // A picture file opened for decoding: only a regular file, opened without waiting (a FIFO
 // or a device put in a picture's place is refused at once), read through one stream, and
 // decoded within a time limit.
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 // The budgets every decode is held to.
 inline constexpr std::size_t kMemoryBudget = std::size_t{256} << 20;  // bytes
@@ -40,4 +40,4 @@ class Deadline {
     std::function<bool()> stopped_;
 };
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

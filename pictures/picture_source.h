@@ -6,7 +6,7 @@
 // Where a frame's pixels come from: a picture and its halvings, read a region at a time.
 // The composer draws from a source without knowing whether the picture is in memory or read
 // from its file on demand.
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 // A rectangle of 24-bit blue-green-red pixels: rows of `stride` bytes, top-down.
 struct Plane {
@@ -42,4 +42,4 @@ class PictureSource {
     virtual Plane Region(int level, int x, int y, int width, int height) = 0;
 };
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

@@ -1,6 +1,6 @@
-#include "view/picture_reading.h"
+#include "pictures/picture_reading.h"
 
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 std::optional<Picture> FilePictureDecoder::Read(const std::string& path, RowSink& sink) {
     const FilePtr file = OpenPictureFile(path);
@@ -45,4 +45,4 @@ std::optional<Picture> FilePictureDecoder::DecodeFitted(const std::string& path)
     return Read(path, *FitInto(kMaxPictureWidth, kMaxPictureHeight));
 }
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

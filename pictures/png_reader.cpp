@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "view/picture_readers.h"
+#include "pictures/picture_readers.h"
 
 // libpng reports a failure by jumping back to where the read began (png_jmpbuf). Between
 // that point and the jump only libpng's frames and this file's plain locals stand.
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 namespace {
 
@@ -152,4 +152,4 @@ bool ReadPng(std::FILE* file, RowSink& sink, const Deadline& deadline, Damage* d
     return true;
 }
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "app/picture.h"
-#include "view/picture_source.h"
+#include "pictures/picture_source.h"
 
 // A decoded picture in memory as a picture source: level 0 is the picture itself, and its
 // halvings are made the first time a frame shows the picture smaller than it is.
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 class PictureLevels : public PictureSource {
   public:
@@ -45,4 +45,4 @@ class LevelsCache {
     std::unique_ptr<PictureLevels> levels_;
 };
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "app/platform.h"
-#include "view/picture_readers.h"
+#include "pictures/picture_readers.h"
 
 // Picture files decoded into memory: the file opened safely, its type told by its first
 // bytes (not its name), and the reader of that type filling a row sink that keeps what is
 // wanted. JPEG and PNG have readers of their own here; BMP and the other types are read by
 // the readers the decoder is given.
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 using PictureReader = bool (*)(std::FILE* file, RowSink& sink, const Deadline& deadline);
 
@@ -49,4 +49,4 @@ class FilePictureDecoder : public PictureDecoder {
     std::function<bool()> stopped_;
 };
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

@@ -1,12 +1,12 @@
-#include "view/picture_levels.h"
+#include "pictures/picture_levels.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "view/pixel_rows.h"
+#include "pictures/pixel_rows.h"
 
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 namespace {
 
@@ -77,4 +77,4 @@ PictureSource* LevelsCache::For(const PicturePtr& picture, int width, int height
     return levels_.get();
 }
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

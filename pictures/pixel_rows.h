@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // Rows of 24-bit pixels as pictures and their levels are made, in memory or in files.
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 // One row of a halving, the rule every level of a picture is made by: `from` pixels of the rows `upper` and
 // `lower` (24-bit) become (from + 1) / 2 pixels of `out`, each the rounded average of the 2 x 2 pixels it
@@ -14,4 +14,4 @@ void HalveRow(const std::uint8_t* upper, const std::uint8_t* lower, int from, st
 // red-green-blue to blue-green-red.
 void SwapRedBlue(const std::uint8_t* from, int pixels, std::uint8_t* to);
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

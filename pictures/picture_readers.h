@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "view/picture_file.h"
-#include "view/picture_rows.h"
+#include "pictures/picture_file.h"
+#include "pictures/picture_rows.h"
 
 // The picture readers of the file types the window lists: each decodes one file into a row sink, within the
 // memory budget and before the deadline, and answers false when it cannot.
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 // Where a reader notes that the file ends before its last row: the first row (of the file,
 // top-down) with no data. Given one, a reader keeps what the file holds and shows the rest
@@ -31,4 +31,4 @@ bool ReadPng(std::FILE* file, RowSink& sink, const Deadline& deadline, Damage* d
 // image box's blue where the masks give one.
 bool ReadBmp(std::FILE* file, RowSink& sink, const Deadline& deadline);
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

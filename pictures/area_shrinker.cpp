@@ -1,9 +1,9 @@
-#include "view/area_shrinker.h"
+#include "pictures/area_shrinker.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 AreaShrinker::AreaShrinker(int inWidth, int inHeight, int outWidth, int outHeight)
     : inWidth_(inWidth),
@@ -66,4 +66,4 @@ void AreaShrinker::Emit(int row) {
     }
 }
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

@@ -1,4 +1,4 @@
-#include "view/picture_file.h"
+#include "pictures/picture_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 FilePtr OpenPictureFile(const std::string& path) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for good.
@@ -33,4 +33,4 @@ PictureType SniffPictureType(std::FILE* file) {
     return PictureType::kOther;
 }
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

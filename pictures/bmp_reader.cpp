@@ -3,9 +3,9 @@
 #include <limits>
 #include <vector>
 
-#include "view/picture_readers.h"
+#include "pictures/picture_readers.h"
 
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 namespace {
 
@@ -231,4 +231,4 @@ bool ReadBmp(std::FILE* file, RowSink& sink, const Deadline& deadline) {
     return true;
 }
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

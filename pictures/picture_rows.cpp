@@ -1,13 +1,13 @@
-#include "view/picture_rows.h"
+#include "pictures/picture_rows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
-#include "view/area_shrinker.h"
+#include "pictures/area_shrinker.h"
 
-namespace dovavev::view {
+namespace dovavev::pictures {
 
 namespace {
 
@@ -202,4 +202,4 @@ void OverBlue(const std::uint8_t* bgra, std::uint8_t* bgr, int width) {
     }
 }
 
-}  // namespace dovavev::view
+}  // namespace dovavev::pictures

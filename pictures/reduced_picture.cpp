@@ -1,0 +1,54 @@
+#include "pictures/reduced_picture.h"
+
+#include <algorithm>
+
+#include "pictures/vips_loading.h"
+#include "pictures/whole_picture.h"
+
+namespace dovavev::pictures {
+
+using vips::VError;
+using vips::VImage;
+
+std::optional<ReducedPicture> ReadReduced(const std::string& path, int across, std::string& why) {
+    if (!PictureHeaderReads(path, why)) return std::nullopt;
+    try {
+        StartVips();
+        const VImage header = LoadListed(path, VIPS_ACCESS_SEQUENTIAL);
+        const bool turned = header.get_typeof(VIPS_META_ORIENTATION) != 0 &&
+                            header.get_int(VIPS_META_ORIENTATION) >= 5;  // stored a quarter turn
+        ReducedPicture reduced;
+        reduced.fullWidth = turned ? header.height() : header.width();
+        reduced.fullHeight = turned ? header.width() : header.height();
+        int shrink = 1;
+        while (shrink < 8 && std::max(header.width(), header.height()) / (shrink * 2) >= across) shrink *= 2;
+        VImage image = Prepared(LoadListed(path, VIPS_ACCESS_SEQUENTIAL, shrink));
+        const double scale = double(across) / std::max(image.width(), image.height());
+        if (scale < 1) image = image.resize(scale);
+        image = image.copy_memory();
+        reduced.width = image.width();
+        reduced.height = image.height();
+        // The most interesting third of it, by libvips' measure of what draws the eye.
+        int x = 0, y = 0;
+        image.smartcrop(std::max(1, image.width() / 3), std::max(1, image.height() / 3),
+                        VImage::option()
+                            ->set("interesting", VIPS_INTERESTING_ATTENTION)
+                            ->set("attention_x", &x)
+                            ->set("attention_y", &y));
+        reduced.attentionX = x;
+        reduced.attentionY = y;
+        const VImage grey = image.colourspace(VIPS_INTERPRETATION_B_W)[0].cast(VIPS_FORMAT_UCHAR);
+        std::size_t size = 0;
+        void* pixels = grey.write_to_memory(&size);
+        const auto* bytes = static_cast<const std::uint8_t*>(pixels);
+        reduced.grey.assign(bytes, bytes + size);
+        g_free(pixels);
+        return reduced;
+    } catch (const VError& error) {
+        why = Words(error);
+        if (why.empty()) why = "it cannot be read as a picture";
+        return std::nullopt;
+    }
+}
+
+}  // namespace dovavev::pictures

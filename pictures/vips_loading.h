@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vips/vips8>
+
+// libvips as the pictures' floor uses it, for its own files alone: started once with the
+// loaders it does not trust blocked, a file read only by the loader its first bytes call for,
+// its errors in a person's words, and long work watched for a stop or a time limit.
+namespace dovavev::pictures {
+
+// Starts libvips once: its memory cache bounded, the untrusted loaders blocked. Throws
+// vips::VError where it cannot start.
+void StartVips();
+
+// The loader of the types read here that a file's first bytes call for; nullptr for any other.
+const char* ListedLoader(const unsigned char* head, std::size_t size);
+
+// The picture in `source` through `loader` alone.
+vips::VImage LoadThrough(const char* loader, const vips::VSource& source, vips::VOption* options);
+
+// The picture file at `path`, read by the listed loader its first bytes call for; a JPEG may be
+// read `shrink` (2, 4 or 8) times smaller straight from its data.
+vips::VImage LoadListed(const std::string& path, VipsAccess access, int shrink = 1);
+
+// libvips' error in a person's words: one line, the loaders named by the types they read.
+std::string Words(const vips::VError& error);
+
+// What a long piece of libvips' work is watched by: a stop asked for, or the time it may take.
+struct Watch {
+    std::function<bool()> stopped;
+    std::chrono::steady_clock::time_point end;
+    std::atomic<bool> killed = false;
+};
+// From now on `image`'s evaluation ends once `watch` says so.
+void Watched(vips::VImage& image, Watch& watch);
+
+// The picture as frames take it: upright, sRGB, alpha over black, 8 bits rounded, three
+// bands in red-green-blue order.
+vips::VImage Prepared(vips::VImage image);
+
+}  // namespace dovavev::pictures
