@@ -271,10 +271,10 @@ int FirstFaultyFrame(const std::string& list, const PictureSubjects& subjects, F
     try {
         const Timeline timeline(lines, frame, motion);
         for (int index = 0; index < timeline.FrameCount(); ++index) {
-            const Shot& shot = timeline.At(index);
-            const double width = frame.width / shot.zoom, height = frame.height / shot.zoom;
-            const double left = (frame.width * kTwipsPerPixel / 2 - shot.left) / kTwipsPerPixel - width / 2;
-            const double top = (frame.height * kTwipsPerPixel / 2 - shot.top) / kTwipsPerPixel - height / 2;
+            const Framing& framing = timeline.At(index);
+            const double width = frame.width / framing.zoom, height = frame.height / framing.zoom;
+            const double left = (frame.width * kTwipsPerPixel / 2 - framing.left) / kTwipsPerPixel - width / 2;
+            const double top = (frame.height * kTwipsPerPixel / 2 - framing.top) / kTwipsPerPixel - height / 2;
             if (left < -kTolerance || top < -kTolerance || left + width > subjects.width + kTolerance ||
                 top + height > subjects.height + kTolerance) {
                 fault = "frame " + std::to_string(index) + " passes the picture's edge";

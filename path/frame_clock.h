@@ -20,6 +20,13 @@ class FrameClock {
   public:
     // A run of `runMilliseconds`; a clip of `clipMilliseconds` (0: the run's own length).
     FrameClock(FrameRate rate, std::int64_t runMilliseconds, std::int64_t clipMilliseconds = 0);
+    // A run of `runMilliseconds` stretched or compressed evenly over exactly `frames` frames
+    // (at least two): the first shows the run's start, the last its end.
+    static FrameClock Spanning(FrameRate rate, std::int64_t runMilliseconds, int frames);
+
+    // The frames a clip of `milliseconds` holds at `rate`: the nearest whole count, halves up,
+    // and at least the two that show the run's start and end.
+    static int FramesIn(std::int64_t milliseconds, FrameRate rate);
 
     int FrameCount() const { return frameCount_; }
     // Whether a tick at `tick` ms of run time is due by frame `frame`.
@@ -32,7 +39,7 @@ class FrameClock {
   private:
     FrameRate rate_;
     std::int64_t run_;
-    std::int64_t clip_;  // 0: the run's own length
+    bool stretched_;  // false: frame k shows the run at k / rate
     int frameCount_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -31,7 +32,7 @@ struct Motion {
 // What a frame shows, in the design frame: the image offset (twips) and the zoom about the
 // frame's centre. The picture point at the frame's centre is (W / 2 - left, H / 2 - top) in
 // the picture's twips, W x H the frame, at any zoom.
-struct Shot {
+struct Framing {
     double left = 0;
     double top = 0;
     double zoom = 1;
@@ -44,20 +45,74 @@ class TimelineError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A leg the run travelled: when it began and arrived (ms of run time), from where to where.
+struct LegSpan {
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+    Position from;
+    Position to;
+};
+
+// A path run once in virtual time, by the rules of the window's Move, and kept as its ticks:
+// where the picture stood after each, and when. A run of ticks that stay in one place (a hold)
+// keeps only its first and last, which tell every moment between them as exactly. A run is
+// made once and filmed at any number of frames: a shot stretched to its span in a show is not
+// run again. A run of more ticks than are kept (a lenient list's 1 ms ticks for hours) keeps
+// none, and is run again to be filmed.
+class PathRun {
+  public:
+    struct Tick {
+        std::int64_t time = 0;
+        Position at;
+    };
+    static constexpr std::size_t kMostKeptTicks = std::size_t{1} << 20;  // 24 MB of them
+
+    // Runs `lines` in `design` (the frame the path was made in, whose half diagonal paces the
+    // zooms) in steps of `stepSize` twips, keeping its ticks where `keep` says, each handed to
+    // `each` as it comes. Raises TimelineError when the list cannot start or its run would last
+    // more than ten hours.
+    PathRun(const WaypointSource& lines, FrameExtent design, std::int16_t stepSize, bool keep = true,
+            const std::function<void(const Tick&)>& each = {});
+
+    FrameExtent Design() const { return design_; }
+    std::int16_t StepSize() const { return stepSize_; }
+    // When the tick that ended the run fell, in ms from the start.
+    std::int64_t Milliseconds() const { return milliseconds_; }
+    // Every tick, holds shortened; none where there were too many to keep.
+    const std::vector<Tick>& Ticks() const { return ticks_; }
+    bool KeptTicks() const { return keeping_; }
+    // The legs the run finished, in order.
+    const std::vector<LegSpan>& Legs() const { return legs_; }
+
+    // The frames a clip of this run has at `rate`: from the start to the first frame at or after
+    // the run's end, or round(length x rate) (at least two) for a clip of `clipMilliseconds`.
+    int FrameCount(FrameRate rate, std::int64_t clipMilliseconds = 0) const;
+
+  private:
+    // A tick at `time` at `at`: kept, unless it stands where the two before it stand.
+    void Keep(std::int64_t time, const Position& at);
+
+    FrameExtent design_;
+    std::int16_t stepSize_;
+    bool keeping_;
+    std::int64_t milliseconds_ = 0;
+    std::vector<Tick> ticks_;
+    std::vector<LegSpan> legs_;
+};
+
 class Timeline {
   public:
-    // A leg the run travelled: when it began and arrived (ms of run time), from where to where.
-    struct LegSpan {
-        std::int64_t begin = 0;
-        std::int64_t end = 0;
-        Position from;
-        Position to;
-    };
+    using LegSpan = path::LegSpan;
 
-    // Runs `lines` once, in `design` (the frame the path was made in, whose half diagonal
-    // paces the zooms), as `motion` says. Raises TimelineError when the list cannot start or
-    // its run would last more than ten hours.
+    // Runs `lines` once, in `design`, as `motion` says, and films the run. Raises
+    // TimelineError when the list cannot start or its run would last more than ten hours.
     Timeline(const WaypointSource& lines, FrameExtent design, const Motion& motion);
+    // Films `run` of `lines` as `motion` says (its step size is the run's own), at `frames`
+    // frames where given: the run's time stretched or compressed evenly over them, its first
+    // frame on the run's start and its last on its end. `lines` are run again only where the
+    // run kept no ticks.
+    Timeline(const PathRun& run, const WaypointSource& lines, const Motion& motion,
+             std::optional<int> frames = std::nullopt);
 
     // From the start to the first frame at or after the run's end (or the clip's length).
     int FrameCount() const { return clock_.FrameCount(); }
@@ -70,15 +125,15 @@ class Timeline {
     // The legs the run finished, in order.
     const std::vector<LegSpan>& Legs() const { return legs_; }
 
-    // Frame `frame`'s shot in the design frame: exactly where the run stands after every tick
-    // due by the frame's time; smoothly, interpolated in time between the ticks around it, the
-    // offset evenly and the zoom by even factors; eased, each leg on its straight line at
-    // (1 - cos(pi p)) / 2 of the way, p its share of the leg's time.
-    const Shot& At(int frame) const { return shots_[static_cast<std::size_t>(frame)]; }
+    // Frame `frame`'s framing in the design frame: exactly where the run stands after every
+    // tick due by the frame's time; smoothly, interpolated in time between the ticks around
+    // it, the offset evenly and the zoom by even factors; eased, each leg on its straight line
+    // at (1 - cos(pi p)) / 2 of the way, p its share of the leg's time.
+    const Framing& At(int frame) const { return framings_[static_cast<std::size_t>(frame)]; }
 
-    // The shot an output frame of `output` pixels shows for the design frame's `shot`: the
-    // same centre point, and the design frame's width of the picture across the output's width.
-    Shot InOutput(const Shot& shot, FrameExtent output) const;
+    // The framing an output frame of `output` pixels shows for the design frame's `framing`:
+    // the same centre point, and the design frame's width of the picture across the output's.
+    Framing InOutput(const Framing& framing, FrameExtent output) const;
 
     // How long a run of `lines` lasts, holds included, and its legs, without making frames:
     // for a person to see the path's time. Raises TimelineError as the constructor does.
@@ -94,16 +149,15 @@ class Timeline {
     std::optional<FrameExtent> Reach(FrameExtent output, int margin) const;
 
   private:
-    explicit Timeline(FrameExtent design) : design_(design), clock_({}, 0) {}
     class Film;
-    void RunOnce(const WaypointSource& lines, const Motion& motion, Film* film);
+    void Ease();
 
     FrameExtent design_;
     bool smooth_ = false;
     std::int64_t runMilliseconds_ = 0;
     FrameClock clock_;
     std::vector<LegSpan> legs_;
-    std::vector<Shot> shots_;
+    std::vector<Framing> framings_;
 };
 
 }  // namespace dovavev::path

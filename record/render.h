@@ -104,7 +104,7 @@ class PathRender final : public RowFrameSource {
     const path::Timeline& Timeline() const { return *timeline_; }
 
     // The image offset (twips) and zoom, in the design frame, that frame `frame` shows.
-    using Offset = path::Shot;
+    using Offset = path::Framing;
     Offset FrameOffset(int frame) const { return timeline_->At(frame); }
     // The offset and zoom an output frame shows the design frame's `offset` at.
     Offset InOutputFrame(const Offset& offset) const { return timeline_->InOutput(offset, output_); }

@@ -30,11 +30,11 @@ std::vector<View> Views(const std::string& file, FrameExtent frame) {
     const Timeline timeline(CheckedList(list->list, 2), frame, motion);
     std::vector<View> views;
     for (int i = 0; i < timeline.FrameCount(); ++i) {
-        const Shot& shot = timeline.At(i);
-        const double width = frame.width / shot.zoom, height = frame.height / shot.zoom;
-        const double cx = frame.width / 2.0 - shot.left / kTwipsPerPixel;
-        const double cy = frame.height / 2.0 - shot.top / kTwipsPerPixel;
-        views.push_back({cx - width / 2, cy - height / 2, width, height, cx, cy, shot.zoom});
+        const Framing& framing = timeline.At(i);
+        const double width = frame.width / framing.zoom, height = frame.height / framing.zoom;
+        const double cx = frame.width / 2.0 - framing.left / kTwipsPerPixel;
+        const double cy = frame.height / 2.0 - framing.top / kTwipsPerPixel;
+        views.push_back({cx - width / 2, cy - height / 2, width, height, cx, cy, framing.zoom});
     }
     return views;
 }
