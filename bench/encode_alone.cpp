@@ -6,14 +6,16 @@
 #include <sstream>
 #include <vector>
 
-#include "cli/render_steps.h"
 #include "path/show_file.h"
-#include "record/compressors.h"
-#include "record/encoder_options.h"
-#include "record/render.h"
-#include "record/show_plan.h"
 #include "pictures/picture_reading.h"
 #include "pictures/whole_picture.h"
+#include "record/compressors.h"
+#include "record/disk_show_files.h"
+#include "record/encoder_options.h"
+#include "record/render.h"
+#include "record/shot_pictures.h"
+#include "record/show_plan.h"
+#include "record/show_render.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -40,24 +42,18 @@ std::unique_ptr<record::ShowRender> ShowFrames(const char* name, int width, int 
     std::stringstream text;
     text << file.rdbuf();
     path::ShowProblem problem;
-    static std::optional<path::Show> show;
-    show = path::ReadShow(text.str(), problem);
+    const std::optional<path::Show> show = path::ReadShow(text.str(), problem);
     if (!show) return nullptr;
-    record::ShowChoices choices;
-    choices.output = {width, height};
-    choices.motion.smooth = true;
-    choices.whole = true;
-    std::string why;
-    static std::optional<record::ShowPlan> plan;
-    plan = record::PlanShow(
-        *show, std::filesystem::path(name).parent_path().string(), choices,
-        [](const std::string& list, std::string& failed) { return cli::ReadTextFile(list, failed); },
-        [](const std::string&) {}, why);
-    if (!plan) return nullptr;
-    auto read = [](std::size_t shot, std::string& failed) {
-        return cli::LoadPicture(plan->shots[shot].picture, true, false, std::nullopt, failed);
-    };
-    return std::make_unique<record::ShowRender>(plan->Renders(), plan->timing, choices.output, read);
+    record::ShowJob job;
+    job.output = {width, height};
+    job.motion.smooth = true;
+    job.whole = true;
+    record::DiskShowFiles files;
+    const std::shared_ptr<const record::ShowPlan> plan =
+        record::PlanShow(*show, std::filesystem::path(name).parent_path().string(), job, files);
+    if (!plan->Renderable()) return nullptr;
+    return std::make_unique<record::ShowRender>(plan, job.output,
+                                                record::ShowPictureReader(plan, job.output, false, {}, {}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSlider>
 #include <QTimer>
@@ -9,6 +10,9 @@
 #include <cstdio>
 #include <string>
 
+#include "path/show_file.h"
+#include "record/disk_show_files.h"
+#include "record/show_plan.h"
 #include "window/show_preview.h"
 
 // Plays a show in the show window's preview, on the wall clock, for as long as it lasts, and
@@ -37,11 +41,23 @@ int main(int argc, char** argv) {
         };
     }
     preview.show();
-    QString why;
-    if (!preview.Load(show, argv[1], {width, height}, false, 0, why)) {
-        std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
+    dovavev::path::ShowProblem problem;
+    const std::optional<dovavev::path::Show> read = dovavev::path::ReadShow(show, problem);
+    if (!read) {
+        std::fprintf(stderr, "%s\n", problem.Describe(argv[1]).c_str());
         return 1;
     }
+    dovavev::record::ShowJob job;
+    job.motion.smooth = true;
+    job.output = {width, height};
+    dovavev::record::DiskShowFiles files;
+    const auto plan =
+        dovavev::record::PlanShow(*read, QFileInfo(file).absolutePath().toStdString(), job, files);
+    if (!plan->Renderable()) {
+        std::fprintf(stderr, "%s\n", plan->fault ? plan->fault->english.c_str() : "the show cannot be shown");
+        return 1;
+    }
+    preview.Load(plan, {width, height}, 0);
     // The bar stands at the frame the clock has reached while it runs.
     int behind = 0;  // the most frames the shown one fell behind it
     QTimer watch;

@@ -15,6 +15,7 @@
 #include "path/auto_path.h"
 #include "path/show_file.h"
 #include "pictures/subject_finder.h"
+#include "view/transitions.h"
 
 namespace dovavev::cli {
 
@@ -40,7 +41,7 @@ struct AutoJob {
     std::vector<std::string> pictures;
     std::string output;  // "" for standard output
     path::AutoRequest request;
-    path::Transition transition{path::TransitionKind::kFade, 1, 0};
+    path::Transition transition{std::string(path::kFade), 1, 0};
     std::string audio;
 };
 
@@ -105,15 +106,17 @@ std::string ReadJob(const CommandOptions& parser, AutoJob& job) {
     job.request.style = *style;
     const std::string transition = parser.Value("transition");
     const std::size_t blank = transition.find(' ');
-    const std::optional<path::TransitionKind> kind = path::TransitionNamed(transition.substr(0, blank));
+    const view::TransitionType* kind = view::TransitionNamed(transition.substr(0, blank));
+    const bool cut = kind && kind->name == path::kCut;
     const std::optional<double> length = blank == std::string::npos
                                              ? std::optional<double>(0)
                                              : path::ReadSeconds(transition.substr(blank + 1), 0, 60);
-    if (!kind || !length || (*kind != path::TransitionKind::kCut && *length <= 0)) {
-        return "--transition " + transition + ": give a kind (fade, dissolve, wipeleft, ...) and its seconds";
+    if (!kind || !length || (!cut && *length <= 0)) {
+        return "--transition " + transition + ": give a kind (" + view::TransitionNames() +
+               ") and its seconds";
     }
     if (*length >= job.request.seconds) return "--transition: it must be shorter than --seconds";
-    job.transition = {*kind, *kind == path::TransitionKind::kCut ? 0 : *length, 0};
+    job.transition = {std::string(kind->name), cut ? 0 : *length, 0};
     if (parser.IsSet("audio")) job.audio = parser.Value("audio");
     return "";
 }

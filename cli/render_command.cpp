@@ -6,16 +6,15 @@
 #include <optional>
 
 #include "cli/render_options.h"
-#include "cli/render_output.h"
 #include "cli/render_steps.h"
 #include "cli/show_command.h"
 #include "path/checked_list.h"
 #include "path/list_intake.h"
 #include "path/show_file.h"
-#include "record/render.h"
-#include "record/video_library_ffmpeg.h"
 #include "pictures/temporary_folders.h"
-#include "pictures/whole_picture.h"
+#include "record/render.h"
+#include "record/shot_pictures.h"
+#include "record/video_library_ffmpeg.h"
 
 namespace dovavev::cli {
 
@@ -34,11 +33,10 @@ bool ListPasses(const path::CheckedList& lines, bool lenient) {
     return true;
 }
 
-// What the list's header says, taken into the job where the command line does not say
-// otherwise: the design frame, and the whole picture. Unknown keys are warned of.
-void TakeHeader(const path::ListHeader& header, RenderJob& job) {
+// What the list's header says, where the command line does not say otherwise: the frame the
+// path was made in, and the whole picture. Unknown keys are warned of.
+path::FrameExtent TakeHeader(const path::ListHeader& header, record::ShowJob& job) {
     if (!header.unknownKeys.empty()) Say("warning: the list's " + path::UnknownKeysNote(header.unknownKeys));
-    if (header.frame && !job.designGiven) job.design = header.frame;
     if (header.whole && !job.whole) {
         if (job.fit) {
             Say("warning: the list's whole=1 is ignored: --fit makes the picture smaller instead");
@@ -46,51 +44,72 @@ void TakeHeader(const path::ListHeader& header, RenderJob& job) {
             job.whole = true;
         }
     }
+    return job.design.value_or(header.frame.value_or(job.output));
+}
+
+// The clip's length: as --duration says (the sound's, for audio), else the run's own.
+std::optional<std::int64_t> ClipMilliseconds(const record::ShowJob& job, const record::SoundRequest& sound) {
+    if (!job.timing) return 0;
+    if (const auto* stretched = std::get_if<record::StretchedTiming>(&*job.timing))
+        return std::llround(stretched->seconds * 1000);
+    std::string why;
+    const std::optional<double> seconds = record::SoundSeconds(sound.path, why);
+    if (!seconds) {
+        Fail("cannot read the sound " + sound.path + ": " + why);
+        return std::nullopt;
+    }
+    return std::max<std::int64_t>(100, std::llround(*seconds * 1000));
 }
 
 // `dovavev render PICTURE LIST`: one picture, one path.
-int RenderClip(RenderJob& job) {
+int RenderClip(RenderRequest& request) {
+    record::ShowJob& job = request.job;
+    const record::SoundRequest sound = record::SoundOf(job, {}, "");
     int code = kFailed;
-    std::optional<RenderOutput> output = PlanOutput(
-        job, {{"picture", job.picture}, {"list", job.list}, {"sound", job.video.sound.path}}, code);
+    std::optional<record::OutputFile> output =
+        PlanOutput(job, {{"picture", request.picture}, {"list", request.list}, {"sound", sound.path}}, code);
     if (!output) return code;
     std::string why;
-    const std::optional<std::string> bytes = ReadTextFile(job.list, why);
+    const std::optional<std::string> bytes = ReadTextFile(request.list, why);
     if (!bytes) return Fail(why);
     path::ListRefusal listRefusal;
     const std::optional<path::ListFile> taken = path::TakeList(*bytes, listRefusal);
-    if (!taken) return Fail(listRefusal.Describe(job.list));
-    TakeHeader(taken->header, job);
+    if (!taken) return Fail(listRefusal.Describe(request.list));
+    const path::FrameExtent design = TakeHeader(taken->header, job);
     const path::CheckedList lines(taken->list, taken->firstLineNumber);
     if (!lines.Blank() && !ListPasses(lines, job.lenient)) return kFailed;
-    if (job.lastsAsTheSound) {
-        const std::optional<double> seconds = record::SoundSeconds(job.video.sound.path, why);
-        if (!seconds) return Fail("cannot read the sound " + job.video.sound.path + ": " + why);
-        job.motion.clipMilliseconds = std::max<std::int64_t>(100, std::llround(*seconds * 1000));
-    }
-    const path::FrameExtent frame{job.video.width, job.video.height};
+    const std::optional<std::int64_t> clip = ClipMilliseconds(job, sound);
+    if (!clip) return kFailed;
+    path::Motion motion = job.motion;
+    motion.clipMilliseconds = *clip;
     // The list's faults are said after the picture's, which are the first a person meets.
     std::shared_ptr<const path::Timeline> timeline;
     std::string listFault;
     try {
-        timeline = record::TimelineOf(lines, job.design.value_or(frame), job.motion);
+        timeline = record::TimelineOf(lines, design, motion);
     } catch (const record::RenderError& error) {
         listFault = error.what();
     }
     // A stop asked for while a whole picture's halvings are made ends the render before it writes.
     CatchStopSignals();
     pictures::RemoveLeftTemporaryFolders();
-    std::optional<pictures::PictureSize> reach;
-    if (timeline && !job.whole && !job.fit) reach = record::PictureReach(*timeline, frame);
-    std::optional<record::RenderPicture> picture = LoadPicture(job.picture, job.whole, job.fit, reach, why);
+    record::PictureReading how{job.whole, job.fit, std::nullopt, [] { return StopSignal() != 0; },
+                               [](const Words& warning) { Say(warning.english); }};
+    if (timeline && !job.whole && !job.fit) how.reach = record::PictureReach(*timeline, job.output);
+    Words failed;
+    std::optional<record::RenderPicture> picture = record::ReadRenderPicture(request.picture, how, failed);
     if (StopSignal()) {
         std::fprintf(stderr, "dovavev render: stopped before the first frame; nothing was written\n");
         return 128 + StopSignal();
     }
-    if (!picture) return Fail(why);
+    if (!picture) return Fail(failed.english);
     if (!timeline) return Fail("the list cannot be rendered: " + listFault);
-    record::PathRender render(timeline, std::move(*picture), frame);
-    return WriteVideo(job, render, *output);
+    record::PathRender render(timeline, std::move(*picture), job.output);
+    record::VideoSettings settings = job.video;
+    settings.sound = sound;
+    TerminalReport report(request.quiet);
+    report.Name(output->UserPath());
+    return Concluded(record::WriteVideoFile(render, settings, *output, report), output->UserPath());
 }
 
 }  // namespace
@@ -103,17 +122,17 @@ int RunRenderCommand(int argc, char** argv) {
         return kDone;
     }
     if (options.outcome == RenderOptions::Outcome::kUsageError) return UsageError(options.text);
-    RenderJob job = options.job;
-    if (job.show.empty()) return RenderClip(job);
+    RenderRequest request = options.request;
+    if (request.show.empty()) return RenderClip(request);
     std::string why;
-    const std::optional<std::string> bytes = ReadTextFile(job.show, why);
+    const std::optional<std::string> bytes = ReadTextFile(request.show, why);
     if (!bytes) return Fail(why);
     if (!path::IsShowText(*bytes)) {
-        return UsageError(job.show +
+        return UsageError(request.show +
                           " is not a show (its first line is not \"#dovavev show\"): give a PICTURE "
                           "and a LIST, or a SHOW");
     }
-    return RenderShow(job, *bytes);
+    return RenderShow(request, *bytes);
 }
 
 }  // namespace dovavev::cli

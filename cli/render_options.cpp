@@ -13,6 +13,8 @@
 #include "cli/command_options.h"
 #include "path/list_header.h"
 #include "pictures/whole_picture.h"
+#include "record/render.h"
+#include "view/transitions.h"
 
 namespace dovavev::cli {
 
@@ -44,10 +46,32 @@ constexpr const char* kShowDescription =
     "  path FILE                 or the shot's path from a list file\n"
     "  duration SECONDS          the shot's run stretched to that length\n"
     "  transition KIND SECONDS   the next shot's first SECONDS over this one's last\n"
-    "KIND: cut, fade, fadeblack, fadewhite, dissolve, wipeleft, wiperight, wipeup, wipedown,\n"
-    "slideleft, slideright, slideup, slidedown, circleopen or circleclose, as ffmpeg's xfade.\n"
+    "KIND: @KINDS@, as ffmpeg's xfade.\n"
     "Names with blanks or quotes go in single quotes ('it'\\''s.jpg'); relative names are from\n"
     "the show's folder; # comments and blank lines are ignored.";
+
+// The show's part of the help, its kinds of transition from the table that draws them, the
+// lines kept within the help's width.
+std::string ShowDescription() {
+    std::string text = kShowDescription;
+    const std::string kinds = "KIND: " + view::TransitionNames() + ", as ffmpeg's xfade.";
+    std::string wrapped, line;
+    for (std::size_t at = 0; at < kinds.size();) {
+        const std::size_t blank = kinds.find(' ', at);
+        const std::string word =
+            kinds.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
+        if (!line.empty() && line.size() + 1 + word.size() > 90) {
+            wrapped += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = blank == std::string::npos ? kinds.size() : blank + 1;
+    }
+    wrapped += line;
+    text.replace(text.find("KIND: @KINDS@, as ffmpeg's xfade."),
+                 std::string("KIND: @KINDS@, as ffmpeg's xfade.").size(), wrapped);
+    return text;
+}
 
 constexpr const char* kAfterOptions =
     "\n"
@@ -137,7 +161,8 @@ std::vector<Option> FrameOptions() {
         {{"whole"},
          "Keeps the whole picture at full resolution, with no cut, read through libvips as frames need it "
          "(pictures of any size; " +
-             pictures::WholePictureTypes() + "; a BMP by its own reader). Offsets and zoom are in its own twips.",
+             pictures::WholePictureTypes() +
+             "; a BMP by its own reader). Offsets and zoom are in its own twips.",
          "",
          ""},
     };
@@ -237,15 +262,18 @@ std::optional<double> ReadDecimal(std::string_view given, double low, double hig
 
 RenderOptions UsageError(const std::string& text) { return {RenderOptions::Outcome::kUsageError, {}, text}; }
 
+using record::ShowJob;
+
 // Each reader below fills its part of the job and answers what is wrong, or "".
 
-std::string ReadFrameSize(const CommandOptions& parser, RenderJob& job) {
+std::string ReadFrameSize(const CommandOptions& parser, ShowJob& job) {
     const std::string given = parser.Value("size");
     const std::optional<path::FrameExtent> size = path::ReadFrameExtent(given);
     if (!size) return "--size " + given + ": give WxH, each from 16 to 4096";
+    job.output = *size;
     job.video.width = size->width;
     job.video.height = size->height;
-    if (job.video.width % 4 != 0) {  // rows of W x 3 bytes, a multiple of 4
+    if (job.output.width % 4 != 0) {  // rows of W x 3 bytes, a multiple of 4
         return "--size " + given +
                ": the width must be a multiple of 4, so that a frame's rows need no filler";
     }
@@ -253,11 +281,10 @@ std::string ReadFrameSize(const CommandOptions& parser, RenderJob& job) {
     const std::optional<path::FrameExtent> design = path::ReadFrameExtent(parser.Value("frame"));
     if (!design) return "--frame " + parser.Value("frame") + ": give WxH, each from 16 to 4096";
     job.design = design;
-    job.designGiven = true;
     return "";
 }
 
-std::string ReadFrameRate(const CommandOptions& parser, RenderJob& job) {
+std::string ReadFrameRate(const CommandOptions& parser, ShowJob& job) {
     const std::string given = parser.Value("fps");
     for (const std::int64_t frames : {24000, 30000, 60000}) {
         if (given == std::to_string(frames) + "/1001") {
@@ -275,7 +302,7 @@ std::string ReadFrameRate(const CommandOptions& parser, RenderJob& job) {
 }
 
 // The pace, the clip's length and how frames show the run.
-std::string ReadMotion(const CommandOptions& parser, RenderJob& job) {
+std::string ReadMotion(const CommandOptions& parser, ShowJob& job) {
     const bool high = parser.IsSet("high");
     if (parser.IsSet("smooth") && parser.IsSet("stepped"))
         return "--smooth and --stepped contradict each other";
@@ -289,22 +316,23 @@ std::string ReadMotion(const CommandOptions& parser, RenderJob& job) {
         }
     }
     job.motion.stepSize = record::StepSizeOf(high, stepPixels);
-    job.lastsAsTheSound = parser.IsSet("duration") && parser.Value("duration") == "audio";
-    if (parser.IsSet("duration") && !job.lastsAsTheSound) {
+    if (parser.IsSet("duration") && parser.Value("duration") == "audio") {
+        job.timing = record::SoundTiming{};
+    } else if (parser.IsSet("duration")) {
         const std::optional<double> seconds =
             ReadDecimal(parser.Value("duration"), kShortestClip, kLongestClip);
         if (!seconds)
             return "--duration " + (parser.Value("duration")) + ": give seconds from 0.1 to 36000, or audio";
-        job.motion.clipMilliseconds = std::llround(*seconds * 1000);
+        job.timing = record::StretchedTiming{*seconds};
     }
     return ReadFrameRate(parser, job);
 }
 
-std::string ReadCompressor(const CommandOptions& parser, RenderJob& job) {
+std::string ReadCompressor(const CommandOptions& parser, ShowJob& job) {
     const record::Compressor* compressor = record::FindCompressorNamed((parser.Value("codec")));
     job.video.codec = compressor;
     if (!compressor) return "--codec " + (parser.Value("codec")) + ": use " + Names();
-    if (compressor->evenSize && job.video.height % 2 != 0) {
+    if (compressor->evenSize && job.output.height % 2 != 0) {
         return std::string(compressor->name) + " needs an even height: --size " + (parser.Value("size"));
     }
     return "";
@@ -312,45 +340,44 @@ std::string ReadCompressor(const CommandOptions& parser, RenderJob& job) {
 
 // Where the video goes; whether that can be is known only once the output is looked at.
 // Without -o, the picture's name in the current folder, its last extension made .mp4.
-void ReadOutput(const CommandOptions& parser, const std::string& picture, RenderJob& job) {
+void ReadOutput(const CommandOptions& parser, const std::string& picture, ShowJob& job) {
     if (parser.IsSet("output")) {
-        job.output = parser.Value("output");
+        job.outputFile = parser.Value("output");
         return;
     }
     const std::string name = std::filesystem::path(picture).filename().string();
-    job.output = name.substr(0, name.rfind('.')) + ".mp4";
+    job.outputFile = name.substr(0, name.rfind('.')) + ".mp4";
 }
 
 }  // namespace
 
-std::string SoundNeeded(const RenderJob& job, bool fadeIn) {
-    if (!job.video.sound.path.empty()) return "";
-    if (job.video.sound.loop) return "--audio-loop needs a sound: give --audio FILE";
-    if (fadeIn) return "--audio-fade-in needs a sound: give --audio FILE";
-    if (job.lastsAsTheSound) return "--duration audio needs a sound: give --audio FILE";
+std::string SoundNeeded(const ShowJob& job, const record::SoundRequest& sound) {
+    if (!sound.path.empty()) return "";
+    if (job.sound.loop) return "--audio-loop needs a sound: give --audio FILE";
+    if (job.sound.fadeInSeconds) return "--audio-fade-in needs a sound: give --audio FILE";
+    if (job.timing && std::holds_alternative<record::SoundTiming>(*job.timing))
+        return "--duration audio needs a sound: give --audio FILE";
     return "";
 }
 
 namespace {
 
-std::string ReadSound(const CommandOptions& parser, RenderJob& job) {
-    if (parser.IsSet("audio")) job.video.sound.path = (parser.Value("audio"));
+std::string ReadSound(const CommandOptions& parser, bool show, ShowJob& job) {
+    if (parser.IsSet("audio")) job.sound.path = parser.Value("audio");
     const std::optional<double> fade = ReadDecimal(parser.Value("audio-fade"), 0, kLongestFade);
     if (!fade) return "--audio-fade " + (parser.Value("audio-fade")) + ": give seconds from 0 to 36000";
-    job.video.sound.fadeSeconds = *fade;
+    if (parser.IsSet("audio-fade")) job.sound.fadeSeconds = *fade;
     const std::optional<double> fadeIn = ReadDecimal(parser.Value("audio-fade-in"), 0, kLongestFade);
     if (!fadeIn) return "--audio-fade-in " + parser.Value("audio-fade-in") + ": give seconds from 0 to 36000";
-    job.video.sound.fadeInSeconds = *fadeIn;
-    job.video.sound.loop = parser.IsSet("audio-loop");
-    job.audioFadeGiven = parser.IsSet("audio-fade");
-    job.audioFadeInGiven = parser.IsSet("audio-fade-in");
+    if (parser.IsSet("audio-fade-in")) job.sound.fadeInSeconds = *fadeIn;
+    if (parser.IsSet("audio-loop")) job.sound.loop = true;
     // A show's header may name its sound: the show's render asks for one once it has read it.
-    if (job.show.empty()) return SoundNeeded(job, parser.IsSet("audio-fade-in"));
+    if (!show) return SoundNeeded(job, record::SoundOf(job, {}, ""));
     return "";
 }
 
 // x264's preset and constant rate factor, for h264 alone.
-std::string ReadX264Choices(const CommandOptions& parser, RenderJob& job) {
+std::string ReadX264Choices(const CommandOptions& parser, ShowJob& job) {
     static const std::vector<std::string> kPresets = {"ultrafast", "superfast", "veryfast", "faster",  "fast",
                                                       "medium",    "slow",      "slower",   "veryslow"};
     const bool h264 = std::string_view(job.video.codec->name) == "h264";
@@ -378,7 +405,7 @@ std::string ReadX264Choices(const CommandOptions& parser, RenderJob& job) {
 }
 
 // The encoder's choices: the quality, key frames and data rate asked for.
-std::string ReadEncoderChoices(const CommandOptions& parser, RenderJob& job) {
+std::string ReadEncoderChoices(const CommandOptions& parser, ShowJob& job) {
     record::VideoSettings& video = job.video;
     video.rendered = true;
     video.rate = job.motion.rate;
@@ -419,33 +446,35 @@ RenderOptions ReadRenderOptions(const std::vector<std::string>& arguments) {
         return {RenderOptions::Outcome::kHelp,
                 {},
                 parser.HelpText("dovavev render [options] PICTURE LIST\n       dovavev render [options] SHOW",
-                                kDescription + std::string(kShowDescription)) +
+                                kDescription + ShowDescription()) +
                     kAfterOptions};
     }
     const std::vector<std::string>& files = parser.Arguments();
     if (files.empty() || files.size() > 2) return UsageError("give a PICTURE and a LIST, or a SHOW");
 
-    RenderJob job;
+    RenderRequest request;
     if (files.size() == 1) {
-        job.show = files[0];
+        request.show = files[0];
     } else {
-        job.picture = files[0];
-        job.list = files[1];
+        request.picture = files[0];
+        request.list = files[1];
     }
+    request.quiet = parser.IsSet("quiet");
+    ShowJob& job = request.job;
     job.fit = parser.IsSet("fit");
     job.whole = parser.IsSet("whole");
     if (job.fit && job.whole) return UsageError("--fit and --whole contradict each other: give one");
-    job.quiet = parser.IsSet("quiet");
     job.lenient = parser.IsSet("lenient");
     ReadOutput(parser, files[0], job);
     for (const std::string& wrong :
          {ReadFrameSize(parser, job), ReadMotion(parser, job), ReadCompressor(parser, job)}) {
         if (!wrong.empty()) return UsageError(wrong);
     }
-    for (const std::string& wrong : {ReadSound(parser, job), ReadEncoderChoices(parser, job)}) {
+    for (const std::string& wrong :
+         {ReadSound(parser, !request.show.empty(), job), ReadEncoderChoices(parser, job)}) {
         if (!wrong.empty()) return UsageError(wrong);
     }
-    return {RenderOptions::Outcome::kJob, job, {}};
+    return {RenderOptions::Outcome::kJob, request, {}};
 }
 
 }  // namespace dovavev::cli

@@ -40,15 +40,17 @@ Waypoint CheckedList::Read(std::int32_t index) const {
     return line.waypoint;
 }
 
-std::string CheckedList::FirstUnusable() const {
+std::optional<Words> CheckedList::FirstUnusable() const {
     const std::int32_t waypoints = Empty(Count() - 1) ? Count() - 1 : Count();
     for (std::int32_t index = 0; index < waypoints; ++index) {
         const Line& line = lines_[static_cast<std::size_t>(index)];
         if (line.raised) continue;  // a number beyond any type: the run's Start or its leg says so
-        const std::string problem = WaypointProblem(line.waypoint);
-        if (!problem.empty()) return "line " + std::to_string(index + firstLineNumber_) + ": " + problem;
+        if (const std::optional<Words> why = WhyUnusable(line.waypoint)) {
+            const std::string number = std::to_string(index + firstLineNumber_);
+            return Words{"line " + number + ": " + why->english, "第 " + number + " 行：" + why->chinese};
+        }
     }
-    return "";
+    return std::nullopt;
 }
 
 }  // namespace dovavev::path

@@ -34,8 +34,8 @@ class CheckedList final : public WaypointSource {
     // Every line the strict check refuses, in order.
     const std::vector<LineProblem>& Problems() const { return problems_; }
     // "line 3: the zoom 0 is outside 0.01 to 100": the first waypoint whose zoom, hold or leg
-    // length a run cannot use (a run would stop there); "" when there is none.
-    std::string FirstUnusable() const;
+    // length a run cannot use (a run would stop there); nothing when there is none.
+    std::optional<Words> FirstUnusable() const;
 
   private:
     struct Line {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/words.h"
 #include "path/list_intake.h"
 #include "path/waypoint.h"
 
@@ -18,12 +19,13 @@ namespace dovavev::path {
 struct LineProblem {
     std::int32_t line = 0;
     std::string text;
-    std::string why;
-    std::string windowReads;  // "X -3000, Y 5, speed 5"
+    Words why;
+    Words windowReads;  // "X -3000, Y 5, speed 5"
 
     // One line for a person: line 3 ("-3000;0,5"): the fields must be numbers separated by
     // commas; the window reads it as X -3000, Y 5, speed 5.
     std::string Describe() const;
+    std::string DescribeChinese() const;  // the same in the window's words
 };
 
 // Line `line`, numbered `number`, checked: its problem, or nothing when it passes. `readAs` is

@@ -115,6 +115,19 @@ std::string UnknownKeysNote(const std::vector<std::string>& keys) {
     return "header keys " + named + " are not known here and are ignored";
 }
 
+std::string UnknownKeysNoteChinese(const std::vector<std::string>& keys) {
+    constexpr std::size_t kNamed = 5, kLongestShown = 40;
+    if (keys.empty()) return "";
+    std::string named;
+    for (std::size_t i = 0; i < std::min(keys.size(), kNamed); ++i) {
+        const std::string& key = keys[i];
+        named += (i > 0 ? "、“" : "“") +
+                 (key.size() > kLongestShown ? key.substr(0, kLongestShown) + "…" : key) + "”";
+    }
+    if (keys.size() > kNamed) named += "等 " + std::to_string(keys.size()) + " 个键";
+    return "标题行中的 " + named + " 本程序不认识，已忽略";
+}
+
 std::string HeaderProblem::Describe() const {
     const std::string where = "line " + std::to_string(line) + ": ";
     if (kind == Kind::kNotFirst)

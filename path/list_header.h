@@ -40,6 +40,7 @@ void KeepFirstOfEach(std::vector<std::string>& keys);
 // A header's unknown keys in one warning, after "the list's " or the like: "header key "k" is
 // not known here and is ignored", or the first few of many and how many more. "" for none.
 std::string UnknownKeysNote(const std::vector<std::string>& keys);
+std::string UnknownKeysNoteChinese(const std::vector<std::string>& keys);  // in the window's words
 
 // Why a list's header cannot be taken.
 struct HeaderProblem {

@@ -16,7 +16,7 @@ bool ShowEdit::Add(ShowShot shot) {
     Remember();
     const auto at = static_cast<std::size_t>(selected_ + 1);
     shot.line = shot.listLine = shot.firstWaypointLine = shot.durationLine = 0;  // made here, on no line
-    shot.into = at == 0 ? Transition{} : Transition{TransitionKind::kFade, kNewShotFadeSeconds, 0};
+    shot.into = at == 0 ? Transition{} : Transition{std::string(kFade), kNewShotFadeSeconds, 0};
     show_.shots.insert(show_.shots.begin() + static_cast<std::ptrdiff_t>(at), std::move(shot));
     selected_ = static_cast<int>(at);
     return true;
@@ -35,10 +35,10 @@ void ShowEdit::Move(int from, int to) {
     Remember();
     // A shot that was first had no transition: moved on, it is faded into as a new one is.
     ShowShot moved = std::move(show_.shots[static_cast<std::size_t>(from)]);
-    if (from == 0) moved.into = {TransitionKind::kFade, kNewShotFadeSeconds, 0};
+    if (from == 0) moved.into = {std::string(kFade), kNewShotFadeSeconds, 0};
     show_.shots.erase(show_.shots.begin() + from);
     show_.shots.insert(show_.shots.begin() + to, std::move(moved));
-    if (to == 0) show_.shots[1].into = {TransitionKind::kFade, kNewShotFadeSeconds, 0};  // the old first
+    if (to == 0) show_.shots[1].into = {std::string(kFade), kNewShotFadeSeconds, 0};  // the old first
     FirstWithoutTransition();
     selected_ = to;
 }

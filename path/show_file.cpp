@@ -1,5 +1,6 @@
 #include "path/show_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -219,24 +220,17 @@ bool ShowReader::TransitionLine(std::string_view line, std::string_view rest) {
     if (pending_) return Fail(line, "a transition follows the one on line " + std::to_string(pending_->line));
     const std::optional<std::string> name = ReadWord(rest, rest);
     if (!name) return Fail(line, "a quote is left open");
-    const std::optional<TransitionKind> kind = TransitionNamed(*name);
-    if (!kind) {
-        std::string names;
-        for (const TransitionKind each : kEveryTransition) {
-            names += (names.empty() ? "" : ", ") + std::string(TransitionName(each));
-        }
-        return Fail(line, "\"" + *name + "\" is not a transition: use " + names);
-    }
-    Transition transition{*kind, 0, number_};
-    if (*kind == TransitionKind::kCut && Trimmed(rest).empty()) {
+    // Which names draw a transition is the show's render's to say: here a name is a word.
+    if (!IsTransitionName(*name)) return Fail(line, "\"" + *name + "\" is not a transition's name");
+    Transition transition{*name, 0, number_};
+    const bool cut = transition.IsCut();
+    if (cut && Trimmed(rest).empty()) {
         pending_ = transition;
         return true;
     }
-    const std::optional<double> seconds =
-        ReadSeconds(rest, *kind == TransitionKind::kCut ? 0 : 0.01, kLongestTransition);
-    if (!seconds || (*kind == TransitionKind::kCut && *seconds != 0)) {
-        return Fail(line, *kind == TransitionKind::kCut
-                              ? "a cut has no length: give \"transition cut\""
+    const std::optional<double> seconds = ReadSeconds(rest, cut ? 0 : 0.01, kLongestTransition);
+    if (!seconds || (cut && *seconds != 0)) {
+        return Fail(line, cut ? "a cut has no length: give \"transition cut\""
                               : "transition " + *name + ": give its seconds, from 0.01 to 60");
     }
     transition.seconds = *seconds;
@@ -346,9 +340,8 @@ std::string ShowText(const Show& show) {
     text += '\n';
     for (std::size_t i = 0; i < show.shots.size(); ++i) {
         const ShowShot& shot = show.shots[i];
-        if (i > 0 && shot.into.kind != TransitionKind::kCut) {
-            text += "transition " + std::string(TransitionName(shot.into.kind)) + " " +
-                    NumberText(shot.into.seconds) + "\n";
+        if (i > 0 && !shot.into.IsCut()) {
+            text += "transition " + shot.into.kind + " " + NumberText(shot.into.seconds) + "\n";
         }
         text += "picture " + QuotedName(shot.picture) + "\n";
         if (shot.list) {
@@ -367,12 +360,25 @@ std::string ShowText(const Show& show) {
     return text;
 }
 
+bool IsTransitionName(std::string_view name) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    return !name.empty() && name.size() <= 40 && letter(name.front()) &&
+           std::all_of(name.begin(), name.end(),
+                       [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '-'; });
+}
+
 std::string ShowFileName(const std::string& folder, const std::string& name) {
     // A name from the root ("/photos/a.jpg", and on Windows "C:\\photos\\a.jpg" or "\\photos")
     // is taken as it is; a relative one is joined to the folder with "/", which Windows takes too.
     const std::filesystem::path given(name);
     if (given.has_root_directory() || given.has_root_name() || folder.empty()) return name;
     return (std::filesystem::path(folder) / given).generic_string();
+}
+
+std::string NameInShow(const std::string& folder, const std::string& file) {
+    const std::filesystem::path relative = std::filesystem::path(file).lexically_relative(folder);
+    if (relative.empty() || *relative.begin() == "..") return file;
+    return relative.string();
 }
 
 }  // namespace dovavev::path

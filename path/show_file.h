@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "path/list_header.h"
-#include "path/transition_kind.h"
 
 // A show: many shots, each a picture and a path, joined by transitions, under one sound track.
 // Its file is UTF-8 text whose first line is "#dovavev show" (with keys as a list's header has
@@ -42,12 +41,20 @@ struct ShowHeader {
     std::vector<std::string> unknownKeys;  // keys this program does not know, ignored
 };
 
-// How one shot goes into the next.
+// How one shot goes into the next: a transition by its name, as ffmpeg's xfade names them.
+inline constexpr std::string_view kCut = "cut";  // no overlap
+inline constexpr std::string_view kFade = "fade";
+
 struct Transition {
-    TransitionKind kind = TransitionKind::kCut;
+    std::string kind{kCut};
     double seconds = 0;
     std::int32_t line = 0;  // the show's line that names it; 0 where none does
+
+    bool IsCut() const { return kind == kCut; }
 };
+
+// Whether `name` can name a transition: letters, digits and '-', from a letter.
+bool IsTransitionName(std::string_view name);
 
 struct ShowShot {
     std::string picture;              // as the show names it
@@ -89,6 +96,8 @@ std::string ShowText(const Show& show);
 
 // The file a show names: an absolute name as it is, a relative one from the show's folder.
 std::string ShowFileName(const std::string& folder, const std::string& name);
+// The name a show's file gives `file`: relative where it lies under `folder`, else as it is.
+std::string NameInShow(const std::string& folder, const std::string& file);
 
 // The seconds a show file spells ("1.5"), read in the C locale within [low, high].
 std::optional<double> ReadSeconds(std::string_view text, double low, double high);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/words.h"
 #include "path/frame_clock.h"
 
 // Where each shot of a show falls among the show's frames: one after the other, each
@@ -26,16 +27,30 @@ struct ShowTiming {
     int FrameCount() const { return shots.empty() ? 0 : shots.back().End(); }
 };
 
+// Why shots cannot be laid out: the shot whose transition in is to blame, and why.
+struct TimingFault {
+    std::size_t shot = 0;
+    Words why;
+};
+
 // The frames a transition of `seconds` lasts at `rate`.
 int TransitionFrames(double seconds, FrameRate rate);
 
 // Lays out shots of `frames[i]` frames, shot i's first `overlaps[i]` over the last of shot
 // i - 1 (overlaps[0] is 0). With `target` frames, the show is stretched or compressed evenly
 // to them: every shot's start and end scaled and rounded, so the show has exactly `target`.
-// Nothing, with the index of the shot whose transition in is to blame and why, when a
-// transition is longer than a shot it joins, two transitions meet inside a shot, or a shot
-// would be left less than two frames.
+// Nothing, with the fault, when a transition is longer than a shot it joins, two transitions
+// meet inside a shot, or a shot would be left less than two frames.
 std::optional<ShowTiming> TimeShow(const std::vector<int>& frames, const std::vector<int>& overlaps,
-                                   int target, std::size_t& blamed, std::string& why);
+                                   int target, TimingFault& fault);
+
+// Lays out the shots so that the show's cut i (between shot i and shot i + 1) falls on frame
+// `cuts[i]`: a cut's first frame of the next shot, or a transition's middle (its first half
+// before the frame). The last shot ends on frame `end` where given, else keeps `frames`' last.
+// Nothing, with the fault, where the cuts do not rise, or leave a shot under two frames or
+// shorter than a transition it joins.
+std::optional<ShowTiming> TimeShowToCuts(const std::vector<int>& frames, const std::vector<int>& overlaps,
+                                         const std::vector<int>& cuts, std::optional<int> end,
+                                         TimingFault& fault);
 
 }  // namespace dovavev::path

@@ -14,18 +14,22 @@ namespace dovavev::path {
 
 namespace {
 
+const Words kTooLong{"the run would last more than ten hours", "运行会超过十小时"};
+
 // What stopped the Start, in the list's terms.
-std::string WhyNotStarted(const RuntimeError& error, const WaypointSource& lines) {
-    if (lines.Blank()) return "the list is empty";
+Words WhyNotStarted(const RuntimeError& error, const WaypointSource& lines) {
+    if (lines.Blank()) return {"the list is empty", "路径是空的"};
     switch (error.kind()) {
         case RuntimeError::Kind::DivisionByZero:
-            return "the first line's speed is 0";
+            return {"the first line's speed is 0", "第一行的速度是 0"};
         case RuntimeError::Kind::InvalidPropertyValue:
-            return "the first line's speed gives no tick interval from 1 to 65535 ms";
+            return {"the first line's speed gives no tick interval from 1 to 65535 ms",
+                    "第一行的速度给不出 1 到 65535 毫秒的间隔"};
         case RuntimeError::Kind::Overflow:
-            return "a number in the list is too large, or it has more than 32767 lines";
+            return {"a number in the list is too large, or it has more than 32767 lines",
+                    "路径中有数太大，或多于 32767 行"};
         default:
-            return error.what();
+            return {error.what(), error.what()};
     }
 }
 
@@ -57,6 +61,7 @@ bool SamePlace(const Position& a, const Position& b) {
 PathRun::PathRun(const WaypointSource& lines, FrameExtent design, std::int16_t stepSize, bool keep,
                  const std::function<void(const Tick&)>& each)
     : design_(design), stepSize_(stepSize), keeping_(keep) {
+    ++made_;
     std::unique_ptr<Replay> replay = StartReplay(lines, design, stepSize);
     auto tooLong = [&] { return replay->Now().time + replay->LeastTimeToGo() > kLongestRun; };
     auto legBegins = [&] {
@@ -70,7 +75,7 @@ PathRun::PathRun(const WaypointSource& lines, FrameExtent design, std::int16_t s
         Keep(replay->Now().time, replay->Now().at);
         if (each) each({replay->Now().time, replay->Now().at});
     };
-    if (tooLong()) throw TimelineError("the run would last more than ten hours");
+    if (tooLong()) throw TimelineError(kTooLong);
     ticked();
     if (replay->State().HoldLeft() == 0) legBegins();
     while (replay->Next()) {
@@ -78,7 +83,7 @@ PathRun::PathRun(const WaypointSource& lines, FrameExtent design, std::int16_t s
         const TickReport& tick = replay->LastTick();
         const bool goesOn = tick.legBegan || (tick.arrived && !tick.ended);  // a leg or a hold began
         if (replay->Now().time > kLongestRun || (goesOn && tooLong())) {
-            throw TimelineError("the run would last more than ten hours");
+            throw TimelineError(kTooLong);
         }
         if (tick.arrived && !legs_.empty() && legs_.back().end == 0) legs_.back().end = replay->Now().time;
         if (tick.legBegan) legBegins();

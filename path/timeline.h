@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "app/words.h"
 #include "path/frame_clock.h"
 #include "path/leg.h"
 #include "path/list_header.h"
@@ -42,7 +44,11 @@ struct Framing {
 // run that does not end within ten hours.
 class TimelineError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit TimelineError(Words words) : std::runtime_error(words.english), words_(std::move(words)) {}
+    const Words& words() const { return words_; }
+
+  private:
+    Words words_;
 };
 
 // A leg the run travelled: when it began and arrived (ms of run time), from where to where.
@@ -88,6 +94,9 @@ class PathRun {
     // the run's end, or round(length x rate) (at least two) for a clip of `clipMilliseconds`.
     int FrameCount(FrameRate rate, std::int64_t clipMilliseconds = 0) const;
 
+    // How many runs this process has made: what a test of "each path run once" counts.
+    static long Made() { return made_; }
+
   private:
     // A tick at `time` at `at`: kept, unless it stands where the two before it stand.
     void Keep(std::int64_t time, const Position& at);
@@ -98,6 +107,7 @@ class PathRun {
     std::int64_t milliseconds_ = 0;
     std::vector<Tick> ticks_;
     std::vector<LegSpan> legs_;
+    static inline std::atomic<long> made_ = 0;
 };
 
 class Timeline {

@@ -68,19 +68,29 @@ Waypoint ReadWaypoint(std::string_view line) {
     return waypoint;
 }
 
-std::string WaypointProblem(const Waypoint& waypoint) {
+std::optional<Words> WhyUnusable(const Waypoint& waypoint) {
     if (!(waypoint.zoom >= kSmallestZoom && waypoint.zoom <= kLargestZoom)) {
-        return "the zoom " + DoubleText(waypoint.zoom) + " is outside 0.01 to 100";
+        return Words{"the zoom " + DoubleText(waypoint.zoom) + " is outside 0.01 to 100",
+                     "缩放 " + DoubleText(waypoint.zoom) + " 不在 0.01 到 100 之间"};
     }
-    if (!waypoint.holdGiven) return "the fifth field, the hold, has no number";
+    if (!waypoint.holdGiven)
+        return Words{"the fifth field, the hold, has no number", "第五项（停留）没有数字"};
     if (!(waypoint.hold >= 0 && waypoint.hold <= kLongestHold)) {
-        return "the hold " + DoubleText(waypoint.hold) + " is outside 0 to 3600 seconds";
+        return Words{"the hold " + DoubleText(waypoint.hold) + " is outside 0 to 3600 seconds",
+                     "停留 " + DoubleText(waypoint.hold) + " 秒不在 0 到 3600 秒之间"};
     }
     if (waypoint.legSeconds &&
         !(*waypoint.legSeconds >= kShortestLeg && *waypoint.legSeconds <= kLongestLeg)) {
-        return "the leg's length " + DoubleText(*waypoint.legSeconds) + " is outside 0.04 to 3600 seconds";
+        return Words{
+            "the leg's length " + DoubleText(*waypoint.legSeconds) + " is outside 0.04 to 3600 seconds",
+            "这一段的 " + DoubleText(*waypoint.legSeconds) + " 秒不在 0.04 到 3600 秒之间"};
     }
-    return "";
+    return std::nullopt;
+}
+
+std::string WaypointProblem(const Waypoint& waypoint) {
+    const std::optional<Words> why = WhyUnusable(waypoint);
+    return why ? why->english : "";
 }
 
 std::int64_t HoldMilliseconds(const Waypoint& waypoint) {

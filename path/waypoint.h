@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/words.h"
+
 // A waypoint of the path, as one line of the list reads: "X,Y,S", "X,Y,S,Z", "X,Y,S,Z,H" or
 // "X,Y,S,Z,H,D".
 namespace dovavev::path {
@@ -52,6 +54,8 @@ Waypoint ReadWaypoint(std::string_view line);
 // number; a leg's length outside 0.04 to 3600 seconds, which is also what an empty sixth
 // field reads), in words; "" when it can use it all.
 std::string WaypointProblem(const Waypoint& waypoint);
+// The same in both the command line's words and the window's; nothing when it can use it all.
+std::optional<Words> WhyUnusable(const Waypoint& waypoint);
 
 // Raises InvalidPropertyValue, with the problem in words, when a run cannot use the waypoint.
 void RequireUsable(const Waypoint& waypoint);

@@ -4,22 +4,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace dovavev::pictures {
 
 FilePtr OpenPictureFile(const std::string& path) {
+    std::string why;
+    return OpenPictureFile(path, why);
+}
+
+FilePtr OpenPictureFile(const std::string& path, std::string& why) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for good.
     const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return nullptr;
+    if (descriptor < 0) {
+        why = errno == ENOENT ? "no such file" : std::strerror(errno);
+        return nullptr;
+    }
     struct stat status = {};
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
         fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+        why = S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a file (a pipe or a device)";
         close(descriptor);
         return nullptr;
     }
     FilePtr file(fdopen(descriptor, "rb"));
-    if (!file) close(descriptor);
+    if (!file) {
+        why = std::strerror(errno);
+        close(descriptor);
+    }
     return file;
 }
 

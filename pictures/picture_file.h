@@ -22,8 +22,11 @@ struct FileClose {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileClose>;
 
-// The file at `path` when it is a regular file that can be read; nullptr otherwise.
+// The file at `path` when it is a regular file that can be read; nullptr otherwise, with why
+// ("no such file", "it is a folder", "it is not a file (a pipe or a device)", the system's
+// words for a file that may not be read).
 FilePtr OpenPictureFile(const std::string& path);
+FilePtr OpenPictureFile(const std::string& path, std::string& why);
 
 // The type the file's first bytes say; the stream is left at its start.
 PictureType SniffPictureType(std::FILE* file);

@@ -37,11 +37,22 @@ class FilePictureDecoder : public PictureDecoder {
     std::optional<Picture> DecodePart(const std::string& path, PictureSize within);
     // The whole picture at its own size, within the memory budget.
     std::optional<Picture> DecodeWhole(const std::string& path);
+
+    // What of a picture is kept.
+    enum class Keep {
+        kTopLeft,  // as Decode
+        kPart,     // as DecodePart
+        kFitted,   // as DecodeFitted
+        kWhole,    // as DecodeWhole
+    };
+    // The picture in `file`, opened by OpenPictureFile and read from its start: as the kinds
+    // above keep it, `within` for kPart.
+    std::optional<Picture> DecodeFile(std::FILE* file, Keep keep, PictureSize within = {});
     // A decode is abandoned as soon as `stopped` answers true.
     void StopWhen(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
 
   private:
-    std::optional<Picture> Read(const std::string& path, RowSink& sink);
+    std::optional<Picture> Read(std::FILE* file, RowSink& sink);
 
     OtherReaders readers_;
     std::chrono::milliseconds timeLimit_;

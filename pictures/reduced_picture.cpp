@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pictures/picture_file.h"
 #include "pictures/vips_loading.h"
 #include "pictures/whole_picture.h"
 
@@ -11,10 +12,11 @@ using vips::VError;
 using vips::VImage;
 
 std::optional<ReducedPicture> ReadReduced(const std::string& path, int across, std::string& why) {
-    if (!PictureHeaderReads(path, why)) return std::nullopt;
+    const FilePtr file = OpenPictureFile(path, why);
+    if (!file) return std::nullopt;
     try {
         StartVips();
-        const VImage header = LoadListed(path, VIPS_ACCESS_SEQUENTIAL);
+        const VImage header = LoadListed(file.get(), VIPS_ACCESS_SEQUENTIAL);
         const bool turned = header.get_typeof(VIPS_META_ORIENTATION) != 0 &&
                             header.get_int(VIPS_META_ORIENTATION) >= 5;  // stored a quarter turn
         ReducedPicture reduced;
@@ -22,7 +24,7 @@ std::optional<ReducedPicture> ReadReduced(const std::string& path, int across, s
         reduced.fullHeight = turned ? header.width() : header.height();
         int shrink = 1;
         while (shrink < 8 && std::max(header.width(), header.height()) / (shrink * 2) >= across) shrink *= 2;
-        VImage image = Prepared(LoadListed(path, VIPS_ACCESS_SEQUENTIAL, shrink));
+        VImage image = Prepared(LoadListed(file.get(), VIPS_ACCESS_SEQUENTIAL, shrink));
         const double scale = double(across) / std::max(image.width(), image.height());
         if (scale < 1) image = image.resize(scale);
         image = image.copy_memory();

@@ -1,8 +1,9 @@
 #include "pictures/vips_loading.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -88,16 +89,16 @@ VImage LoadThrough(const char* loader, const vips::VSource& source, vips::VOptio
     return out;
 }
 
-// The picture file's bytes, read by the listed loader its first bytes call for: its name is
-// taken as it is (libvips would read "holiday.jpg[2]" as holiday.jpg with an option).
-// A JPEG may be read `shrink` (2, 4 or 8) times smaller straight from its data.
-VImage LoadListed(const std::string& path, VipsAccess access, int shrink) {
+// The picture file's bytes, read by the listed loader its first bytes call for (libvips,
+// given the file's name, would read "holiday.jpg[2]" as holiday.jpg with an option).
+VImage LoadListed(std::FILE* file, VipsAccess access, int shrink) {
     unsigned char head[16] = {};
-    std::ifstream file(path, std::ios::binary);
-    file.read(reinterpret_cast<char*>(head), sizeof head);
-    const char* loader = ListedLoader(head, static_cast<std::size_t>(file.gcount()));
+    const int descriptor = fileno(file);
+    const ssize_t got = pread(descriptor, head, sizeof head, 0);
+    const char* loader = ListedLoader(head, got < 0 ? 0 : static_cast<std::size_t>(got));
     if (!loader) throw VError("not a picture of a type read here (" + WholePictureTypes() + ")");
-    const vips::VSource source = vips::VSource::new_from_file(path.c_str());
+    lseek(descriptor, 0, SEEK_SET);  // libvips reads from where the descriptor stands
+    const vips::VSource source = vips::VSource::new_from_descriptor(descriptor);
     vips::VOption* options = VImage::option()->set("access", access)->set("fail_on", VIPS_FAIL_ON_ERROR);
     if (shrink > 1 && std::strcmp(loader, "jpegload_source") == 0) options->set("shrink", shrink);
     return LoadThrough(loader, source, options);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vips/vips8>
@@ -22,9 +23,10 @@ const char* ListedLoader(const unsigned char* head, std::size_t size);
 // The picture in `source` through `loader` alone.
 vips::VImage LoadThrough(const char* loader, const vips::VSource& source, vips::VOption* options);
 
-// The picture file at `path`, read by the listed loader its first bytes call for; a JPEG may be
-// read `shrink` (2, 4 or 8) times smaller straight from its data.
-vips::VImage LoadListed(const std::string& path, VipsAccess access, int shrink = 1);
+// The picture in `file` (opened by OpenPictureFile), read from its start by the listed loader
+// its first bytes call for, through a duplicate of its descriptor: the file is not opened
+// again. A JPEG may be read `shrink` (2, 4 or 8) times smaller straight from its data.
+vips::VImage LoadListed(std::FILE* file, VipsAccess access, int shrink = 1);
 
 // libvips' error in a person's words: one line, the loaders named by the types they read.
 std::string Words(const vips::VError& error);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "pictures/picture_readers.h"
 #include "pictures/picture_reading.h"
 #include "pictures/vips_loading.h"
 #include "pictures/whole_picture.h"
@@ -15,29 +16,47 @@ namespace dovavev::pictures {
 using vips::VError;
 using vips::VImage;
 
-bool PictureHeaderReads(const std::string& path, std::string& why) {
-    struct stat status = {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        why = stat(path.c_str(), &status) != 0 ? "no such file"
-              : S_ISDIR(status.st_mode)        ? "it is a folder"
-                                               : "it is not a file (a pipe or a device)";
-        return false;
+namespace {
+
+// A sink that wants nothing but the stored picture's size.
+class SizeOnly : public RowSink {
+  public:
+    ReadPlan Plan(PictureSize stored, int orientation) override {
+        size = ShownSize(stored, orientation);
+        return {0, 0, 1, 1, 0, 0};
     }
-    const FilePtr file = OpenPictureFile(path);
-    if (!file) {
-        why = std::strerror(errno);
-        return false;
+    bool Begin(int, int) override { return false; }
+    void Row(const std::uint8_t*) override {}
+    std::optional<Picture> Finish() override { return std::nullopt; }
+
+    std::optional<PictureSize> size;
+};
+
+}  // namespace
+
+std::optional<PictureSize> ReadPictureHeader(const std::string& path, std::string& why) {
+    const FilePtr file = OpenPictureFile(path, why);
+    if (!file) return std::nullopt;
+    if (SniffPictureType(file.get()) == PictureType::kBmp) {  // read by a reader of our own
+        SizeOnly header;
+        ReadBmp(file.get(), header, Deadline());
+        if (header.size && header.size->width > 0 && header.size->height > 0) return header.size;
+        why = "not a picture of a type this program reads";
+        return std::nullopt;
     }
-    if (SniffPictureType(file.get()) == PictureType::kBmp) return true;  // read by a reader of our own
     try {
         StartVips();
-        const VImage header = LoadListed(path, VIPS_ACCESS_SEQUENTIAL);
-        if (header.width() > 0 && header.height() > 0) return true;
+        const VImage header = LoadListed(file.get(), VIPS_ACCESS_SEQUENTIAL);
+        if (header.width() > 0 && header.height() > 0) {
+            const int orientation =
+                header.get_typeof(VIPS_META_ORIENTATION) != 0 ? header.get_int(VIPS_META_ORIENTATION) : 1;
+            return ShownSize({header.width(), header.height()}, orientation);
+        }
         why = "it holds no picture";
     } catch (const VError& error) {
         why = Words(error);
     }
-    return false;
+    return std::nullopt;
 }
 
 namespace {

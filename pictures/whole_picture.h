@@ -41,10 +41,15 @@ struct WholePictureLimits {
 std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::string& why,
                                                 const std::function<bool()>& stopped = {},
                                                 const WholePictureLimits& limits = {});
+// The same from `file`, opened by OpenPictureFile: it is not opened again.
+std::unique_ptr<PictureSource> OpenWholePicture(std::FILE* file, std::string& why,
+                                                const std::function<bool()>& stopped = {},
+                                                const WholePictureLimits& limits = {});
 
-// Whether the file at `path` is a picture this program reads, from its header alone: false,
-// with why, when it is missing, not a file, or not a picture of a type read here.
-bool PictureHeaderReads(const std::string& path, std::string& why);
+// The size the picture in the file at `path` shows at, upright, from its header alone (a BMP
+// by its own reader, the rest by libvips): nothing, with why, when it is missing, not a
+// file, or not a picture of a type read here.
+std::optional<PictureSize> ReadPictureHeader(const std::string& path, std::string& why);
 
 class FilePictureDecoder;
 

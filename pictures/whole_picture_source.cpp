@@ -189,21 +189,22 @@ std::vector<VImage> LevelsInFiles(VImage image, std::int64_t inMemoryPixels, Tem
 std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::string& why,
                                                 const std::function<bool()>& stopped,
                                                 const WholePictureLimits& limits) {
+    const FilePtr file = OpenPictureFile(path, why);
+    if (!file) return nullptr;
+    return OpenWholePicture(file.get(), why, stopped, limits);
+}
+
+std::unique_ptr<PictureSource> OpenWholePicture(std::FILE* file, std::string& why,
+                                                const std::function<bool()>& stopped,
+                                                const WholePictureLimits& limits) {
     struct stat status = {};
-    if (stat(path.c_str(), &status) != 0) {
-        why = "no such file";
-        return nullptr;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        why = S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a file (a pipe or a device)";
-        return nullptr;
-    }
+    fstat(fileno(file), &status);
     RemoveLeftTemporaryFolders();  // what renders killed outright left
     TemporaryFiles files;
     Watch watch{stopped, std::chrono::steady_clock::now() + limits.timeLimit};
     try {
         StartVips();
-        VImage loaded = LoadListed(path, VIPS_ACCESS_SEQUENTIAL);
+        VImage loaded = LoadListed(file, VIPS_ACCESS_SEQUENTIAL);
         const std::int64_t pixels = std::int64_t{loaded.width()} * loaded.height();
         if (pixels > limits.mostPixels) {
             why = std::to_string(loaded.width()) + " x " + std::to_string(loaded.height()) +
@@ -237,10 +238,10 @@ std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::st
 
 std::shared_ptr<PictureSource> OpenWholeOfAnyType(const std::string& path, FilePictureDecoder& decoder,
                                                   std::string& why, const std::function<bool()>& stopped) {
-    const FilePtr file = OpenPictureFile(path);  // a regular file only: a FIFO is not waited on
-    if (!file || SniffPictureType(file.get()) != PictureType::kBmp)
-        return OpenWholePicture(path, why, stopped);
-    std::optional<Picture> bmp = decoder.DecodeWhole(path);
+    const FilePtr file = OpenPictureFile(path, why);  // a regular file only: a FIFO is not waited on
+    if (!file) return nullptr;
+    if (SniffPictureType(file.get()) != PictureType::kBmp) return OpenWholePicture(file.get(), why, stopped);
+    std::optional<Picture> bmp = decoder.DecodeFile(file.get(), FilePictureDecoder::Keep::kWhole);
     if (!bmp) {
         why = "not a picture of a type this program reads";
         return nullptr;

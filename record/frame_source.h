@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/frame_drawing.h"
+#include "app/words.h"
 #include "record/frame_grabber.h"
 #include "view/scene.h"
 
@@ -15,6 +17,15 @@ class YuvRows;
 // exact times of a clip.
 namespace dovavev::record {
 
+// A frame made to be looked at: blue-green-red rows from the top, without filler.
+struct MadeFrame {
+    int frame = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bgr;
+    Words fault;  // why a picture of it could not be read: it shows black there
+};
+
 class FrameSource {
   public:
     virtual ~FrameSource() = default;
@@ -23,6 +34,11 @@ class FrameSource {
     // Seconds of clip per frame.
     virtual double FrameSeconds() const = 0;
     virtual FrameGeometry Geometry() const = 0;
+
+    // Makes frame `frame` ready to be drawn (the pictures it shows read): called once before
+    // each frame is drawn. False, with why, when it cannot be made as it should; it is drawn
+    // then with black where a picture is missing.
+    virtual bool Prepare(int /*frame*/, Words& /*why*/) { return true; }
 
     // Draws frame `frame` into `bytes` (FrameBytes: blue-green-red rows, bottom-up).
     virtual void ComposeFrame(int frame, std::uint8_t* bytes) = 0;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "path/checked_list.h"
-#include "view/gliding.h"
 #include "pictures/picture_levels.h"
+#include "view/gliding.h"
 #include "view/picture_loading.h"
 #include "view/viewport_picture.h"
 
@@ -27,7 +27,7 @@ std::shared_ptr<const path::Timeline> TimelineOf(const path::CheckedList& lines,
                                                  const path::Motion& motion) {
     // A line whose zoom or hold a run cannot use would end the run there, on screen; a render
     // refuses the list instead, naming the line.
-    if (const std::string unusable = lines.FirstUnusable(); !unusable.empty()) throw RenderError(unusable);
+    if (const std::optional<Words> unusable = lines.FirstUnusable()) throw RenderError(*unusable);
     return std::make_shared<const path::Timeline>(lines, design, motion);
 }
 
@@ -38,7 +38,7 @@ RenderPicture RenderPicture::Loaded(PicturePtr picture) {
     if (picture && picture->whole) return {picture->whole, box.width, box.height};  // read as frames need it
     if (!picture) return {nullptr, box.width, box.height};
     return {std::make_shared<pictures::PictureLevels>(picture, view::layers::PixelOf(box.width),
-                                                  view::layers::PixelOf(box.height)),
+                                                      view::layers::PixelOf(box.height)),
             box.width, box.height};
 }
 

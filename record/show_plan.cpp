@@ -1,12 +1,13 @@
 #include "record/show_plan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "path/checked_list.h"
 #include "path/list_intake.h"
 #include "path/quoted_names.h"
-#include "record/render.h"
 
 namespace dovavev::record {
 
@@ -14,154 +15,290 @@ namespace {
 
 constexpr double kLongestShow = 36000;  // seconds: ten hours
 
-// A shot's path as it stands before its timeline is run.
-struct ShotPath {
-    std::unique_ptr<path::CheckedList> lines;
-    path::FrameExtent design;
-    bool whole = false;
-};
-
+// "line 4 (picture 'a.jpg')": where a shot stands in the show, for the command line.
 std::string Where(const path::ShowShot& shot) {
     return "line " + std::to_string(shot.line) + " (picture " + path::QuotedName(shot.picture) + ")";
 }
 
+std::string Line(std::int32_t line) { return "line " + std::to_string(line); }
+
+// A shot's path as its files give it, before it is run.
+struct ShotPath {
+    std::string text;  // the lines, CR LF ends
+    std::unique_ptr<path::CheckedList> lines;
+    path::FrameExtent design;
+    bool whole = false;
+    std::optional<std::string> list;  // the list file it comes from
+};
+
+// A shot on its way through the plan: its path, its run, and what it comes to.
+struct Working {
+    PlannedShot planned;
+    ShotPath path;
+    std::optional<path::PathRun> run;
+    std::int64_t clipMilliseconds = 0;  // its duration, or 0 for its run's own length
+};
+
 class Planner {
   public:
-    Planner(const path::Show& show, const std::string& folder, const ShowChoices& choices,
-            const ListFileReader& readList, const std::function<void(const std::string&)>& warn)
-        : show_(show), folder_(folder), choices_(choices), readList_(readList), warn_(warn) {}
+    Planner(const path::Show& show, const std::string& folder, const ShowJob& job, ShowFiles& files)
+        : show_(show), folder_(folder), job_(job), files_(files) {}
 
-    std::optional<ShowPlan> Plan(std::string& why);
+    std::shared_ptr<const ShowPlan> Plan();
 
   private:
-    std::optional<ShotPath> PathOf(const path::ShowShot& shot, std::string& why);
-    bool Passes(const path::CheckedList& lines, const std::string& where, std::string& why) const;
-    std::shared_ptr<const path::Timeline> Run(const ShotPath& shot, std::int64_t clipMilliseconds,
-                                              const std::string& where, std::string& why) const;
+    std::optional<ShotPath> PathOf(const path::ShowShot& shot, Words& why);
+    std::optional<path::ListFile> ListOf(const path::ShowShot& shot, Words& why);
+    bool Passes(const path::CheckedList& lines, const std::string& where, const std::string& whereChinese,
+                Words& why);
+    Working Take(std::size_t index);
+    std::optional<pictures::PictureSize> HeaderOf(const std::string& picture, Words& why);
+    bool Time(std::vector<Working>& shots);
+    void Film(Working& shot) const;
+    void Warn(const std::string& english, const std::string& chinese) {
+        plan_->warnings.push_back({"warning: " + english, "警告：" + chinese});
+    }
 
     const path::Show& show_;
     const std::string& folder_;
-    const ShowChoices& choices_;
-    const ListFileReader& readList_;
-    const std::function<void(const std::string&)>& warn_;
-    ShowPlan plan_;
+    const ShowJob& job_;
+    ShowFiles& files_;
+    std::shared_ptr<ShowPlan> plan_ = std::make_shared<ShowPlan>();
+    // Each picture's header and each list's bytes, read once however many shots name them.
+    std::map<std::string, std::pair<std::optional<pictures::PictureSize>, Words>> headers_;
+    std::map<std::string, std::pair<std::optional<std::string>, Words>> lists_;
 };
 
-bool Planner::Passes(const path::CheckedList& lines, const std::string& where, std::string& why) const {
+std::optional<pictures::PictureSize> Planner::HeaderOf(const std::string& picture, Words& why) {
+    auto found = headers_.find(picture);
+    if (found == headers_.end()) {
+        Words failed;
+        std::optional<pictures::PictureSize> size = files_.ReadPictureHeader(picture, failed);
+        found = headers_.emplace(picture, std::pair{size, failed}).first;
+    }
+    why = found->second.second;
+    return found->second.first;
+}
+
+// A list's lines checked line by line: refused at the first that is not X,Y,S[,Z[,H[,D]]], or
+// read as the window reads it with a warning a line when the job is lenient.
+bool Planner::Passes(const path::CheckedList& lines, const std::string& where,
+                     const std::string& whereChinese, Words& why) {
     for (const path::LineProblem& problem : lines.Problems()) {
-        if (!choices_.lenient) {
-            why = where + problem.Describe() + " (--lenient reads it so)";
+        if (!job_.lenient) {
+            why = {where + problem.Describe() + " (--lenient reads it so)",
+                   whereChinese + problem.DescribeChinese()};
             return false;
         }
-        warn_("warning: " + where + problem.Describe());
+        Warn(where + problem.Describe(), whereChinese + problem.DescribeChinese());
     }
     return true;
 }
 
-std::optional<ShotPath> Planner::PathOf(const path::ShowShot& shot, std::string& why) {
-    ShotPath taken;
-    taken.whole = choices_.whole || show_.header.whole;
-    std::optional<path::FrameExtent> design = show_.header.frame;
-    std::string where;
-    if (shot.list) {
-        const std::string name = path::ShowFileName(folder_, *shot.list);
-        where = "line " + std::to_string(shot.listLine) + ": " + *shot.list + " ";
-        const std::optional<std::string> bytes = readList_(name, why);
-        if (!bytes) {
-            why = "line " + std::to_string(shot.listLine) + ": " + why;
-            return std::nullopt;
-        }
-        path::ListRefusal refusal;
-        const std::optional<path::ListFile> list = path::TakeList(*bytes, refusal);
-        if (!list) {
-            why = "line " + std::to_string(shot.listLine) + ": " + refusal.Describe(*shot.list);
-            return std::nullopt;
-        }
-        if (!list->header.unknownKeys.empty())
-            warn_("warning: " + *shot.list + ": the " + path::UnknownKeysNote(list->header.unknownKeys));
-        if (list->header.frame) design = list->header.frame;
-        taken.whole = taken.whole || list->header.whole;
-        taken.lines = std::make_unique<path::CheckedList>(list->list, list->firstLineNumber);
-        plan_.lists.push_back(name);
-    } else if (!shot.waypoints.empty()) {
-        taken.lines = std::make_unique<path::CheckedList>(shot.waypoints, shot.firstWaypointLine);
-    } else if (shot.seconds) {
-        // A shot with a length and no path stays still on the picture's top-left corner.
-        taken.lines = std::make_unique<path::CheckedList>("0,0,1");
-    } else {
-        why = Where(shot) + ": the shot has no path: give waypoint lines after it, a path line or a duration";
+std::optional<path::ListFile> Planner::ListOf(const path::ShowShot& shot, Words& why) {
+    const std::string name = path::ShowFileName(folder_, *shot.list);
+    const std::string line = Line(shot.listLine) + ": ";
+    auto read = lists_.find(name);
+    if (read == lists_.end()) {
+        Words failed;
+        std::optional<std::string> bytes = files_.ReadList(name, failed);
+        read = lists_.emplace(name, std::pair{std::move(bytes), failed}).first;
+    }
+    const std::optional<std::string>& bytes = read->second.first;
+    const Words& failed = read->second.second;
+    if (!bytes) {
+        why = {line + failed.english, "路径文件：" + failed.chinese};
         return std::nullopt;
     }
-    if (!Passes(*taken.lines, where, why)) return std::nullopt;
-    taken.design = choices_.design.value_or(design.value_or(choices_.output));
+    path::ListRefusal refusal;
+    std::optional<path::ListFile> list = path::TakeList(*bytes, refusal);
+    if (!list) {
+        why = {line + refusal.Describe(*shot.list), "路径文件：" + refusal.DescribeChinese()};
+        return std::nullopt;
+    }
+    if (!list->header.unknownKeys.empty()) {
+        Warn(*shot.list + ": the " + path::UnknownKeysNote(list->header.unknownKeys),
+             "路径文件 " + *shot.list + "：" + path::UnknownKeysNoteChinese(list->header.unknownKeys));
+    }
+    if (std::find(plan_->lists.begin(), plan_->lists.end(), name) == plan_->lists.end())
+        plan_->lists.push_back(name);
+    return list;
+}
+
+// The one rule of a shot's path: its list file or its lines (a shot with only a length stays
+// still on its picture's top-left corner), made in the job's frame, else its list's, else the
+// show's, else the window's; its picture whole where the job, the show or the list says so.
+std::optional<ShotPath> Planner::PathOf(const path::ShowShot& shot, Words& why) {
+    ShotPath taken;
+    taken.whole = job_.whole || show_.header.whole;
+    std::optional<path::FrameExtent> design = show_.header.frame;
+    std::string where, whereChinese;
+    if (shot.list) {
+        const std::optional<path::ListFile> list = ListOf(shot, why);
+        if (!list) return std::nullopt;
+        if (list->header.frame) design = list->header.frame;
+        taken.whole = taken.whole || list->header.whole;
+        taken.text = list->list;
+        taken.lines = std::make_unique<path::CheckedList>(list->list, list->firstLineNumber);
+        taken.list = path::ShowFileName(folder_, *shot.list);
+        where = Line(shot.listLine) + ": " + *shot.list + " ";
+        whereChinese = "路径文件 " + *shot.list + " ";
+    } else if (!shot.waypoints.empty()) {
+        taken.text = shot.waypoints;
+        taken.lines = std::make_unique<path::CheckedList>(shot.waypoints, shot.firstWaypointLine);
+    } else if (shot.seconds) {
+        taken.text = "0,0,1";
+        taken.lines = std::make_unique<path::CheckedList>(taken.text);
+    } else {
+        why = {
+            Where(shot) + ": the shot has no path: give waypoint lines after it, a path line or a duration",
+            "镜头没有路径：在图片行后写路点，或写 path 行或 duration 行"};
+        return std::nullopt;
+    }
+    if (!Passes(*taken.lines, where, whereChinese, why)) return std::nullopt;
+    if (const std::optional<Words> unusable = taken.lines->FirstUnusable()) {
+        why = {Where(shot) + ": " + where + unusable->english, whereChinese + unusable->chinese};
+        return std::nullopt;
+    }
+    taken.design = job_.design.value_or(design.value_or(job_.FallbackDesign()));
     return taken;
 }
 
-std::shared_ptr<const path::Timeline> Planner::Run(const ShotPath& shot, std::int64_t clipMilliseconds,
-                                                   const std::string& where, std::string& why) const {
-    path::Motion motion = choices_.motion;
-    motion.clipMilliseconds = clipMilliseconds;
-    try {
-        return TimelineOf(*shot.lines, shot.design, motion);
-    } catch (const RenderError& error) {
-        why = where + ": " + error.what();
-        return nullptr;
+// A shot read, checked and run once, or its fault.
+Working Planner::Take(std::size_t index) {
+    const path::ShowShot& shot = show_.shots[index];
+    Working working;
+    PlannedShot& planned = working.planned;
+    planned.picture = path::ShowFileName(folder_, shot.picture);
+    planned.line = shot.line;
+    planned.intoSeconds = index == 0 ? 0 : shot.into.seconds;
+    planned.into = view::TransitionNamed(index == 0 ? path::kCut : std::string_view(shot.into.kind));
+    if (job_.filters) planned.filters = job_.filters(index, shot);
+    Words why;
+    const auto fail = [&](Words fault) {
+        planned.fault = std::move(fault);
+        return std::move(working);
+    };
+    if (!planned.into) {
+        return fail({Line(shot.into.line) + ": \"" + shot.into.kind + "\" is not a transition: use " +
+                         view::TransitionNames(),
+                     "没有名为“" + shot.into.kind + "”的转场"});
     }
+    std::optional<ShotPath> taken = PathOf(shot, why);
+    if (!taken) return fail(std::move(why));
+    planned.lines = taken->text;
+    planned.list = taken->list;
+    planned.whole = taken->whole;
+    planned.design = taken->design;
+    planned.size = HeaderOf(planned.picture, why);
+    if (!planned.size) {
+        return fail({Line(shot.line) + ": cannot read " + planned.picture + ": " + why.english, why.chinese});
+    }
+    try {
+        working.run.emplace(*taken->lines, taken->design, job_.motion.stepSize);
+    } catch (const path::TimelineError& error) {
+        return fail({Where(shot) + ": " + error.words().english, "路径无法运行：" + error.words().chinese});
+    }
+    working.clipMilliseconds = shot.seconds ? std::llround(*shot.seconds * 1000) : 0;
+    planned.ownFrames = working.run->FrameCount(job_.motion.rate, working.clipMilliseconds);
+    working.path = std::move(*taken);
+    return working;
 }
 
-std::optional<ShowPlan> Planner::Plan(std::string& why) {
-    std::vector<ShotPath> paths;
+// The show's timing as its policy says: each shot's span among the show's frames.
+bool Planner::Time(std::vector<Working>& shots) {
+    const path::FrameRate rate = job_.motion.rate;
     std::vector<int> frames, overlaps;
-    const path::FrameRate rate = choices_.motion.rate;
-    for (const path::ShowShot& shot : show_.shots) {
-        std::optional<ShotPath> taken = PathOf(shot, why);
-        if (!taken) return std::nullopt;
-        const std::int64_t clip = shot.seconds ? std::llround(*shot.seconds * 1000) : 0;
-        std::shared_ptr<const path::Timeline> timeline = Run(*taken, clip, Where(shot), why);
-        if (!timeline) return std::nullopt;
-        frames.push_back(timeline->FrameCount());
-        overlaps.push_back(plan_.shots.empty() ? 0 : path::TransitionFrames(shot.into.seconds, rate));
-        plan_.shots.push_back({path::ShowFileName(folder_, shot.picture), shot.line, taken->whole,
-                               std::move(timeline), shot.into.kind});
-        paths.push_back(std::move(*taken));
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        frames.push_back(shots[i].planned.ownFrames);
+        overlaps.push_back(i == 0 ? 0 : path::TransitionFrames(shots[i].planned.intoSeconds, rate));
     }
-    const int target = choices_.seconds ? path::TransitionFrames(*choices_.seconds, rate) : 0;
-    std::size_t blamed = 0;
-    std::string fault;
-    std::optional<path::ShowTiming> timing = path::TimeShow(frames, overlaps, target, blamed, fault);
+    const TimingPolicy policy = TimingOf(job_, show_.header);
+    path::TimingFault fault;
+    std::optional<path::ShowTiming> timing;
+    if (const auto* cuts = std::get_if<CutTiming>(&policy)) {
+        std::vector<int> at;
+        for (const double seconds : cuts->cuts) at.push_back(path::TransitionFrames(seconds, rate));
+        std::optional<int> end;
+        if (cuts->ends) end = path::TransitionFrames(*cuts->ends, rate);
+        timing = path::TimeShowToCuts(frames, overlaps, at, end, fault);
+    } else {
+        std::optional<double> seconds;
+        if (const auto* stretched = std::get_if<StretchedTiming>(&policy)) seconds = stretched->seconds;
+        if (std::holds_alternative<SoundTiming>(policy)) seconds = plan_->soundSeconds;
+        // A show as long as a length is that length to the millisecond, and at least a tenth
+        // of a second, as a clip is.
+        if (seconds) seconds = std::max<std::int64_t>(100, std::llround(*seconds * 1000)) / 1000.0;
+        timing =
+            path::TimeShow(frames, overlaps, seconds ? path::TransitionFrames(*seconds, rate) : 0, fault);
+    }
     if (!timing) {
-        const path::ShowShot& shot = show_.shots[blamed];
-        why = (shot.into.line > 0 ? "line " + std::to_string(shot.into.line) : Where(shot)) + ": " + fault;
-        return std::nullopt;
+        const path::ShowShot& shot = show_.shots[fault.shot];
+        const std::string where = shot.into.line > 0 ? Line(shot.into.line) : Where(shot);
+        shots[fault.shot].planned.fault = Words{where + ": " + fault.why.english, fault.why.chinese};
+        return false;
     }
-    if (timing->FrameCount() * (double(rate.seconds) / double(rate.frames)) > kLongestShow) {
-        why = "the show would last more than ten hours";
-        return std::nullopt;
+    for (std::size_t i = 0; i < shots.size(); ++i) shots[i].planned.span = timing->shots[i];
+    return true;
+}
+
+// The shot's frames over its span: its run filmed once, at its own pace where the show keeps
+// it, else stretched or compressed to the span.
+void Planner::Film(Working& shot) const {
+    PlannedShot& planned = shot.planned;
+    path::Motion motion = job_.motion;
+    motion.clipMilliseconds = shot.clipMilliseconds;
+    std::optional<int> frames;
+    if (planned.span.frames != planned.ownFrames) frames = planned.span.frames;
+    planned.timeline = std::make_shared<const path::Timeline>(*shot.run, *shot.path.lines, motion, frames);
+    shot.run.reset();  // its ticks are let go of as soon as it is filmed
+}
+
+std::shared_ptr<const ShowPlan> Planner::Plan() {
+    plan_->rate = job_.motion.rate;
+    if (!show_.header.unknownKeys.empty()) {
+        Warn("the show's " + path::UnknownKeysNote(show_.header.unknownKeys),
+             "放映的" + path::UnknownKeysNoteChinese(show_.header.unknownKeys));
     }
-    // A show stretched to a length runs each shot again over its new number of frames.
-    for (std::size_t i = 0; i < plan_.shots.size(); ++i) {
-        const int wanted = timing->shots[i].frames;
-        if (plan_.shots[i].timeline->FrameCount() == wanted) continue;
-        const auto clip = std::llround(wanted * 1000.0 * double(rate.seconds) / double(rate.frames));
-        plan_.shots[i].timeline = Run(paths[i], clip, Where(show_.shots[i]), why);
-        if (!plan_.shots[i].timeline) return std::nullopt;
+    plan_->sound = SoundOf(job_, show_.header, folder_);
+    if (std::holds_alternative<SoundTiming>(TimingOf(job_, show_.header)) && !plan_->sound.path.empty()) {
+        Words why;
+        plan_->soundSeconds = files_.SoundSeconds(plan_->sound.path, why);
+        if (!plan_->soundSeconds) {
+            plan_->fault = Words{"cannot read the sound " + plan_->sound.path + ": " + why.english,
+                                 "配乐无法读取：" + why.chinese};
+        }
     }
-    plan_.timing = std::move(*timing);
-    return std::move(plan_);
+    std::vector<Working> shots;
+    bool taken = true;
+    for (std::size_t i = 0; i < show_.shots.size(); ++i) {
+        shots.push_back(Take(i));
+        taken = taken && !shots.back().planned.fault;
+    }
+    if (taken && !plan_->fault && !shots.empty()) plan_->timed = Time(shots);
+    for (Working& shot : shots) {
+        if (plan_->timed) Film(shot);
+        if (shot.planned.fault && !plan_->fault) plan_->fault = shot.planned.fault;
+        plan_->shots.push_back(std::move(shot.planned));
+    }
+    if (shots.empty() && !plan_->fault) plan_->fault = Words{"the show has no shot", "放映中还没有镜头"};
+    if (plan_->timed && plan_->Seconds() > kLongestShow) {
+        plan_->fault = Words{"the show would last more than ten hours", "放映会超过十小时"};
+    }
+    plan_->sound.clipSeconds = plan_->Seconds();
+    return plan_;
 }
 
 }  // namespace
 
-std::vector<ShowShotRender> ShowPlan::Renders() const {
-    std::vector<ShowShotRender> renders;
-    for (const PlannedShot& shot : shots) renders.push_back({shot.timeline, shot.into});
-    return renders;
+double ShowPlan::ShotSeconds(std::size_t shot) const {
+    const PlannedShot& planned = shots[shot];
+    return (timed ? planned.span.frames : planned.ownFrames) * FrameSeconds();
 }
 
-std::optional<ShowPlan> PlanShow(const path::Show& show, const std::string& folder,
-                                 const ShowChoices& choices, const ListFileReader& readList,
-                                 const std::function<void(const std::string&)>& warn, std::string& why) {
-    return Planner(show, folder, choices, readList, warn).Plan(why);
+std::shared_ptr<const ShowPlan> PlanShow(const path::Show& show, const std::string& folder,
+                                         const ShowJob& job, ShowFiles& files) {
+    return Planner(show, folder, job, files).Plan();
 }
 
 }  // namespace dovavev::record

@@ -1,58 +1,68 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/words.h"
 #include "path/show_file.h"
 #include "path/show_timing.h"
 #include "path/timeline.h"
-#include "record/show_render.h"
+#include "record/show_files.h"
+#include "record/show_job.h"
+#include "view/transitions.h"
 
-// A show made ready to render before any frame is written: every shot's list read and checked,
-// its timeline run, and the shots laid out among the show's frames. What cannot be rendered
-// is said here, naming the show's line (and the list's), so a render never stops half way on
-// a fault its files hold.
+// A show made ready before any frame is made: every shot's list read and checked, its picture's
+// header read, its path run once and laid out among the show's frames. One planner makes it for
+// every output, and every output reads it: the show window's strip and total, the preview, the
+// thumbnails, the render from the window and from the command line. What cannot be rendered is
+// said here, naming the show's line (and the list's) in the command line's words and the
+// window's, so a render never stops half way on a fault its files hold.
 namespace dovavev::record {
 
-// What the render asks of the whole show, over what its file says.
-struct ShowChoices {
-    path::Motion motion;  // the pace and the frames' motion; each shot's length is its own
-    path::FrameExtent output;
-    std::optional<path::FrameExtent> design;  // every shot's design frame, over the lists' own
-    bool whole = false;                       // every picture read whole
-    bool lenient = false;                     // lists read as the window reads them, with warnings
-    std::optional<double> seconds;            // the show stretched evenly to this length
-};
-
 struct PlannedShot {
-    std::string picture;    // its file, relative names taken from the show's folder
-    std::int32_t line = 0;  // the show's picture line
-    bool whole = false;
-    std::shared_ptr<const path::Timeline> timeline;
-    path::TransitionKind into = path::TransitionKind::kCut;
+    std::string picture;                        // its file, relative names taken from the show's folder
+    std::int32_t line = 0;                      // the show's picture line
+    std::optional<std::string> list;            // the list file its path comes from, where one does
+    std::string lines;                          // its path's lines, CR LF ends, as the list box holds them
+    bool whole = false;                         // its picture read whole
+    path::FrameExtent design;                   // the frame its path was made in
+    std::optional<pictures::PictureSize> size;  // its picture's, from its header
+    std::shared_ptr<const path::Timeline> timeline;  // none where the shot has a fault
+    const view::TransitionType* into = nullptr;      // from the shot before; the cut for the first
+    double intoSeconds = 0;
+    int ownFrames = 0;    // its clip's frames, before the show is stretched or fitted; 0 unknown
+    path::ShotSpan span;  // its frames among the show's, once the show is timed
+    ShotFilters filters;  // drawn on its frames after the composer, in order
+    // Why it cannot be rendered: in the command line's words, naming the show's line ("line 4
+    // (picture 'a.jpg'): ..."), and in the window's, for the shot alone ("找不到图片").
+    std::optional<Words> fault;
 };
 
 struct ShowPlan {
     std::vector<PlannedShot> shots;
-    path::ShowTiming timing;
-    std::vector<std::string> lists;  // the list files the shots' paths come from
+    path::FrameRate rate;
+    bool timed = false;  // every shot's span known: no shot has a fault and the transitions fit
+    // Why the show cannot be rendered: the first fault of a shot, or of the whole show.
+    std::optional<Words> fault;
+    std::vector<Words> warnings;         // in the order found: unknown keys, lenient lines, ...
+    std::vector<std::string> lists;      // the list files the shots' paths come from
+    SoundRequest sound;                  // its path "" for none; its clip's length the show's
+    std::optional<double> soundSeconds;  // the sound's own length, where the show lasts as long
 
-    std::vector<ShowShotRender> Renders() const;
+    bool Renderable() const { return timed && !fault; }
+    int FrameCount() const { return timed && !shots.empty() ? shots.back().span.End() : 0; }
+    double FrameSeconds() const { return double(rate.seconds) / double(rate.frames); }
+    double Seconds() const { return FrameCount() * FrameSeconds(); }
+    // A shot's length in seconds: its span's where the show is timed, else its own clip's.
+    double ShotSeconds(std::size_t shot) const;
 };
 
-// Reads a list file's bytes: nothing, with why, when it cannot.
-using ListFileReader = std::function<std::optional<std::string>(const std::string& path, std::string& why)>;
-
-// The plan of `show`, whose file lies in `folder`. Nothing, with why ("line 4: ..."), when a
-// list cannot be read or used, a shot has no path, a transition does not fit the shots it
-// joins, or the show would last over ten hours. Warnings (unknown header keys, lenient lines)
-// go to `warn`.
-std::optional<ShowPlan> PlanShow(const path::Show& show, const std::string& folder,
-                                 const ShowChoices& choices, const ListFileReader& readList,
-                                 const std::function<void(const std::string&)>& warn, std::string& why);
+// The plan of `show`, whose file lies in `folder`, for `job`, asking `files` for what they hold
+// (each list read once, each picture's header once, each path run once).
+std::shared_ptr<const ShowPlan> PlanShow(const path::Show& show, const std::string& folder,
+                                         const ShowJob& job, ShowFiles& files);
 
 }  // namespace dovavev::record

@@ -8,16 +8,11 @@
 
 namespace dovavev::record {
 
-ShowRender::ShowRender(std::vector<ShowShotRender> shots, path::ShowTiming timing, path::FrameExtent output,
-                       ShotPictureReader read)
-    : shots_(std::move(shots)), timing_(std::move(timing)), output_(output), read_(std::move(read)) {}
+ShowRender::ShowRender(std::shared_ptr<const ShowPlan> plan, path::FrameExtent output, ShotPictureReader read)
+    : plan_(std::move(plan)), output_(output), read_(std::move(read)) {}
 
 ShowRender::~ShowRender() {
     if (reading_) reading_->picture.wait();
-}
-
-double ShowRender::FrameSeconds() const {
-    return shots_.empty() ? 0.04 : shots_.front().timeline->Clock().FrameSeconds();
 }
 
 FrameGeometry ShowRender::Geometry() const {
@@ -27,11 +22,11 @@ FrameGeometry ShowRender::Geometry() const {
 int ShowRender::PicturesHeld() const { return static_cast<int>(held_.size()) + (reading_ ? 1 : 0); }
 
 std::vector<std::size_t> ShowRender::ShotsAt(int frame) const {
-    const auto after = std::upper_bound(timing_.shots.begin(), timing_.shots.end(), frame,
-                                        [](int at, const path::ShotSpan& span) { return at < span.start; });
-    const std::size_t shot =
-        after == timing_.shots.begin() ? 0 : std::size_t(after - timing_.shots.begin()) - 1;
-    if (shot > 0 && frame < timing_.shots[shot - 1].End()) return {shot - 1, shot};
+    const std::vector<PlannedShot>& shots = plan_->shots;
+    const auto after = std::upper_bound(shots.begin(), shots.end(), frame,
+                                        [](int at, const PlannedShot& shot) { return at < shot.span.start; });
+    const std::size_t shot = after == shots.begin() ? 0 : std::size_t(after - shots.begin()) - 1;
+    if (shot > 0 && frame < shots[shot - 1].span.End()) return {shot - 1, shot};
     return {shot};
 }
 
@@ -42,10 +37,10 @@ PathRender* ShowRender::RenderOf(std::size_t shot) {
     return nullptr;
 }
 
-void ShowRender::Take(std::size_t shot, std::optional<RenderPicture> picture, const std::string& why) {
+void ShowRender::Take(std::size_t shot, std::optional<RenderPicture> picture, const Words& why) {
     Held held{shot, nullptr};
     if (picture) {
-        held.render = std::make_unique<PathRender>(shots_[shot].timeline, std::move(*picture), output_);
+        held.render = std::make_unique<PathRender>(plan_->shots[shot].timeline, std::move(*picture), output_);
     } else {
         failure_ = why;
     }
@@ -53,20 +48,20 @@ void ShowRender::Take(std::size_t shot, std::optional<RenderPicture> picture, co
 }
 
 void ShowRender::ReadAhead(std::size_t shot) {
-    auto why = std::make_shared<std::string>();
+    auto why = std::make_shared<Words>();
     auto read = [read = read_, shot, why]() -> std::optional<RenderPicture> {
         try {
             return read(shot, *why);
         } catch (const std::exception& error) {
-            *why = error.what();
+            *why = {error.what(), error.what()};
             return std::nullopt;
         }
     };
     reading_ = Reading{shot, std::async(std::launch::async, std::move(read)), why};
 }
 
-bool ShowRender::Prepare(int frame, std::string& why) {
-    if (shots_.empty()) return true;
+bool ShowRender::Prepare(int frame, Words& why) {
+    if (plan_->shots.empty()) return true;
     const std::vector<std::size_t> shown = ShotsAt(frame);
     const auto isShown = [&](std::size_t shot) {
         return std::find(shown.begin(), shown.end(), shot) != shown.end();
@@ -85,48 +80,87 @@ bool ShowRender::Prepare(int frame, std::string& why) {
         if (!held) {
             if (reading_ && reading_->shot == shot) {
                 std::optional<RenderPicture> picture = reading_->picture.get();
-                const std::string failed = *reading_->why;
+                const Words failed = *reading_->why;
                 reading_.reset();
                 Take(shot, std::move(picture), failed);
             } else {
-                std::string failed;
+                Words failed;
                 std::optional<RenderPicture> picture = read_(shot, failed);
                 Take(shot, std::move(picture), failed);
             }
         }
         ready = ready && RenderOf(shot);
     }
-    if (next < shots_.size() && !reading_ && !RenderOf(next) && held_.size() < 2) ReadAhead(next);
+    if (next < plan_->shots.size() && !reading_ && !RenderOf(next) && held_.size() < 2) ReadAhead(next);
     if (!ready) why = failure_;
     return ready;
 }
 
 void ShowRender::DrawShot(std::size_t shot, int frame, const view::PixelSurface& surface) {
-    if (PathRender* render = RenderOf(shot)) {
-        render->Compose(std::min(frame, render->FrameCount() - 1), surface);
+    PathRender* render = RenderOf(shot);
+    if (!render) {
+        for (int y = 0; y < surface.height; ++y)
+            std::memset(surface.Row(y), 0, std::size_t(surface.width) * 3);
         return;
     }
-    for (int y = 0; y < surface.height; ++y) std::memset(surface.Row(y), 0, std::size_t(surface.width) * 3);
+    DrawShot(*render, plan_->shots[shot], frame, plan_->FrameSeconds(), surface, filtered_);
+}
+
+void ShowRender::DrawShot(PathRender& render, const PlannedShot& shot, int frame, double frameSeconds,
+                          const view::PixelSurface& surface, std::vector<std::uint8_t>& scratch) {
+    frame = std::min(frame, render.FrameCount() - 1);
+    if (shot.filters.empty()) {
+        render.Compose(frame, surface);
+        return;
+    }
+    // Filters draw on a whole frame: one whose rows go to a sink as they come is drawn here first.
+    const std::ptrdiff_t stride = std::ptrdiff_t{surface.width} * 3;
+    view::PixelSurface whole = surface;
+    if (surface.sink) {
+        scratch.resize(std::size_t(stride) * surface.height);
+        whole = {scratch.data(), surface.width, surface.height, stride, false};
+    }
+    render.Compose(frame, whole);
+    const view::ShotMoment moment{frame, render.FrameCount(), frameSeconds};
+    for (const auto& filter : shot.filters) filter->Draw(moment, whole);
+    if (surface.sink) {
+        for (int y = 0; y < surface.height; ++y)
+            std::memcpy(surface.Row(y), whole.Row(y), std::size_t(stride));
+    }
 }
 
 void ShowRender::Compose(int frame, const view::PixelSurface& surface) {
-    std::string why;
-    Prepare(frame, why);
     const std::vector<std::size_t> shown = ShotsAt(frame);
-    const path::ShotSpan& last = timing_.shots[shown.back()];
+    const PlannedShot& last = plan_->shots[shown.back()];
     if (shown.size() == 1) {
-        DrawShot(shown[0], frame - last.start, surface);
+        DrawShot(shown[0], frame - last.span.start, surface);
         return;
     }
     const int width = output_.width, height = output_.height;
     const std::ptrdiff_t stride = std::ptrdiff_t{width} * 3;
     first_.resize(std::size_t(stride) * height);
     second_.resize(first_.size());
-    DrawShot(shown[0], frame - timing_.shots[shown[0]].start, {first_.data(), width, height, stride, false});
-    DrawShot(shown[1], frame - last.start, {second_.data(), width, height, stride, false});
-    view::DrawTransition(shots_[shown[1]].into, frame - last.start, last.overlapIn,
+    DrawShot(shown[0], frame - plan_->shots[shown[0]].span.start,
+             {first_.data(), width, height, stride, false});
+    DrawShot(shown[1], frame - last.span.start, {second_.data(), width, height, stride, false});
+    view::DrawTransition(*last.into, frame - last.span.start, last.span.overlapIn,
                          {first_.data(), width, height, stride}, {second_.data(), width, height, stride},
                          surface);
+}
+
+std::optional<MadeFrame> ShotStill(const std::shared_ptr<const ShowPlan>& plan, std::size_t shot,
+                                   path::FrameExtent output, const ShotPictureReader& read, Words& why) {
+    const PlannedShot& planned = plan->shots[shot];
+    std::optional<RenderPicture> picture = read(shot, why);
+    if (!picture || !planned.timeline) return std::nullopt;
+    PathRender render(planned.timeline, std::move(*picture), output);
+    MadeFrame made{0, output.width, output.height, {}, {}};
+    made.bgr.resize(std::size_t(output.width) * 3 * std::size_t(output.height));
+    std::vector<std::uint8_t> scratch;
+    ShowRender::DrawShot(
+        render, planned, 0, plan->FrameSeconds(),
+        {made.bgr.data(), output.width, output.height, std::ptrdiff_t{output.width} * 3, false}, scratch);
+    return made;
 }
 
 }  // namespace dovavev::record

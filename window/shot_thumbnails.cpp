@@ -1,48 +1,57 @@
 #include "window/shot_thumbnails.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QImage>
 #include <QPointer>
 #include <QThreadPool>
-#include <memory>
+#include <cstdio>
 
-#include "cli/render_options.h"
-#include "cli/show_command.h"
+#include "record/shot_pictures.h"
 #include "record/show_render.h"
-#include "view/scene.h"
 
 namespace dovavev::qt {
 
 namespace {
 
-// The show's first frame at `size`, as its render makes it; a null image where it cannot be.
-QImage FirstFrame(const std::string& show, QSize size) {
-    const cli::RenderOptions options = cli::ReadRenderOptions(
-        {"thumbnail.show", "--size", std::to_string(size.width()) + "x" + std::to_string(size.height())});
-    if (options.outcome != cli::RenderOptions::Outcome::kJob) return {};
-    cli::RenderJob job = options.job;
-    int code = 0;
-    std::optional<record::ShowPlan> planned = cli::PlanShowJob(job, show, code);
-    if (!planned) return {};
-    const auto plan = std::make_shared<const record::ShowPlan>(std::move(*planned));
-    record::ShowRender render(plan->Renders(), plan->timing, {size.width(), size.height()},
-                              cli::ShowPictureReader(plan, job));
-    std::string why;
-    if (!render.Prepare(0, why)) return {};
-    QImage image(size, QImage::Format_BGR888);
-    render.Compose(0, {image.bits(), size.width(), size.height(), image.bytesPerLine(), false, nullptr});
-    return image;
+// What the shot's first frame at `size` shows, as a key: the same key, the same frame.
+std::string KeyOf(const record::PlannedShot& shot, QSize size) {
+    const path::Framing& first = shot.timeline->At(0);
+    char framing[160];
+    std::snprintf(framing, sizeof framing, "%.17g,%.17g,%.17g %dx%d %dx%d %d", first.left, first.top,
+                  first.zoom, shot.design.width, shot.design.height, size.width(), size.height(),
+                  int(shot.whole));
+    std::string key = shot.picture + '\n' +
+                      QFileInfo(QString::fromStdString(shot.picture))
+                          .lastModified()
+                          .toString(Qt::ISODateWithMs)
+                          .toStdString() +
+                      '\n' + framing;
+    for (const auto& filter : shot.filters)
+        key += ' ' + std::to_string(reinterpret_cast<std::uintptr_t>(filter.get()));
+    return key;
 }
 
 }  // namespace
 
-QPixmap ShotThumbnails::Of(const std::string& show, const std::string& stamp, QSize size) {
-    const std::string key =
-        show + '\n' + stamp + '\n' + std::to_string(size.width()) + 'x' + std::to_string(size.height());
+QPixmap ShotThumbnails::Of(const std::shared_ptr<const record::ShowPlan>& plan, std::size_t shot,
+                           QSize size) {
+    if (shot >= plan->shots.size() || !plan->shots[shot].timeline) return {};
+    const std::string key = KeyOf(plan->shots[shot], size);
     if (const auto found = done_.find(key); found != done_.end()) return found->second;
     if (!making_.insert(key).second) return {};
     QPointer<ShotThumbnails> self(this);
-    QThreadPool::globalInstance()->start([self, key, show, size] {
-        const QImage image = FirstFrame(show, size);
+    QThreadPool::globalInstance()->start([self, key, plan, shot, size] {
+        const path::FrameExtent output{size.width(), size.height()};
+        Words why;
+        std::optional<record::MadeFrame> still = record::ShotStill(
+            plan, shot, output, record::ShowPictureReader(plan, output, false, {}, {}), why);
+        QImage image;
+        if (still) {
+            image = QImage(still->bgr.data(), still->width, still->height, still->width * 3,
+                           QImage::Format_BGR888)
+                        .copy();
+        }
         if (!self) return;
         QMetaObject::invokeMethod(
             self,

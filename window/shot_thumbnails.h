@@ -6,22 +6,24 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
-// The strip's thumbnails: each shot's first frame, made by the render's own engine on a pool
-// thread (a large photo takes a moment to read), and kept by what they show: the shot's text,
-// its frame, and when its picture and list last changed.
+#include "record/show_plan.h"
+
+// The strip's thumbnails: each shot's first frame, made by the show's render on a pool thread
+// (a large photo takes a moment to read) from the plan the window shows, and kept by what they
+// show: the shot's picture and when it last changed, its first framing, its filters, the size.
 namespace dovavev::qt {
 
 class ShotThumbnails : public QObject {
   public:
     explicit ShotThumbnails(QObject* parent) : QObject(parent) {}
 
-    // The first frame of the show `show` (the one shot's text, names whole, as a show file
-    // holds it) at `size`, when made; a null pixmap while it is being made (or where it cannot
-    // be), `made` called once it is. `stamp` says when the files it reads last changed.
-    QPixmap Of(const std::string& show, const std::string& stamp, QSize size);
+    // The first frame of `plan`'s shot `shot` at `size`, when made; a null pixmap while it is
+    // being made (or where it cannot be), `made` called once it is.
+    QPixmap Of(const std::shared_ptr<const record::ShowPlan>& plan, std::size_t shot, QSize size);
 
     std::function<void()> made;
 
@@ -30,7 +32,7 @@ class ShotThumbnails : public QObject {
 
     static constexpr std::size_t kMostKept = 400;
 
-    std::map<std::string, QPixmap> done_;  // by the show's text, stamp and size
+    std::map<std::string, QPixmap> done_;  // by what the thumbnail shows
     std::deque<std::string> order_;        // done_'s keys, oldest first
     std::set<std::string> making_;
 };

@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cli/render_options.h"
-#include "cli/render_steps.h"
-#include "cli/show_command.h"
-#include "window/preview_frames.h"
+#include "record/shot_pictures.h"
+#include "record/show_render.h"
 #include "window/qt_text.h"
 
 namespace dovavev::qt {
@@ -27,6 +25,14 @@ QString ClockText(double seconds) {
         .arg(tenths / 600)
         .arg(tenths / 10 % 60, 2, 10, QLatin1Char('0'))
         .arg(tenths % 10);
+}
+
+// A frame made, as an image that owns its pixels.
+QImage ImageOf(record::MadeFrame made) {
+    auto* pixels = new std::vector<std::uint8_t>(std::move(made.bgr));
+    return QImage(
+        pixels->data(), made.width, made.height, made.width * 3, QImage::Format_BGR888,
+        [](void* kept) { delete static_cast<std::vector<std::uint8_t>*>(kept); }, pixels);
 }
 
 }  // namespace
@@ -82,50 +88,22 @@ ShowPreview::ShowPreview(QWidget* parent) : QWidget(parent) {
 
 ShowPreview::~ShowPreview() = default;
 
-bool ShowPreview::Load(const std::string& show, const std::string& name, path::FrameExtent frame,
-                       bool highSpeed, std::size_t shot, QString& why) {
+void ShowPreview::Load(std::shared_ptr<const record::ShowPlan> plan, path::FrameExtent frame, int at) {
     Stop();
     timer_.stop();  // a still still being made is not wanted any more
     frames_.reset();
     position_->setEnabled(false);
-    std::vector<std::string> arguments = {
-        name, "--size", std::to_string(frame.width) + "x" + std::to_string(frame.height), "--smooth"};
-    if (highSpeed) arguments.push_back("--high");
-    const cli::RenderOptions options = cli::ReadRenderOptions(arguments);
-    if (options.outcome != cli::RenderOptions::Outcome::kJob) {
-        why = ToQt(options.text);
-        return false;
-    }
-    cli::RenderJob job = options.job;
-    QStringList said;
-    std::optional<record::ShowPlan> planned;
-    {
-        const cli::WindowRender preparing(nullptr, [&said](const std::string& text) { said << ToQt(text); });
-        int code = 0;
-        planned = cli::PlanShowJob(job, show, code);
-    }
-    if (!planned) {
-        why = said.join(QLatin1Char('\n'));
-        return false;
-    }
-    const auto plan = std::make_shared<const record::ShowPlan>(std::move(*planned));
-    auto render = std::make_unique<record::ShowRender>(plan->Renders(), plan->timing, frame,
-                                                       cli::ShowPictureReader(plan, job));
-    frames_ = std::make_unique<PreviewFrames>(std::move(render));
-    shotStarts_.clear();
-    for (const path::ShotSpan& span : plan->timing.shots) shotStarts_.push_back(span.start);
-    sound_ = job.video.sound;
-    sound_.clipSeconds = frames_->FrameCount() * frames_->FrameSeconds();
+    sound_ = plan->sound;
+    auto render = std::make_unique<record::ShowRender>(plan, frame,
+                                                       record::ShowPictureReader(plan, frame, false, {}, {}));
+    frames_ = std::make_unique<record::LatestFrames>(std::move(render));
     note_->clear();
     seeking_ = true;
     position_->setRange(0, frames_->FrameCount() - 1);
     position_->setEnabled(true);
     seeking_ = false;
-    Seek(StartOf(shot) * frames_->FrameSeconds());
-    return true;
+    Seek(std::clamp(at, 0, frames_->FrameCount() - 1) * frames_->FrameSeconds());
 }
-
-int ShowPreview::StartOf(std::size_t shot) const { return shot < shotStarts_.size() ? shotStarts_[shot] : 0; }
 
 void ShowPreview::Play() {
     if (!frames_) return;
@@ -133,7 +111,10 @@ void ShowPreview::Play() {
     QString note;
     clock_ = makeClock(sound_, note);
     note_->setText(note);
-    Seek(0);
+    // From the frame shown (the selected shot's first, or where the bar was left), or again
+    // from the start once the show was played to its end.
+    const int from = wanted_ < 0 || wanted_ >= frames_->FrameCount() - 1 ? 0 : wanted_;
+    Seek(from * frames_->FrameSeconds());
 }
 
 void ShowPreview::Seek(double seconds) {
@@ -170,13 +151,13 @@ double ShowPreview::KeptPerSecond() const {
 }
 
 void ShowPreview::Tick() {
-    std::optional<PreviewFrames::Made> made = frames_->Take();
+    std::optional<record::MadeFrame> made = frames_->Take();
     if (made) {
-        image_ = std::move(made->image);
         shown_ = made->frame;
+        image_ = ImageOf(std::move(*made));
         ++kept_;
         view_->update();
-        if (!made->fault.empty()) note_->setText(ToQt(made->fault));
+        if (!made->fault.chinese.empty()) note_->setText(ToQt(made->fault.chinese));
     }
     const bool wantedShown = made && shown_ == wanted_;
     if (!clock_) {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "path/list_header.h"
+#include "record/latest_frames.h"
+#include "record/show_plan.h"
 #include "record/video_settings.h"
 #include "window/preview_clock.h"
 
@@ -17,8 +19,6 @@ class QPushButton;
 class QSlider;
 
 namespace dovavev::qt {
-
-class PreviewFrames;
 
 // "预览": the show played in the show window in real time at its design frame's size,
 // transitions and sound included, with a position bar to seek. The pictures follow the
@@ -29,19 +29,17 @@ class ShowPreview : public QWidget {
     explicit ShowPreview(QWidget* parent);
     ~ShowPreview() override;
 
-    // Makes the show whose text is `show` (its names whole; `name` is its file, for what is
-    // said of it) ready to be shown at `frame` pixels, 高速 where `highSpeed`, and shows the
-    // first frame of its shot `shot`. False, with why, where it cannot be shown.
-    bool Load(const std::string& show, const std::string& name, path::FrameExtent frame, bool highSpeed,
-              std::size_t shot, QString& why);
-    // Plays the show loaded from its start; stops where it plays.
+    // Makes the show of `plan` (which must be renderable) ready to be shown at `frame` pixels,
+    // and shows the frame at `at` (a frame of the show).
+    void Load(std::shared_ptr<const record::ShowPlan> plan, path::FrameExtent frame, int at);
+    // Plays the show loaded from the frame shown (from its start once played to its end).
     void Play();
     void Stop();
     bool Playing() const { return clock_ != nullptr; }
     // Plays on from `seconds` into the show (the position bar), or shows the frame there.
     void Seek(double seconds);
-    // The show's frame where `shot` starts.
-    int StartOf(std::size_t shot) const;
+    // The frame shown, or last asked for.
+    int Wanted() const { return wanted_; }
 
     // The clock the preview keeps to: the show's sound's, or the wall's, by default; tests
     // give their own.
@@ -68,11 +66,10 @@ class ShowPreview : public QWidget {
     QLabel* time_ = nullptr;
     QLabel* note_ = nullptr;
     QTimer timer_;
-    std::unique_ptr<PreviewFrames> frames_;
+    std::unique_ptr<record::LatestFrames> frames_;
     std::unique_ptr<PreviewClock> clock_;
     QImage image_;
     record::SoundRequest sound_;  // the loaded show's, as its render mixes it
-    std::vector<int> shotStarts_;
     int shown_ = -1;
     int wanted_ = -1;                // the frame last asked for
     int kept_ = 0;                   // frames shown since play started

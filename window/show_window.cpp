@@ -16,23 +16,26 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <mutex>
 
 #include "app/form.h"
-#include "cli/dialog_arguments.h"
-#include "cli/render_options.h"
-#include "cli/render_steps.h"
-#include "cli/show_command.h"
 #include "path/kept_lists.h"
 #include "path/list_file.h"
 #include "path/list_intake.h"
 #include "path/path_runner.h"
+#include "record/dialog_job.h"
+#include "record/disk_show_files.h"
+#include "record/shot_pictures.h"
+#include "record/show_render.h"
+#include "record/video_file.h"
 #include "record/video_library_ffmpeg.h"
 #include "view/path_times.h"
 #include "view/picture_loading.h"
+#include "view/transitions.h"
 #include "window/compression_dialog_window.h"
 #include "window/qt_platform.h"
 #include "window/qt_text.h"
@@ -63,6 +66,49 @@ QString Seconds(std::optional<double> seconds) {
     return seconds ? ToQt(view::SecondsText(*seconds)) : QStringLiteral("—");
 }
 
+// A render from the show window as it reports: its progress in the dialog whose 取消 cancels it,
+// its warnings kept in the window's words (from whichever thread reads pictures).
+class WindowReport : public record::RenderReport {
+  public:
+    explicit WindowReport(QtProgressReport& progress) : progress_(progress) {}
+    void Warn(const Words& words) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        warnings_ << ToQt(words.chinese);
+    }
+    void Begin(int frames, double) override { progress_.Begin(frames); }
+    void Progress(int done) override {
+        if (!progress_.Update(done)) cancelled_ = true;
+    }
+    void End(int) override { progress_.End(); }
+    bool Cancelled() const override { return cancelled_; }
+    QStringList Warnings() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return warnings_;
+    }
+
+  private:
+    QtProgressReport& progress_;
+    std::atomic<bool> cancelled_ = false;
+    std::mutex mutex_;
+    QStringList warnings_;
+};
+
+// What became of a video, in the window's words.
+QString KeptText(const record::VideoOutcome& outcome, const QString& name) {
+    using Kept = record::VideoOutcome::Kept;
+    switch (outcome.kept) {
+        case Kept::kNothing:
+            return QString::fromUtf8("没有写入任何内容");
+        case Kept::kAsItWas:
+            return name + QString::fromUtf8(" 保持原样");
+        case Kept::kFrames:
+            return name + QString::fromUtf8(" 保存了前 %1 帧").arg(outcome.written);
+        case Kept::kInStream:
+            return QString::fromUtf8("前 %1 帧已写入").arg(outcome.written);
+    }
+    return {};
+}
+
 // Where a shot at `index` stands after the shot at `from` moved to `to`.
 int AfterMove(int index, int from, int to) {
     if (index == from) return to;
@@ -73,7 +119,10 @@ int AfterMove(int index, int from, int to) {
 
 }  // namespace
 
-ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Window), form_(form) {
+ShowWindow::ShowWindow(Form1& form, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      form_(form),
+      files_(std::make_unique<record::RememberingShowFiles>(std::make_unique<record::DiskShowFiles>())) {
     setWindowTitle(QString::fromUtf8("放映"));
     resize(960, 780);
     auto* layout = new QVBoxLayout(this);
@@ -107,8 +156,10 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Windo
     auto* transition = new QHBoxLayout;
     transition->addWidget(new QLabel(QString::fromUtf8("转场："), this));
     kind_ = new QComboBox(this);
-    for (const path::TransitionKind kind : path::kEveryTransition)
-        kind_->addItem(QString::fromLatin1(path::TransitionName(kind).data()), static_cast<int>(kind));
+    for (const view::TransitionType& type : view::Transitions()) {
+        const QString name = QString::fromLatin1(type.name.data(), static_cast<qsizetype>(type.name.size()));
+        kind_->addItem(name, name);
+    }
     seconds_ = new QDoubleSpinBox(this);
     seconds_->setRange(0.04, path::kLongestTransition);
     seconds_->setDecimals(2);
@@ -184,9 +235,8 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent) : QWidget(parent, Qt::Windo
     });
     auto transitionChanged = [this] {
         if (refreshing_ || edit_.Selected() < 1) return;
-        const auto kind = static_cast<path::TransitionKind>(kind_->currentData().toInt());
-        edit_.SetTransition(edit_.Selected(),
-                            {kind, kind == path::TransitionKind::kCut ? 0 : seconds_->value(), 0});
+        const std::string kind = kind_->currentData().toString().toStdString();
+        edit_.SetTransition(edit_.Selected(), {kind, kind == path::kCut ? 0 : seconds_->value(), 0});
         Refresh();
     };
     connect(kind_, &QComboBox::currentIndexChanged, this, transitionChanged);
@@ -255,23 +305,15 @@ void ShowWindow::AddCurrentShot() {
 
 bool ShowWindow::LoadShot(int index, QString& why) {
     if (index < 0 || static_cast<std::size_t>(index) >= edit_.Shots()) return false;
-    const path::Show& show = edit_.Current();
-    const path::ShowShot& shot = show.shots[static_cast<std::size_t>(index)];
-    // The shot's path as the main window takes a list file: its lines, the frame it was made
-    // in (the list's own, else the show's) and whether its picture is read whole.
+    const path::ShowShot& shot = edit_.Current().shots[static_cast<std::size_t>(index)];
+    // The shot's path as the plan takes it, handed to the main window as a list file is: its
+    // lines, the frame it was made in, and whether its picture is read whole.
+    const record::PlannedShot& planned = plan_->shots[static_cast<std::size_t>(index)];
     path::ListFile path;
-    path.list = shot.waypoints;
-    if (shot.list) {
-        std::string reason;
-        const std::optional<std::string> bytes =
-            form_.platform.lists.Read(*shot.list, path::kMostBytes, reason);
-        const std::optional<path::ListFile> list = bytes ? path::ListFromFile(*bytes, reason) : std::nullopt;
-        if (list) path = *list;
-    }
-    if (!path.header.frame) path.header.frame = show.header.frame;
-    form_.Check1.SetValue(show.header.whole || path.header.whole);
-    path.header.whole = false;  // ticked above, before the picture is read
-    linked_ = -1;               // the picture loaded ends the link to the shot before
+    path.list = planned.lines;
+    path.header.frame = planned.design;
+    form_.Check1.SetValue(planned.whole || edit_.Current().header.whole);
+    linked_ = -1;  // the picture loaded ends the link to the shot before
     std::string reason;
     if (!view::OpenPictureAt(form_, shot.picture, reason)) {
         why = ToQt((reason.empty() ? std::string("无法读取图片") : reason) + "：" + shot.picture);
@@ -334,10 +376,10 @@ bool ShowWindow::SaveTo(const QString& file, QString& why) {
     const std::string folder = QFileInfo(file).absolutePath().toStdString();
     path::Show show = edit_.Current();
     for (path::ShowShot& shot : show.shots) {
-        shot.picture = view::NameInShow(folder, shot.picture);
-        if (shot.list) shot.list = view::NameInShow(folder, *shot.list);
+        shot.picture = path::NameInShow(folder, shot.picture);
+        if (shot.list) shot.list = path::NameInShow(folder, *shot.list);
     }
-    if (show.header.audio) show.header.audio = view::NameInShow(folder, *show.header.audio);
+    if (show.header.audio) show.header.audio = path::NameInShow(folder, *show.header.audio);
     const std::string text = path::ShowText(show);
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
@@ -353,14 +395,14 @@ bool ShowWindow::SaveTo(const QString& file, QString& why) {
 
 QString ShowWindow::RenderFault() const {
     if (edit_.Shots() == 0) return QString::fromUtf8("放映中还没有镜头");
-    const view::ShowStrip strip = view::DescribeShow(edit_.Current(), Folder().toStdString(), ShowFrame(),
-                                                     path::RunOf(form_).StepSize());
-    for (std::size_t i = 0; i < strip.shots.size(); ++i) {
-        if (strip.shots[i].fault.empty()) continue;
+    for (std::size_t i = 0; i < plan_->shots.size(); ++i) {
+        const record::PlannedShot& shot = plan_->shots[i];
+        if (!shot.fault) continue;
         return QString::fromUtf8("无法渲染放映：第 %1 个镜头（%2）%3")
             .arg(i + 1)
-            .arg(ToQt(strip.shots[i].picture), ToQt(strip.shots[i].fault));
+            .arg(QFileInfo(ToQt(shot.picture)).fileName(), ToQt(shot.fault->chinese));
     }
+    if (plan_->fault) return QString::fromUtf8("无法渲染放映：") + ToQt(plan_->fault->chinese);
     return {};
 }
 
@@ -383,12 +425,9 @@ void ShowWindow::PreviewShow() {
         tell(fault);
         return;
     }
-    QString why;
-    cued_.clear();
-    if (!preview_->Load(path::ShowText(edit_.Current()), ShowName().toStdString(), ShowFrame(),
-                        path::RunOf(form_).StepSize() == path::kHighStep, 0, why)) {
-        tell(QString::fromUtf8("无法预览放映：") + why);
-        return;
+    if (cued_ != CueOf()) {
+        cued_ = CueOf();
+        preview_->Load(plan_, ShowFrame(), SelectedStart());
     }
     preview_->Play();
     qobject_cast<QPushButton*>(Widget("Play"))->setText(QString::fromUtf8("停止"));
@@ -398,16 +437,28 @@ QString ShowWindow::ShowName() const {
     return file_.isEmpty() ? QDir::current().filePath(QString::fromUtf8("放映.show")) : file_;
 }
 
+std::pair<const record::ShowPlan*, int> ShowWindow::CueOf() const { return {plan_.get(), edit_.Selected()}; }
+
+int ShowWindow::SelectedStart() const {
+    const int selected = edit_.Selected();
+    return selected < 0 || !plan_->timed ? 0 : plan_->shots[static_cast<std::size_t>(selected)].span.start;
+}
+
 void ShowWindow::Cue() {
     if (preview_->Playing() || !isVisible() || edit_.Selected() < 0 || !RenderFault().isEmpty()) return;
-    const std::string text = path::ShowText(edit_.Current());
-    const std::string cue = text + '\n' + std::to_string(edit_.Selected());
-    if (cue == cued_) return;
-    cued_ = cue;
-    QString why;
-    preview_->Load(text, ShowName().toStdString(), ShowFrame(),
-                   path::RunOf(form_).StepSize() == path::kHighStep,
-                   static_cast<std::size_t>(edit_.Selected()), why);
+    if (cued_ == CueOf()) return;
+    cued_ = CueOf();
+    preview_->Load(plan_, ShowFrame(), SelectedStart());
+}
+
+record::ShowJob ShowWindow::PreviewJob() const {
+    record::ShowJob job;
+    job.motion.smooth = true;
+    job.motion.stepSize = path::RunOf(form_).StepSize();
+    job.output = ShowFrame();
+    job.fallbackDesign = DesignFrame();
+    job.filters = shotFilters;
+    return job;
 }
 
 void ShowWindow::RenderShow() {
@@ -416,7 +467,7 @@ void ShowWindow::RenderShow() {
         tell(fault);
         return;
     }
-    cli::DialogChoice choice;
+    record::DialogChoice choice;
     choice.design = ShowFrame();
     choice.highSpeed = path::RunOf(form_).StepSize() == path::kHighStep;
     if (!chooseRender(choice.options, choice.render)) return;
@@ -426,34 +477,61 @@ void ShowWindow::RenderShow() {
     QString output = chooseVideo(show.absolutePath() + QLatin1Char('/') + show.completeBaseName() + suffix);
     if (output.isEmpty()) return;
     if (QFileInfo(output).suffix().isEmpty()) output += suffix;  // a name typed without one
-    const cli::RenderOptions options = cli::ReadRenderOptions(
-        cli::DialogArguments(show.absoluteFilePath().toStdString(), output.toStdString(), choice));
-    if (options.outcome != cli::RenderOptions::Outcome::kJob) {
-        tell(QString::fromUtf8("无法渲染放映：") + ToQt(options.text));
+    const QString name = QFileInfo(output).fileName();
+    Words why;
+    std::optional<record::ShowJob> job = record::JobOfDialogChoice(choice, output.toStdString(), why);
+    if (!job) {
+        tell(QString::fromUtf8("无法渲染放映：") + ToQt(why.chinese));
         return;
     }
-    // The show as it stands, its names whole: what the command reads from its saved file.
-    cli::RenderJob job = options.job;
-    QStringList said;
+    job->fallbackDesign = DesignFrame();
+    job->filters = shotFilters;
+    // The plan shown is the one rendered, unless the dialog asks for another motion.
+    const record::ShowJob shown = PreviewJob();
+    const bool sameMotion = shown.motion.smooth == job->motion.smooth &&
+                            shown.motion.ease == job->motion.ease &&
+                            shown.motion.stepSize == job->motion.stepSize;
+    const std::shared_ptr<const record::ShowPlan> plan =
+        sameMotion ? plan_ : record::PlanShow(edit_.Current(), Folder().toStdString(), *job, *files_);
+    if (plan->fault) {
+        tell(QString::fromUtf8("无法渲染放映：") + ToQt(plan->fault->chinese));
+        return;
+    }
+    std::vector<record::OutputFile::Input> inputs = {{"sound", plan->sound.path}};
+    if (!file_.isEmpty()) inputs.push_back({"show", file_.toStdString()});
+    for (const record::PlannedShot& shot : plan->shots) inputs.push_back({"picture", shot.picture});
+    for (const std::string& list : plan->lists) inputs.push_back({"list", list});
+    record::OutputFile::Refusal refusal;
+    std::optional<record::OutputFile> file = record::OutputFile::Plan(job->outputFile, inputs, refusal);
+    if (!file) {
+        tell(QString::fromUtf8("无法渲染放映 ") + name + QString::fromUtf8("：\n") + ToQt(refusal.why));
+        return;
+    }
     QtProgressReport progress;
     progress.SetParent(this);
     progress.SetTitle(QString::fromUtf8("渲染放映"));
-    int code = 0;
-    {
-        const cli::WindowRender rendering(&progress,
-                                          [&said](const std::string& text) { said << ToQt(text); });
-        code = cli::RenderShow(job, path::ShowText(edit_.Current()));
-    }
-    const QString name = QFileInfo(output).fileName();
-    if (code == cli::kDone) {
+    WindowReport report(progress);
+    record::ShowRender render(plan, job->output,
+                              record::ShowPictureReader(
+                                  plan, job->output, false, [&report] { return report.Cancelled(); },
+                                  [&report](const Words& warning) { report.Warn(warning); }));
+    record::VideoSettings settings = job->video;
+    settings.sound = plan->sound;
+    const record::VideoOutcome outcome = record::WriteVideoFile(render, settings, *file, report);
+    const QStringList warnings = report.Warnings();
+    using Kind = record::VideoOutcome::Kind;
+    if (outcome.kind == Kind::kDone) {
         status_->setText(QString::fromUtf8("已渲染到 ") + name);
+        if (!warnings.isEmpty()) tell(warnings.join(QLatin1Char('\n')));
         return;
     }
-    if (code > 128) {
-        status_->setText(QString::fromUtf8("已取消：") + said.join(QLatin1Char(' ')));
+    if (outcome.kind == Kind::kStopped) {
+        status_->setText(QString::fromUtf8("已取消：") + KeptText(outcome, name));
         return;
     }
     status_->clear();
+    QStringList said = warnings;
+    said << ToQt(outcome.reason.chinese) + QString::fromUtf8("；") + KeptText(outcome, name);
     tell(QString::fromUtf8("无法渲染放映 ") + name + QString::fromUtf8("：\n") +
          said.join(QLatin1Char('\n')));
 }
@@ -488,74 +566,55 @@ bool ShowWindow::OpenFrom(const QString& file, QString& why) {
 void ShowWindow::Refresh() {
     refreshing_ = true;
     const path::Show& show = edit_.Current();
-    const view::ShowStrip strip =
-        view::DescribeShow(show, Folder().toStdString(), DesignFrame(), path::RunOf(form_).StepSize());
+    plan_ = record::PlanShow(show, Folder().toStdString(), PreviewJob(), *files_);
     strip_->clear();
-    for (std::size_t i = 0; i < strip.shots.size(); ++i) {
-        const view::StripShot& shot = strip.shots[i];
-        const path::Transition& into = show.shots[i].into;
+    for (std::size_t i = 0; i < plan_->shots.size(); ++i) {
+        const record::PlannedShot& planned = plan_->shots[i];
+        const path::ShowShot& shot = show.shots[i];
         QString text;
         if (i > 0) {
-            text += QString::fromUtf8("← ") + QString::fromLatin1(path::TransitionName(into.kind).data());
-            if (into.kind != path::TransitionKind::kCut) text += QLatin1Char(' ') + Seconds(into.seconds);
+            text += QString::fromUtf8("← ") + ToQt(shot.into.kind);
+            if (!shot.into.IsCut()) text += QLatin1Char(' ') + Seconds(shot.into.seconds);
             text += QLatin1Char('\n');
         }
-        text += ToQt(shot.picture) + QLatin1Char('\n') + ToQt(shot.source) + QLatin1Char('\n') +
-                Seconds(shot.seconds);
-        if (!shot.fault.empty()) text += QString::fromUtf8("\n⚠ ") + ToQt(shot.fault);
+        const std::optional<double> seconds =
+            planned.ownFrames > 0 ? std::optional<double>(plan_->ShotSeconds(i)) : std::nullopt;
+        text += QFileInfo(ToQt(shot.picture)).fileName() + QLatin1Char('\n') +
+                (shot.list ? QFileInfo(ToQt(*shot.list)).fileName() : QString::fromUtf8("内嵌路径")) +
+                QLatin1Char('\n') + Seconds(seconds);
+        if (planned.fault) text += QString::fromUtf8("\n⚠ ") + ToQt(planned.fault->chinese);
         if (static_cast<int>(i) == linked_) text += QString::fromUtf8("\n✎ 在主窗口编辑中");
         auto* item = new QListWidgetItem(QIcon(ShotThumbnail(i)), text);
-        if (!shot.fault.empty()) item->setForeground(Qt::red);
-        item->setToolTip(ToQt(show.shots[i].picture));
+        if (planned.fault) item->setForeground(Qt::red);
+        item->setToolTip(ToQt(shot.picture));
         strip_->addItem(item);
     }
-    total_->setText(TotalText(strip.totalSeconds));
+    total_->setText(TotalText());
     sound_->Show(show.header);
     refreshing_ = false;
     ShowSelection();
 }
 
-// The show's length: its shots' less its transitions, or what its header makes it.
-QString ShowWindow::TotalText(std::optional<double> shots) {
+// The show's length, as its render makes it.
+QString ShowWindow::TotalText() const {
     const path::ShowHeader& header = edit_.Current().header;
     const QString total = QString::fromUtf8("总长：");
-    if (header.seconds) return total + Seconds(header.seconds);
-    if (!header.lastsAsTheSound || !header.audio) return total + Seconds(shots);
-    const QString sound = QString::fromStdString(*header.audio);
-    const QDateTime changed = QFileInfo(sound).lastModified();
-    auto found = soundSeconds_.find(sound);
-    if (found == soundSeconds_.end() || found->second.first != changed) {
-        std::string why;
-        found = soundSeconds_
-                    .insert_or_assign(sound, std::pair{changed, record::SoundSeconds(*header.audio, why)})
-                    .first;
-    }
-    const std::optional<double> seconds = found->second.second;
-    return total + Seconds(seconds) + QString::fromUtf8(seconds ? "（按音乐长度）" : "（配乐无法读取）");
+    const std::optional<double> seconds =
+        plan_->Renderable() ? std::optional<double>(plan_->Seconds()) : std::nullopt;
+    if (!header.lastsAsTheSound || !header.audio) return total + Seconds(seconds);
+    return total + Seconds(seconds) +
+           QString::fromUtf8(plan_->soundSeconds ? "（按音乐长度）" : "（配乐无法读取）");
 }
 
 // The shot's first frame, once made on another thread; its picture until then.
 QPixmap ShowWindow::ShotThumbnail(std::size_t index) {
-    const std::string folder = Folder().toStdString();
-    path::Show alone;
-    alone.header.frame = ShowFrame();
-    alone.header.whole = edit_.Current().header.whole;
-    path::ShowShot shot = edit_.Current().shots[index];
-    shot.into = {};
-    shot.picture = path::ShowFileName(folder, shot.picture);
-    if (shot.list) shot.list = path::ShowFileName(folder, *shot.list);
-    std::string stamp =
-        QFileInfo(ToQt(shot.picture)).lastModified().toString(Qt::ISODateWithMs).toStdString();
-    if (shot.list)
-        stamp += QFileInfo(ToQt(*shot.list)).lastModified().toString(Qt::ISODateWithMs).toStdString();
-    alone.shots.push_back(std::move(shot));
     // As high as the strip's thumbnails, as wide as the frame's proportions make it (in fours).
     const path::FrameExtent frame = ShowFrame();
     const int width = std::max(
         16, static_cast<int>(std::lround(double(kThumbnail.height()) * frame.width / frame.height / 4)) * 4);
-    const QPixmap first = shotThumbnails_->Of(path::ShowText(alone), stamp,
-                                              {std::min(width, kThumbnail.width()), kThumbnail.height()});
-    return first.isNull() ? ThumbnailOf(ToQt(alone.shots[0].picture)) : first;
+    const QPixmap first =
+        shotThumbnails_->Of(plan_, index, {std::min(width, kThumbnail.width()), kThumbnail.height()});
+    return first.isNull() ? ThumbnailOf(ToQt(plan_->shots[index].picture)) : first;
 }
 
 // A picture is read for its thumbnail once, and again only when its file changed.
@@ -578,8 +637,8 @@ void ShowWindow::ShowSelection() {
     seconds_->setEnabled(hasTransition);
     if (hasTransition) {
         const path::Transition& into = show.shots[static_cast<std::size_t>(selected)].into;
-        kind_->setCurrentIndex(kind_->findData(static_cast<int>(into.kind)));
-        if (into.kind != path::TransitionKind::kCut) seconds_->setValue(into.seconds);
+        kind_->setCurrentIndex(kind_->findData(ToQt(into.kind)));
+        if (!into.IsCut()) seconds_->setValue(into.seconds);
     }
     Widget("Left")->setEnabled(selected > 0);
     Widget("Right")->setEnabled(selected >= 0 && static_cast<std::size_t>(selected) + 1 < edit_.Shots());

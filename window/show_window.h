@@ -6,10 +6,14 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
+#include <utility>
 
 #include "app/video_library.h"
 #include "path/show_edit.h"
-#include "view/show_strip.h"
+#include "record/show_files.h"
+#include "record/show_job.h"
+#include "record/show_plan.h"
 
 class QLabel;
 class QComboBox;
@@ -40,6 +44,9 @@ class ShowWindow : public QWidget {
     ShowWindow(Form1& form, QWidget* parent);
 
     const path::ShowEdit& Edit() const { return edit_; }
+    // The show's plan as it stands: what the strip, the preview, the thumbnails and the render
+    // read. Made once for each change of the show.
+    const std::shared_ptr<const record::ShowPlan>& Plan() const { return plan_; }
     // The show file it was opened from or saved to; "" for a show never saved.
     const QString& File() const { return file_; }
     // A control by its name ("Add", "Strip", "Total", ...), for tests.
@@ -75,6 +82,9 @@ class ShowWindow : public QWidget {
     std::function<QString(bool save)> chooseFile;
     // Tells the user something in a message box; tests read it instead.
     std::function<void(const QString& text)> tell;
+    // Filters drawn on each shot's frames, in the strip, the preview and the render alike; none
+    // by default.
+    record::ShotFilterMaker shotFilters;
     // Asks how to render: the compression dialog by default. False when the user cancels.
     std::function<bool(CompressOptions& options, RenderChoice& render)> chooseRender;
     // Asks for the video file, `suggested` first; "" when the user cancels.
@@ -101,13 +111,20 @@ class ShowWindow : public QWidget {
     void ShowSelection();
     QPixmap ThumbnailOf(const QString& file);
     QPixmap ShotThumbnail(std::size_t index);
-    QString TotalText(std::optional<double> shots);
+    QString TotalText() const;
     QString Folder() const;
     path::FrameExtent DesignFrame() const;
     // The frame the show is designed in: its header's, else the main window's.
     path::FrameExtent ShowFrame() const;
     // Why the show cannot be rendered as it stands, naming the shot; "" when it can.
     QString RenderFault() const;
+    // What the show is planned with for the strip and the preview: the window's pace, smooth,
+    // at its design frame's size.
+    record::ShowJob PreviewJob() const;
+    // The frame the selected shot starts at.
+    int SelectedStart() const;
+    // The plan and selection the preview shows.
+    std::pair<const record::ShowPlan*, int> CueOf() const;
     // The show changed by the strip or a button: shown again, with the loaded shot followed.
     void Changed();
     // The shot dragged from `from` dropped on `to`.
@@ -125,14 +142,15 @@ class ShowWindow : public QWidget {
     QComboBox* kind_ = nullptr;
     QDoubleSpinBox* seconds_ = nullptr;
     QTimer* cue_ = nullptr;
-    std::string cued_;           // the show and selection the preview last showed
+    std::unique_ptr<record::ShowFiles> files_;  // the show's files, read again only once they change
+    std::shared_ptr<const record::ShowPlan> plan_;
+    std::pair<const record::ShowPlan*, int> cued_{nullptr, -1};  // the plan and selection the preview shows
     bool refreshing_ = false;    // set while the controls are filled from the show
     int linked_ = -1;            // the shot the main window's list edits
     std::string linkedPicture_;  // its picture, as the main window loaded it
     std::string linkedLines_;    // its path as the list last held it
     std::map<QString, QWidget*> widgets_;
-    std::map<QString, std::pair<QDateTime, QPixmap>> thumbnails_;                  // by file, with its time
-    std::map<QString, std::pair<QDateTime, std::optional<double>>> soundSeconds_;  // the same
+    std::map<QString, std::pair<QDateTime, QPixmap>> thumbnails_;  // by file, with its time
 };
 
 }  // namespace dovavev::qt

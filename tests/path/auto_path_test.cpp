@@ -172,7 +172,7 @@ TEST(AutoPathTest, AFoldersShowHoldsEachPathInline) {
     std::string why;
     std::vector<AutoShot> shots;
     for (const char* name : {"a b.jpg", "c.jpg"}) shots.push_back({name, *MakeAutoPath(subjects, {}, why)});
-    const std::string text = AutoShowText(shots, {576, 324}, {TransitionKind::kFade, 1, 0}, "song.mp3");
+    const std::string text = AutoShowText(shots, {576, 324}, {"fade", 1, 0}, "song.mp3");
     ShowProblem problem;
     const std::optional<Show> show = ReadShow(text, problem);
     ASSERT_TRUE(show) << problem.Describe("x") << "\n" << text;
@@ -182,7 +182,7 @@ TEST(AutoPathTest, AFoldersShowHoldsEachPathInline) {
     EXPECT_TRUE(show->header.lastsAsTheSound);
     ASSERT_EQ(show->shots.size(), 2u);
     EXPECT_EQ(show->shots[0].picture, "a b.jpg");
-    EXPECT_EQ(show->shots[1].into.kind, TransitionKind::kFade);
+    EXPECT_EQ(show->shots[1].into.kind, "fade");
     EXPECT_EQ(std::count(show->shots[1].waypoints.begin(), show->shots[1].waypoints.end(), '\n'), 1);
 }
 

@@ -20,9 +20,9 @@ std::vector<std::string> Strip(const ShowEdit& edit) {
     std::vector<std::string> strip;
     for (const ShowShot& shot : edit.Current().shots) {
         std::string entry = shot.picture;
-        if (shot.into.kind != TransitionKind::kCut) {
-            entry += "(" + std::string(TransitionName(shot.into.kind)) + " " +
-                     std::to_string(static_cast<int>(shot.into.seconds * 10)) + ")";
+        if (!shot.into.IsCut()) {
+            entry +=
+                "(" + shot.into.kind + " " + std::to_string(static_cast<int>(shot.into.seconds * 10)) + ")";
         }
         strip.push_back(entry);
     }
@@ -48,16 +48,16 @@ TEST_F(ShowEditTest, ANewShotFollowsTheSelectedOneWithAFadeOfASecond) {
 }
 
 TEST_F(ShowEditTest, AMovedShotTakesItsTransitionAndTheFirstHasNone) {
-    edit.SetTransition(2, {TransitionKind::kWipeLeft, 0.5, 0});
+    edit.SetTransition(2, {"wipeleft", 0.5, 0});
     edit.Move(2, 0);
     EXPECT_EQ(Strip(edit), (std::vector<std::string>{"c", "a(fade 10)", "b(fade 10)"}));
     EXPECT_EQ(edit.Selected(), 0);
     edit.Move(0, 2);
     EXPECT_EQ(Strip(edit), (std::vector<std::string>{"a", "b(fade 10)", "c(fade 10)"}));
-    edit.SetTransition(1, {TransitionKind::kWipeLeft, 0.5, 0});
+    edit.SetTransition(1, {"wipeleft", 0.5, 0});
     edit.Move(1, 2);
     EXPECT_EQ(Strip(edit), (std::vector<std::string>{"a", "c(fade 10)", "b(wipeleft 5)"}));
-    edit.SetTransition(0, {TransitionKind::kFade, 2, 0});  // the first has none to take
+    edit.SetTransition(0, {"fade", 2, 0});  // the first has none to take
     EXPECT_EQ(Strip(edit).front(), "a");
 }
 
@@ -117,7 +117,7 @@ TEST_F(ShowEditTest, EditsOfOneShotsPathInARowAreUndoneAsOne) {
 }
 
 TEST_F(ShowEditTest, TheShowMadeReadsBackFromItsText) {
-    edit.SetTransition(2, {TransitionKind::kCircleOpen, 0.75, 0});
+    edit.SetTransition(2, {"circleopen", 0.75, 0});
     ShowProblem problem;
     const std::optional<Show> read = ReadShow(ShowText(edit.Current()), problem);
     ASSERT_TRUE(read) << problem.why;

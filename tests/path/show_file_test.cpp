@@ -4,6 +4,7 @@
 
 #include "path/list_intake.h"
 #include "path/show_timing.h"
+#include "view/transitions.h"
 
 // A show file read as its grammar says, and refused naming the line to blame.
 namespace dovavev::path {
@@ -44,29 +45,29 @@ TEST(ShowFileTest, ReadsEveryDirective) {
     EXPECT_EQ(show.shots[0].line, 3);
     EXPECT_EQ(show.shots[0].waypoints, "0,0,5\r\n-3000,-1500,5,1.5");
     EXPECT_EQ(show.shots[0].firstWaypointLine, 4);
-    EXPECT_EQ(show.shots[0].into.kind, TransitionKind::kCut);
+    EXPECT_TRUE(show.shots[0].into.IsCut());
 
     EXPECT_EQ(show.shots[1].picture, "it's here.png");
     EXPECT_EQ(show.shots[1].list, "\"lists/pan.txt\"");  // double quotes are not quotes here
     EXPECT_EQ(show.shots[1].seconds, 4);
-    EXPECT_EQ(show.shots[1].into.kind, TransitionKind::kFade);
+    EXPECT_EQ(show.shots[1].into.kind, "fade");
     EXPECT_EQ(show.shots[1].into.seconds, 1.5);
     EXPECT_EQ(show.shots[1].into.line, 7);
 
     EXPECT_EQ(show.shots[2].picture, "/abs/c.jpg");
-    EXPECT_EQ(show.shots[2].into.kind, TransitionKind::kCut);
+    EXPECT_TRUE(show.shots[2].into.IsCut());
     EXPECT_EQ(show.shots[2].seconds, 2.5);
 }
 
-TEST(ShowFileTest, KnowsEveryTransitionByXfadesName) {
-    for (const TransitionKind kind : kEveryTransition) {
-        const std::string name(TransitionName(kind));
-        const std::string seconds = kind == TransitionKind::kCut ? "" : " 0.5";
+TEST(ShowFileTest, ReadsEveryTransitionTheRenderDrawsByXfadesName) {
+    for (const view::TransitionType& type : view::Transitions()) {
+        const std::string name(type.name);
+        const std::string seconds = name == kCut ? "" : " 0.5";
         const Show show = Read("#dovavev show\npicture a.jpg\nduration 2\ntransition " + name + seconds +
                                "\npicture b.jpg\nduration 2\n");
         ASSERT_EQ(show.shots.size(), 2u) << name;
-        EXPECT_EQ(show.shots[1].into.kind, kind) << name;
-        EXPECT_EQ(TransitionNamed(name), kind);
+        EXPECT_EQ(show.shots[1].into.kind, name);
+        EXPECT_EQ(view::TransitionNamed(show.shots[1].into.kind), &type);
     }
 }
 
@@ -104,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"#dovavev show\npicture a.jpg\nduration 1\ntransition fade 1\n", 4, "not after the last"},
         Refused{"#dovavev show\npicture a.jpg\ntransition fade 1\ntransition cut\npicture b.jpg\n", 4,
                 "follows the one on line 3"},
-        Refused{"#dovavev show\npicture a.jpg\ntransition swirl 1\npicture b.jpg\n", 3, "not a transition"},
+        Refused{"#dovavev show\npicture a.jpg\ntransition 'sw irl' 1\npicture b.jpg\n", 3,
+                "not a transition's name"},
         Refused{"#dovavev show\npicture a.jpg\ntransition fade\npicture b.jpg\n", 3, "give its seconds"},
         Refused{"#dovavev show\npicture a.jpg\ntransition fade 61\npicture b.jpg\n", 3, "give its seconds"},
         Refused{"#dovavev show\npicture a.jpg\ntransition cut 1\npicture b.jpg\n", 3, "a cut has no length"},
@@ -136,8 +138,7 @@ TEST(ShowFileTest, WritesWhatItReadsBack) {
     show.header.audioFadeIn = 0.5;
     show.header.seconds = 12.25;
     show.shots.push_back({"a b.jpg", 0, std::nullopt, 0, "0,0,5\r\n-150,0,5,2", 0, 3.5, 0, {}});
-    show.shots.push_back(
-        {"c.jpg", 0, "p q.txt", 0, "", 0, std::nullopt, 0, {TransitionKind::kWipeLeft, 0.75, 0}});
+    show.shots.push_back({"c.jpg", 0, "p q.txt", 0, "", 0, std::nullopt, 0, {"wipeleft", 0.75, 0}});
     const Show read = Read(ShowText(show));
     EXPECT_EQ(read.header.frame, show.header.frame);
     EXPECT_EQ(read.header.audio, show.header.audio);
@@ -148,7 +149,7 @@ TEST(ShowFileTest, WritesWhatItReadsBack) {
     EXPECT_EQ(read.shots[0].waypoints, show.shots[0].waypoints);
     EXPECT_EQ(read.shots[0].seconds, 3.5);
     EXPECT_EQ(read.shots[1].list, "p q.txt");
-    EXPECT_EQ(read.shots[1].into.kind, TransitionKind::kWipeLeft);
+    EXPECT_EQ(read.shots[1].into.kind, "wipeleft");
     EXPECT_EQ(read.shots[1].into.seconds, 0.75);
 }
 
@@ -165,14 +166,13 @@ TEST(ShowFileTest, ALineThatIsNoDirectiveIsAWaypointLineAndWritesBackAsOne) {
 // Shots follow one another, each transition laying the next shot's first frames over the last
 // of the one before.
 TEST(ShowTimingTest, LaysShotsOutWithTheirOverlaps) {
-    std::size_t blamed = 0;
-    std::string why;
-    const std::optional<ShowTiming> cuts = TimeShow({126, 76, 51}, {0, 0, 0}, 0, blamed, why);
+    TimingFault fault;
+    const std::optional<ShowTiming> cuts = TimeShow({126, 76, 51}, {0, 0, 0}, 0, fault);
     ASSERT_TRUE(cuts);
     EXPECT_EQ(cuts->FrameCount(), 126 + 76 + 51);
     EXPECT_EQ(cuts->shots[2].start, 202);
 
-    const std::optional<ShowTiming> fades = TimeShow({126, 76, 51}, {0, 25, 10}, 0, blamed, why);
+    const std::optional<ShowTiming> fades = TimeShow({126, 76, 51}, {0, 25, 10}, 0, fault);
     ASSERT_TRUE(fades);
     EXPECT_EQ(fades->FrameCount(), 126 + 76 + 51 - 25 - 10);
     EXPECT_EQ(fades->shots[1].start, 101);
@@ -182,9 +182,8 @@ TEST(ShowTimingTest, LaysShotsOutWithTheirOverlaps) {
 }
 
 TEST(ShowTimingTest, StretchesEvenlyToALength) {
-    std::size_t blamed = 0;
-    std::string why;
-    const std::optional<ShowTiming> timing = TimeShow({100, 100, 100}, {0, 20, 20}, 520, blamed, why);
+    TimingFault fault;
+    const std::optional<ShowTiming> timing = TimeShow({100, 100, 100}, {0, 20, 20}, 520, fault);
     ASSERT_TRUE(timing);
     EXPECT_EQ(timing->FrameCount(), 520);
     EXPECT_EQ(timing->shots[0].frames, 200);
@@ -193,15 +192,41 @@ TEST(ShowTimingTest, StretchesEvenlyToALength) {
 }
 
 TEST(ShowTimingTest, RefusesTransitionsThatDoNotFit) {
-    std::size_t blamed = 0;
-    std::string why;
-    EXPECT_FALSE(TimeShow({50, 30}, {0, 31}, 0, blamed, why));
-    EXPECT_EQ(blamed, 1u);
-    EXPECT_NE(why.find("longer than a shot"), std::string::npos);
-    EXPECT_FALSE(TimeShow({50, 30, 50}, {0, 20, 20}, 0, blamed, why));
-    EXPECT_EQ(blamed, 2u);
-    EXPECT_FALSE(TimeShow({50, 50}, {0, 0}, 3, blamed, why));
-    EXPECT_NE(why.find("two frames"), std::string::npos);
+    TimingFault fault;
+    EXPECT_FALSE(TimeShow({50, 30}, {0, 31}, 0, fault));
+    EXPECT_EQ(fault.shot, 1u);
+    EXPECT_NE(fault.why.english.find("longer than a shot"), std::string::npos);
+    EXPECT_EQ(fault.why.chinese, "转场比它连接的镜头长");
+    EXPECT_FALSE(TimeShow({50, 30, 50}, {0, 20, 20}, 0, fault));
+    EXPECT_EQ(fault.shot, 2u);
+    EXPECT_FALSE(TimeShow({50, 50}, {0, 0}, 3, fault));
+    EXPECT_NE(fault.why.english.find("two frames"), std::string::npos);
+}
+
+// Cut on given frames: a cut's next shot starts on it; a transition's middle falls on it.
+TEST(ShowTimingTest, PutsEveryCutAndEveryTransitionsMiddleOnTheFramesGiven) {
+    TimingFault fault;
+    const std::optional<ShowTiming> timing =
+        TimeShowToCuts({100, 100, 100}, {0, 0, 20}, {80, 190}, 260, fault);
+    ASSERT_TRUE(timing) << fault.why.english;
+    EXPECT_EQ(timing->shots[0].frames, 80);
+    EXPECT_EQ(timing->shots[1].start, 80);
+    EXPECT_EQ(timing->shots[2].start, 180);
+    EXPECT_EQ(timing->shots[1].End(), 200);  // the fade's 20 frames, their middle on frame 190
+    EXPECT_EQ(timing->shots[2].overlapIn, 20);
+    EXPECT_EQ(timing->FrameCount(), 260);
+    // Without an end, the last shot keeps its own length.
+    EXPECT_EQ(TimeShowToCuts({100, 100}, {0, 0}, {50}, std::nullopt, fault)->FrameCount(), 150);
+}
+
+TEST(ShowTimingTest, RefusesCutsThatLeaveAShotTooShortOrOutOfOrder) {
+    TimingFault fault;
+    EXPECT_FALSE(TimeShowToCuts({100, 100, 100}, {0, 0, 0}, {80, 81}, std::nullopt, fault));
+    EXPECT_EQ(fault.shot, 1u);
+    EXPECT_FALSE(TimeShowToCuts({100, 100, 100}, {0, 0, 0}, {80, 60}, std::nullopt, fault));
+    EXPECT_FALSE(
+        TimeShowToCuts({100, 100}, {0, 30}, {10}, std::nullopt, fault));        // the fade longer than shot 0
+    EXPECT_FALSE(TimeShowToCuts({100, 100}, {0, 0}, {}, std::nullopt, fault));  // a cut missing
 }
 
 }  // namespace

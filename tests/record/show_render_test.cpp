@@ -11,10 +11,12 @@
 
 #include "record/show_plan.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/memory_show_files.h"
 #include "view/transitions.h"
 
 // A show's frames: each shot the frames its clip has, transitions drawn from both shots, the
-// next picture read ahead, and every fault in its files said before a frame is made.
+// next picture read ahead, filters drawn on a shot's frames alone; and the plan that every
+// output reads, with every fault in its files said before a frame is made.
 namespace dovavev::record {
 namespace {
 
@@ -22,6 +24,8 @@ constexpr path::FrameExtent kOutput{64, 48};
 
 std::vector<std::uint8_t> FrameOf(FrameSource& source, int frame) {
     std::vector<std::uint8_t> bytes(std::size_t(source.Geometry().frameBytes));
+    Words why;
+    source.Prepare(frame, why);
     source.ComposeFrame(frame, bytes.data());
     return bytes;
 }
@@ -38,6 +42,35 @@ std::shared_ptr<const path::Timeline> Timeline(const std::string& list) {
 
 PicturePtr Pictured(Picture picture) { return std::make_shared<const Picture>(std::move(picture)); }
 
+path::Show ShowOf(const std::string& text) {
+    path::ShowProblem problem;
+    const std::optional<path::Show> show = path::ReadShow(text, problem);
+    EXPECT_TRUE(show) << problem.Describe("show");
+    return show.value_or(path::Show{});
+}
+
+ShowJob JobAt(path::FrameExtent output) {
+    ShowJob job;
+    job.motion = Smooth();
+    job.output = output;
+    return job;
+}
+
+// Paints a filled square in the frame's top-left corner, a shade that tells the shot's frame.
+class CornerFilter : public view::ShotFilter {
+  public:
+    void Draw(const view::ShotMoment& at, const view::PixelSurface& surface) const override {
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                std::uint8_t* pixel = surface.Row(y) + x * 3;
+                pixel[0] = 255;
+                pixel[1] = static_cast<std::uint8_t>(at.frame);
+                pixel[2] = static_cast<std::uint8_t>(at.frames);
+            }
+        }
+    }
+};
+
 class ShowRenderTest : public ::testing::Test {
   protected:
     std::vector<PicturePtr> pictures = {Pictured(testing::PositionPicture(400, 300)),
@@ -45,37 +78,51 @@ class ShowRenderTest : public ::testing::Test {
                                         Pictured(testing::PositionPicture(300, 400))};
     std::vector<std::string> lists = {"0,0,10\n-1500,-600,10\n", "-150,-150,10,1,0.5\n",
                                       "0,0,10\n0,-1500,10,2\n"};
+    testing::MemoryShowFiles files;
+
+    ShowRenderTest() {
+        for (const char* name : {"/a.png", "/b.png", "/c.png"}) files.pictures[name] = {400, 400};
+    }
 
     ShotPictureReader Reader() {
-        return [this](std::size_t shot, std::string&) -> std::optional<RenderPicture> {
+        return [this](std::size_t shot, Words&) -> std::optional<RenderPicture> {
             return RenderPicture::Loaded(pictures[shot]);
         };
     }
-    // The shots of `lists`, shot i's first `overlaps[i]` frames over the shot before, `kind`
-    // into each.
-    std::unique_ptr<ShowRender> Show(const std::vector<int>& overlaps, path::TransitionKind kind,
-                                     ShotPictureReader read = {}) {
-        std::vector<ShowShotRender> shots;
-        std::vector<int> frames;
-        for (const std::string& list : lists) {
-            shots.push_back({Timeline(list), kind});
-            frames.push_back(shots.back().timeline->FrameCount());
+    // The show of `lists` over the three pictures, shot i's first `overlaps[i]` frames over the
+    // shot before through `kind`.
+    std::string ShowText(const std::vector<int>& overlaps, std::string_view kind) const {
+        std::string text = "#dovavev show frame=64x48\n";
+        const char* names[] = {"/a.png", "/b.png", "/c.png"};
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            if (i > 0 && overlaps[i] > 0) {
+                text += "transition " + std::string(kind) + " " + std::to_string(overlaps[i] / 25.0) + "\n";
+            }
+            text += "picture " + std::string(names[i]) + "\n" + lists[i];
         }
-        std::size_t blamed = 0;
-        std::string why;
-        const std::optional<path::ShowTiming> timing = path::TimeShow(frames, overlaps, 0, blamed, why);
-        EXPECT_TRUE(timing) << why;
-        return std::make_unique<ShowRender>(shots, *timing, kOutput, read ? read : Reader());
+        return text;
+    }
+    std::shared_ptr<const ShowPlan> PlanOf(const std::vector<int>& overlaps, std::string_view kind,
+                                           ShowJob job = JobAt(kOutput)) {
+        const std::shared_ptr<const ShowPlan> plan =
+            PlanShow(ShowOf(ShowText(overlaps, kind)), "/", job, files);
+        EXPECT_TRUE(plan->Renderable()) << (plan->fault ? plan->fault->english : "");
+        return plan;
+    }
+    std::unique_ptr<ShowRender> Show(const std::vector<int>& overlaps, std::string_view kind,
+                                     ShotPictureReader read = {}) {
+        return std::make_unique<ShowRender>(PlanOf(overlaps, kind), kOutput, read ? read : Reader());
     }
 };
 
 TEST_F(ShowRenderTest, EachShotIsItsClipsFramesInsideItsSpan) {
-    std::unique_ptr<ShowRender> show = Show({0, 6, 8}, path::TransitionKind::kFade);
-    const path::ShowTiming& timing = show->Timing();
+    std::unique_ptr<ShowRender> show = Show({0, 6, 8}, "fade");
+    const ShowPlan& plan = show->Plan();
     for (std::size_t shot = 0; shot < lists.size(); ++shot) {
         PathRender clip(Timeline(lists[shot]), RenderPicture::Loaded(pictures[shot]), kOutput);
-        const path::ShotSpan& span = timing.shots[shot];
-        const int after = shot + 1 < lists.size() ? timing.shots[shot + 1].overlapIn : 0;
+        const path::ShotSpan& span = plan.shots[shot].span;
+        EXPECT_EQ(span.frames, clip.FrameCount());
+        const int after = shot + 1 < lists.size() ? plan.shots[shot + 1].span.overlapIn : 0;
         for (int frame = span.overlapIn; frame < span.frames - after; ++frame) {
             ASSERT_EQ(FrameOf(*show, span.start + frame), FrameOf(clip, frame))
                 << "shot " << shot << " frame " << frame;
@@ -84,16 +131,16 @@ TEST_F(ShowRenderTest, EachShotIsItsClipsFramesInsideItsSpan) {
 }
 
 TEST_F(ShowRenderTest, ATransitionDrawsBothShotsMoving) {
-    std::unique_ptr<ShowRender> show = Show({0, 6, 0}, path::TransitionKind::kWipeLeft);
+    std::unique_ptr<ShowRender> show = Show({0, 6, 0}, "wipeleft");
     PathRender first(Timeline(lists[0]), RenderPicture::Loaded(pictures[0]), kOutput);
     PathRender second(Timeline(lists[1]), RenderPicture::Loaded(pictures[1]), kOutput);
-    const path::ShotSpan& into = show->Timing().shots[1];
+    const path::ShotSpan& into = show->Plan().shots[1].span;
     for (int index = 0; index < into.overlapIn; ++index) {
         const int width = kOutput.width, height = kOutput.height;
         std::vector<std::uint8_t> a(std::size_t(width) * height * 3), b(a.size()), expected(a.size());
         first.Compose(into.start + index, {a.data(), width, height, width * 3, false});
         second.Compose(index, {b.data(), width, height, width * 3, false});
-        view::DrawTransition(path::TransitionKind::kWipeLeft, index, into.overlapIn,
+        view::DrawTransition(*view::TransitionNamed("wipeleft"), index, into.overlapIn,
                              {a.data(), width, height, width * 3}, {b.data(), width, height, width * 3},
                              {expected.data(), width, height, width * 3, true});
         EXPECT_EQ(FrameOf(*show, into.start + index), expected) << index;
@@ -101,18 +148,73 @@ TEST_F(ShowRenderTest, ATransitionDrawsBothShotsMoving) {
 }
 
 TEST_F(ShowRenderTest, ACutHasNoOverlap) {
-    std::unique_ptr<ShowRender> show = Show({0, 0, 0}, path::TransitionKind::kCut);
+    std::unique_ptr<ShowRender> show = Show({0, 0, 0}, "cut");
     int sum = 0;
     for (const std::string& list : lists) sum += Timeline(list)->FrameCount();
     EXPECT_EQ(show->FrameCount(), sum);
-    EXPECT_EQ(show->Timing().shots[1].start, Timeline(lists[0])->FrameCount());
+    EXPECT_EQ(show->Plan().shots[1].span.start, Timeline(lists[0])->FrameCount());
 }
 
 TEST_F(ShowRenderTest, TheSameShowGivesTheSameFrames) {
-    std::unique_ptr<ShowRender> once = Show({0, 6, 8}, path::TransitionKind::kDissolve);
-    std::unique_ptr<ShowRender> again = Show({0, 6, 8}, path::TransitionKind::kDissolve);
+    std::unique_ptr<ShowRender> once = Show({0, 6, 8}, "dissolve");
+    std::unique_ptr<ShowRender> again = Show({0, 6, 8}, "dissolve");
     for (int frame = 0; frame < once->FrameCount(); frame += 3)
         EXPECT_EQ(FrameOf(*once, frame), FrameOf(*again, frame));
+}
+
+// A filter attached to one shot draws on that shot's frames alone, after the composer and
+// before the transition, in every output: the render's rows and YUV planes, and a still.
+TEST_F(ShowRenderTest, AShotsFilterDrawsOnItsFramesAlone) {
+    ShowJob job = JobAt(kOutput);
+    const auto filter = std::make_shared<CornerFilter>();
+    job.filters = [&](std::size_t index, const path::ShowShot&) {
+        return index == 1 ? ShotFilters{filter} : ShotFilters{};
+    };
+    const std::shared_ptr<const ShowPlan> plain = PlanOf({0, 6, 8}, "fade");
+    const std::shared_ptr<const ShowPlan> filtered = PlanOf({0, 6, 8}, "fade", job);
+    ShowRender without(plain, kOutput, Reader()), with(filtered, kOutput, Reader());
+    const path::ShotSpan& second = filtered->shots[1].span;
+    const auto corner = [](const std::vector<std::uint8_t>& bottomUp) {
+        const std::size_t top =
+            std::size_t(kOutput.height - 1) * kOutput.width * 3;  // the top row, first pixel
+        return std::array<std::uint8_t, 3>{bottomUp[top], bottomUp[top + 1], bottomUp[top + 2]};
+    };
+    for (int frame = 0; frame < with.FrameCount(); ++frame) {
+        const std::vector<std::uint8_t> drawn = FrameOf(with, frame), plainFrame = FrameOf(without, frame);
+        const bool inSecond = frame >= second.start && frame < second.End();
+        const bool alone = frame >= second.start + second.overlapIn &&
+                           frame < second.End() - filtered->shots[2].span.overlapIn;
+        if (!inSecond) {
+            EXPECT_EQ(drawn, plainFrame) << frame;
+        } else if (alone) {
+            EXPECT_EQ(corner(drawn), (std::array<std::uint8_t, 3>{255, std::uint8_t(frame - second.start),
+                                                                  std::uint8_t(second.frames)}))
+                << frame;
+        }
+    }
+    // A transition blends the shot with its filter: halfway into it, the square is half there.
+    const int halfway = second.start + second.overlapIn / 2;
+    EXPECT_NE(FrameOf(with, halfway), FrameOf(without, halfway));
+    // The encoder's planes take the same frame as its rows do.
+    std::vector<std::uint8_t> y(std::size_t(kOutput.width) * kOutput.height), u(y.size() / 4),
+        v(y.size() / 4);
+    const YuvFrame planes{{y.data(), u.data(), v.data()},
+                          {kOutput.width, kOutput.width / 2, kOutput.width / 2},
+                          kOutput.width,
+                          kOutput.height};
+    Words why;
+    with.Prepare(second.start + 10, why);
+    with.ComposeFrame(second.start + 10, planes);
+    EXPECT_GT(y[0], 30);  // the square's blue and its green of 10 come through the conversion
+    // A still of the shot: its own first frame, the filter on it.
+    const std::optional<MadeFrame> still = ShotStill(filtered, 1, kOutput, Reader(), why);
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->bgr[0], 255);
+    EXPECT_EQ(still->bgr[1], 0);
+    const std::optional<MadeFrame> other = ShotStill(filtered, 0, kOutput, Reader(), why);
+    const std::optional<MadeFrame> unfiltered = ShotStill(plain, 0, kOutput, Reader(), why);
+    ASSERT_TRUE(other && unfiltered);
+    EXPECT_EQ(other->bgr, unfiltered->bgr);
 }
 
 // A reader that holds each picture back until it is let go, and says which thread asked.
@@ -147,17 +249,17 @@ struct HeldBackReader {
 TEST_F(ShowRenderTest, TheNextPictureIsReadOnAnotherThreadWhileTheShotBeforeRenders) {
     HeldBackReader reader(lists.size());
     reader.LetGo(0);
-    auto read = [&](std::size_t shot, std::string&) -> std::optional<RenderPicture> {
+    auto read = [&](std::size_t shot, Words&) -> std::optional<RenderPicture> {
         reader.asked[shot].set_value(std::this_thread::get_id());
         reader.released[shot].wait();
         return RenderPicture::Loaded(pictures[shot]);
     };
-    std::unique_ptr<ShowRender> show = Show({0, 4, 4}, path::TransitionKind::kFade, read);
+    std::unique_ptr<ShowRender> show = Show({0, 4, 4}, "fade", read);
     // Every picture let go before the show ends (it waits for a read under way), so that a
     // failing test never hangs.
     const std::unique_ptr<HeldBackReader, void (*)(HeldBackReader*)> letGo(
         &reader, [](HeldBackReader* r) { r->LetAllGo(); });
-    const int secondStarts = show->Timing().shots[1].start;
+    const int secondStarts = show->Plan().shots[1].span.start;
     // Every frame of the first shot alone is drawn while the second picture is still being read.
     for (int frame = 0; frame < secondStarts; ++frame) FrameOf(*show, frame);
     const std::optional<std::thread::id> second = reader.AskedBy(1);
@@ -174,57 +276,51 @@ TEST_F(ShowRenderTest, TheNextPictureIsReadOnAnotherThreadWhileTheShotBeforeRend
 }
 
 TEST_F(ShowRenderTest, APictureThatCannotBeReadIsSaidAndShowsBlack) {
-    auto read = [this](std::size_t shot, std::string& why) -> std::optional<RenderPicture> {
+    auto read = [this](std::size_t shot, Words& why) -> std::optional<RenderPicture> {
         if (shot == 1) {
-            why = "line 5: cannot decode b.jpg";
+            why = {"line 5: cannot decode b.jpg", "无法解码 b.jpg"};
             return std::nullopt;
         }
         return RenderPicture::Loaded(pictures[shot]);
     };
-    std::unique_ptr<ShowRender> show = Show({0, 0, 0}, path::TransitionKind::kCut, read);
-    const int second = show->Timing().shots[1].start;
-    std::string why;
+    std::unique_ptr<ShowRender> show = Show({0, 0, 0}, "cut", read);
+    const int second = show->Plan().shots[1].span.start;
+    Words why;
     EXPECT_TRUE(show->Prepare(0, why));
     EXPECT_FALSE(show->Prepare(second, why));
-    EXPECT_EQ(why, "line 5: cannot decode b.jpg");
+    EXPECT_EQ(why.english, "line 5: cannot decode b.jpg");
     const std::vector<std::uint8_t> frame = FrameOf(*show, second);
     EXPECT_EQ(std::count(frame.begin(), frame.end(), 0), std::ptrdiff_t(frame.size()));
 }
 
-// The plan of a show: its lists read and checked, and every fault named by its line.
+// The plan of a show: its lists read and checked, each path run once, and every fault named by
+// its line, in the command line's words and the window's.
 class ShowPlanTest : public ::testing::Test {
   protected:
-    std::map<std::string, std::string> files = {{"/shows/p.txt", "#dovavev frame=64x48\n0,0,10\n-600,0,10\n"},
-                                                {"/shows/bad.txt", "0,0,10\n-600;0,10\n"}};
-    std::vector<std::string> warnings;
+    testing::MemoryShowFiles files;
 
-    std::optional<ShowPlan> Plan(const std::string& text, std::string& why, ShowChoices choices = {}) {
-        path::ShowProblem problem;
-        const std::optional<path::Show> show = path::ReadShow(text, problem);
-        EXPECT_TRUE(show) << problem.Describe("x");
-        if (!show) return std::nullopt;
-        choices.output = kOutput;
-        choices.motion = Smooth();
-        auto read = [this](const std::string& name, std::string& failed) -> std::optional<std::string> {
-            if (!files.count(name)) {
-                failed = "cannot read " + name + ": No such file or directory";
-                return std::nullopt;
-            }
-            return files[name];
-        };
-        return PlanShow(
-            *show, "/shows", choices, read, [this](const std::string& w) { warnings.push_back(w); }, why);
+    ShowPlanTest() {
+        files.lists = {{"/shows/p.txt", "#dovavev frame=64x48\n0,0,10\n-600,0,10\n"},
+                       {"/shows/bad.txt", "0,0,10\n-600;0,10\n"},
+                       {"/shows/odd.txt", "#dovavev tempo=3\n0,0,10\n"}};
+        for (const char* name : {"/shows/a.jpg", "/shows/b.jpg", "/pics/b.jpg"})
+            files.pictures[name] = {640, 480};
+        files.sounds["/shows/song.wav"] = 7.5;
+    }
+
+    std::shared_ptr<const ShowPlan> Plan(const std::string& text, ShowJob job = JobAt(kOutput)) {
+        return PlanShow(ShowOf(text), "/shows", job, files);
     }
 };
 
 TEST_F(ShowPlanTest, AnInlinePathAndItsListFileMakeTheSameShot) {
-    std::string why;
-    const std::optional<ShowPlan> plan =
-        Plan("#dovavev show\npicture a.jpg\n0,0,10\n-600,0,10\npicture /pics/b.jpg\npath p.txt\n", why);
-    ASSERT_TRUE(plan) << why;
+    const std::shared_ptr<const ShowPlan> plan =
+        Plan("#dovavev show\npicture a.jpg\n0,0,10\n-600,0,10\npicture /pics/b.jpg\npath p.txt\n");
+    ASSERT_TRUE(plan->Renderable());
     ASSERT_EQ(plan->shots.size(), 2u);
     EXPECT_EQ(plan->shots[0].picture, "/shows/a.jpg");
     EXPECT_EQ(plan->shots[1].picture, "/pics/b.jpg");
+    EXPECT_EQ(plan->shots[1].size->width, 640);
     EXPECT_EQ(plan->lists, std::vector<std::string>{"/shows/p.txt"});
     const path::Timeline& inline_ = *plan->shots[0].timeline;
     const path::Timeline& file = *plan->shots[1].timeline;
@@ -233,43 +329,119 @@ TEST_F(ShowPlanTest, AnInlinePathAndItsListFileMakeTheSameShot) {
         EXPECT_EQ(inline_.At(frame).left, file.At(frame).left);
 }
 
-TEST_F(ShowPlanTest, AShowStretchedToALengthRunsEachShotOverItsNewFrames) {
-    std::string why;
-    ShowChoices choices;
-    choices.seconds = 10;
-    const std::optional<ShowPlan> plan =
-        Plan("#dovavev show\npicture a.jpg\nduration 2\ntransition fade 1\npicture b.jpg\nduration 3\n", why,
-             choices);
-    ASSERT_TRUE(plan) << why;
-    EXPECT_EQ(plan->timing.FrameCount(), 250);
-    for (std::size_t i = 0; i < plan->shots.size(); ++i) {
-        EXPECT_EQ(plan->shots[i].timeline->FrameCount(), plan->timing.shots[i].frames);
-    }
+TEST_F(ShowPlanTest, AShowStretchedToALengthFilmsEachShotOverItsNewFramesFromOneRun) {
+    ShowJob job = JobAt(kOutput);
+    job.timing = StretchedTiming{10};
+    const long runs = path::PathRun::Made();
+    const std::shared_ptr<const ShowPlan> plan = Plan(
+        "#dovavev show\npicture a.jpg\nduration 2\ntransition fade 1\npicture "
+        "b.jpg\n0,0,5\n-900,0,5\nduration "
+        "3\n",
+        job);
+    ASSERT_TRUE(plan->Renderable());
+    EXPECT_EQ(path::PathRun::Made() - runs, 2);  // each path run once, stretched twice over
+    EXPECT_EQ(plan->FrameCount(), 250);
+    for (const PlannedShot& shot : plan->shots) EXPECT_EQ(shot.timeline->FrameCount(), shot.span.frames);
     // The fade's edges, frames 25 and 50 of 100, land on 63 (62.5 rounded) and 125 of 250.
-    EXPECT_EQ(plan->timing.shots[1].start, 63);
-    EXPECT_EQ(plan->timing.shots[1].overlapIn, 62);
+    EXPECT_EQ(plan->shots[1].span.start, 63);
+    EXPECT_EQ(plan->shots[1].span.overlapIn, 62);
+    // The stretched path still starts on its first waypoint and ends on its last.
+    EXPECT_EQ(plan->shots[1].timeline->At(0).left, 0);
+    EXPECT_EQ(plan->shots[1].timeline->At(plan->shots[1].span.frames - 1).left, -900);
+}
+
+TEST_F(ShowPlanTest, AShowAsLongAsItsSoundIsThatLongAndEachFileIsReadOnce) {
+    const std::shared_ptr<const ShowPlan> plan = Plan(
+        "#dovavev show audio=song.wav duration=audio\npicture a.jpg\npath p.txt\npicture a.jpg\npath "
+        "p.txt\npicture b.jpg\nduration 1\n");
+    ASSERT_TRUE(plan->Renderable());
+    EXPECT_EQ(plan->FrameCount(), 188);  // 187.5 frames, to the nearest
+    EXPECT_EQ(plan->soundSeconds, 7.5);
+    EXPECT_EQ(plan->sound.path, "/shows/song.wav");
+    EXPECT_DOUBLE_EQ(plan->sound.clipSeconds, 188 * 0.04);
+    for (const char* name : {"/shows/p.txt", "/shows/a.jpg", "/shows/b.jpg", "/shows/song.wav"})
+        EXPECT_EQ(files.asked[name], 1) << name;
+}
+
+TEST_F(ShowPlanTest, ShotsWithOnlyALengthStandStillAndRender) {
+    const std::shared_ptr<const ShowPlan> plan =
+        Plan("#dovavev show\npicture a.jpg\nduration 3\ntransition fade 0.5\npicture b.jpg\nduration 3\n");
+    ASSERT_TRUE(plan->Renderable());
+    EXPECT_EQ(plan->FrameCount(), 75 + 75 - 13);
+    EXPECT_EQ(plan->shots[0].lines, "0,0,1");
+}
+
+TEST_F(ShowPlanTest, CutsOnTheTimesGivenWithEachShotStretchedToItsSpan) {
+    ShowJob job = JobAt(kOutput);
+    job.timing = CutTiming{{2.0, 4.5}, 6.0};
+    const std::shared_ptr<const ShowPlan> plan = Plan(
+        "#dovavev show\npicture a.jpg\nduration 3\ntransition fade 0.4\npicture b.jpg\nduration 3\npicture "
+        "a.jpg\nduration 3\n",
+        job);
+    ASSERT_TRUE(plan->Renderable()) << plan->fault->english;
+    EXPECT_EQ(plan->shots[1].span.start, 45);  // the fade's 10 frames, their middle on frame 50
+    EXPECT_EQ(plan->shots[0].span.End(), 55);
+    EXPECT_EQ(plan->shots[2].span.start, 113);  // 4.5 s is frame 112.5, to the nearest
+    EXPECT_EQ(plan->FrameCount(), 150);
+    for (const PlannedShot& shot : plan->shots) EXPECT_EQ(shot.timeline->FrameCount(), shot.span.frames);
+}
+
+TEST_F(ShowPlanTest, WarnsOfWhatItReadsLeniently) {
+    ShowJob job = JobAt(kOutput);
+    job.lenient = true;
+    const std::shared_ptr<const ShowPlan> plan =
+        Plan("#dovavev show tempo=1\npicture a.jpg\npath bad.txt\npicture b.jpg\npath odd.txt\n", job);
+    EXPECT_TRUE(plan->Renderable());
+    ASSERT_EQ(plan->warnings.size(), 3u);
+    EXPECT_NE(plan->warnings[0].english.find("\"tempo\""), std::string::npos);
+    EXPECT_NE(plan->warnings[1].english.find("line 3: bad.txt line 2"), std::string::npos);
+    EXPECT_NE(plan->warnings[1].chinese.find("主窗口把它读作"), std::string::npos);
+    EXPECT_NE(plan->warnings[2].chinese.find("odd.txt"), std::string::npos);
 }
 
 struct PlanFault {
     const char* show;
+    std::size_t shot;  // the shot the fault is marked on
     const char* said;
+    const char* chinese;
 };
 
-TEST_F(ShowPlanTest, RefusesWhatCannotBeRenderedNamingTheLine) {
+TEST_F(ShowPlanTest, MarksWhatCannotBeRenderedNamingTheLineInBothWords) {
     const PlanFault faults[] = {
-        {"#dovavev show\npicture a.jpg\npath missing.txt\n", "line 3: cannot read /shows/missing.txt"},
-        {"#dovavev show\npicture a.jpg\npath bad.txt\n", "line 3: bad.txt line 2 (\"-600;0,10\")"},
-        {"#dovavev show\n\npicture a.jpg\n0,0,10\n-600;0,10\n", "line 5 (\"-600;0,10\")"},
-        {"#dovavev show\npicture a.jpg\n0,0,10,0\n", "line 3: the zoom"},
-        {"#dovavev show\npicture a.jpg\n", "line 2 (picture a.jpg): the shot has no path"},
-        {"#dovavev show\npicture a.jpg\nduration 1\ntransition fade 2\npicture b.jpg\nduration 3\n",
-         "line 4: the transition is longer than a shot it joins"},
+        {"#dovavev show\npicture a.jpg\npath missing.txt\n", 0, "line 3: cannot read /shows/missing.txt",
+         "路径文件"},
+        {"#dovavev show\npicture a.jpg\npath bad.txt\n", 0, "line 3: bad.txt line 2 (\"-600;0,10\")",
+         "路径文件 bad.txt 第 2 行"},
+        {"#dovavev show\n\npicture a.jpg\n0,0,10\n-600;0,10\n", 0, "line 5 (\"-600;0,10\")", "第 5 行"},
+        {"#dovavev show\npicture a.jpg\n0,0,10,0\n", 0, "line 3: the zoom", "缩放 0 不在"},
+        {"#dovavev show\npicture a.jpg\n", 0, "line 2 (picture a.jpg): the shot has no path", "没有路径"},
+        {"#dovavev show\npicture gone.jpg\nduration 1\n", 0, "line 2: cannot read /shows/gone.jpg", "找不到"},
+        {"#dovavev show\npicture a.jpg\nduration 1\ntransition swirl 1\npicture b.jpg\nduration 1\n", 1,
+         "line 4: \"swirl\" is not a transition: use cut, fade", "swirl"},
+        {"#dovavev show\npicture a.jpg\nduration 1\ntransition fade 2\npicture b.jpg\nduration 3\n", 1,
+         "line 4: the transition is longer than a shot it joins", "转场比它连接的镜头长"},
+        {"#dovavev show\npicture a.jpg\n0,0,1\n-99999999,0,1\n", 0, "the run would last more than ten hours",
+         "路径无法运行：运行会超过十小时"},
     };
     for (const PlanFault& fault : faults) {
-        std::string why;
-        EXPECT_FALSE(Plan(fault.show, why)) << fault.show;
-        EXPECT_NE(why.find(fault.said), std::string::npos) << why;
+        const std::shared_ptr<const ShowPlan> plan = Plan(fault.show);
+        EXPECT_FALSE(plan->Renderable()) << fault.show;
+        ASSERT_TRUE(plan->fault) << fault.show;
+        EXPECT_NE(plan->fault->english.find(fault.said), std::string::npos) << plan->fault->english;
+        ASSERT_TRUE(plan->shots[fault.shot].fault) << fault.show;
+        EXPECT_NE(plan->shots[fault.shot].fault->chinese.find(fault.chinese), std::string::npos)
+            << plan->shots[fault.shot].fault->chinese;
     }
+}
+
+// A shot's fault marks that shot: the others keep their own lengths for the strip.
+TEST_F(ShowPlanTest, AFaultyShotLeavesTheOthersTheirLengths) {
+    const std::shared_ptr<const ShowPlan> plan =
+        Plan("#dovavev show\npicture a.jpg\nduration 2\npicture gone.jpg\nduration 1\n");
+    EXPECT_FALSE(plan->timed);
+    EXPECT_FALSE(plan->shots[0].fault);
+    EXPECT_DOUBLE_EQ(plan->ShotSeconds(0), 2);
+    EXPECT_EQ(plan->FrameCount(), 0);
 }
 
 }  // namespace

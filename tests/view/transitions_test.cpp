@@ -9,8 +9,6 @@
 namespace dovavev::view {
 namespace {
 
-using path::TransitionKind;
-
 constexpr int kWidth = 40;
 constexpr int kHeight = 20;
 constexpr int kFrames = 10;  // the transition's length: the middle is frame 5, the last frame 9
@@ -39,9 +37,9 @@ Frame Flat(Pixel colour, bool columnInBlue = false) {
     return frame;
 }
 
-Frame Draw(TransitionKind kind, int index, const Frame& a = Flat(kA), const Frame& b = Flat(kB)) {
+Frame Draw(std::string_view kind, int index, const Frame& a = Flat(kA), const Frame& b = Flat(kB)) {
     Frame out;
-    DrawTransition(kind, index, kFrames, a.AsPlane(), b.AsPlane(),
+    DrawTransition(*TransitionNamed(kind), index, kFrames, a.AsPlane(), b.AsPlane(),
                    {out.bytes.data(), kWidth, kHeight, kWidth * 3});
     return out;
 }
@@ -56,15 +54,15 @@ int Count(const Frame& frame, Pixel colour) {
 }
 
 TEST(TransitionsTest, EveryKindStartsOnTheShotEnding) {
-    for (const TransitionKind kind : path::kEveryTransition) {
-        EXPECT_EQ(Count(Draw(kind, 0), kA), kWidth * kHeight) << path::TransitionName(kind);
+    for (const TransitionType& type : Transitions()) {
+        EXPECT_EQ(Count(Draw(type.name, 0), kA), kWidth * kHeight) << type.name;
     }
 }
 
 TEST(TransitionsTest, AFadeIsTheMeanAtItsMiddle) {
-    const Frame middle = Draw(TransitionKind::kFade, kFrames / 2);
+    const Frame middle = Draw("fade", kFrames / 2);
     EXPECT_EQ(Count(middle, {120, 160, 70}), kWidth * kHeight);
-    const Frame last = Draw(TransitionKind::kFade, kFrames - 1);  // a tenth of A
+    const Frame last = Draw("fade", kFrames - 1);  // a tenth of A
     EXPECT_EQ(Count(last, {56, 208, 110}), kWidth * kHeight);
 }
 
@@ -72,13 +70,13 @@ int Brightness(Pixel pixel) { return pixel[0] + pixel[1] + pixel[2]; }
 
 TEST(TransitionsTest, FadesThroughBlackAndWhitePassTheColourAtTheMiddle) {
     const int a = Brightness(kA), b = Brightness(kB);
-    EXPECT_LT(Brightness(Draw(TransitionKind::kFadeBlack, kFrames / 2).At(7, 7)), std::min(a, b) / 2);
-    EXPECT_GT(Brightness(Draw(TransitionKind::kFadeWhite, kFrames / 2).At(7, 7)), std::max(a, b) + 200);
-    EXPECT_NEAR(Draw(TransitionKind::kFadeBlack, kFrames - 1).At(0, 0)[1], kB[1], 25);
+    EXPECT_LT(Brightness(Draw("fadeblack", kFrames / 2).At(7, 7)), std::min(a, b) / 2);
+    EXPECT_GT(Brightness(Draw("fadewhite", kFrames / 2).At(7, 7)), std::max(a, b) + 200);
+    EXPECT_NEAR(Draw("fadeblack", kFrames - 1).At(0, 0)[1], kB[1], 25);
 }
 
 TEST(TransitionsTest, ADissolveShowsEitherPixelAboutHalfAndHalfAtItsMiddle) {
-    const Frame middle = Draw(TransitionKind::kDissolve, kFrames / 2);
+    const Frame middle = Draw("dissolve", kFrames / 2);
     const int a = Count(middle, kA), b = Count(middle, kB);
     EXPECT_EQ(a + b, kWidth * kHeight);
     EXPECT_GT(a, kWidth * kHeight * 3 / 10);
@@ -87,15 +85,14 @@ TEST(TransitionsTest, ADissolveShowsEitherPixelAboutHalfAndHalfAtItsMiddle) {
 
 // Where B shows in a wipe: from which side, and how far in at the frame drawn.
 struct Wipe {
-    TransitionKind kind;
+    std::string_view kind;
     bool across;    // the edge moves along the rows (left or right), not the columns
     bool fromHigh;  // B comes in from the right or the bottom
 };
 
 TEST(TransitionsTest, AWipesEdgeStandsAtItsColumnOrRow) {
-    for (const Wipe wipe :
-         {Wipe{TransitionKind::kWipeLeft, true, true}, Wipe{TransitionKind::kWipeRight, true, false},
-          Wipe{TransitionKind::kWipeUp, false, true}, Wipe{TransitionKind::kWipeDown, false, false}}) {
+    for (const Wipe wipe : {Wipe{"wipeleft", true, true}, Wipe{"wiperight", true, false},
+                            Wipe{"wipeup", false, true}, Wipe{"wipedown", false, false}}) {
         for (const int index : {kFrames / 2, kFrames - 1}) {
             const Frame frame = Draw(wipe.kind, index);
             const int side = wipe.across ? kWidth : kHeight;
@@ -103,8 +100,7 @@ TEST(TransitionsTest, AWipesEdgeStandsAtItsColumnOrRow) {
             for (int i = 0; i < side; ++i) {
                 const bool inB = wipe.fromHigh ? i >= side - covered : i < covered;
                 const Pixel seen = wipe.across ? frame.At(i, 3) : frame.At(3, i);
-                EXPECT_EQ(seen, inB ? kB : kA)
-                    << path::TransitionName(wipe.kind) << " frame " << index << " at " << i;
+                EXPECT_EQ(seen, inB ? kB : kA) << wipe.kind << " frame " << index << " at " << i;
             }
         }
     }
@@ -112,8 +108,8 @@ TEST(TransitionsTest, AWipesEdgeStandsAtItsColumnOrRow) {
 
 TEST(TransitionsTest, ASlideMovesBothShotsAcross) {
     const Frame a = Flat(kA, true), b = Flat(kB, true);
-    const Frame left = Draw(TransitionKind::kSlideLeft, kFrames / 2, a, b);
-    const Frame right = Draw(TransitionKind::kSlideRight, kFrames / 2, a, b);
+    const Frame left = Draw("slideleft", kFrames / 2, a, b);
+    const Frame right = Draw("slideright", kFrames / 2, a, b);
     for (int x = 0; x < kWidth; ++x) {
         const bool leftHalf = x < kWidth / 2;
         // Sliding left, A's right half has moved to the left and B's left half has come in after it.
@@ -122,8 +118,8 @@ TEST(TransitionsTest, ASlideMovesBothShotsAcross) {
         EXPECT_EQ(right.At(x, 5)[1], leftHalf ? kB[1] : kA[1]) << x;
         EXPECT_EQ(right.At(x, 5)[0], leftHalf ? x + kWidth / 2 : x - kWidth / 2) << x;
     }
-    const Frame up = Draw(TransitionKind::kSlideUp, kFrames / 2);
-    const Frame down = Draw(TransitionKind::kSlideDown, kFrames / 2);
+    const Frame up = Draw("slideup", kFrames / 2);
+    const Frame down = Draw("slidedown", kFrames / 2);
     EXPECT_EQ(up.At(0, 0), kA);
     EXPECT_EQ(up.At(0, kHeight - 1), kB);
     EXPECT_EQ(down.At(0, 0), kB);
@@ -131,13 +127,13 @@ TEST(TransitionsTest, ASlideMovesBothShotsAcross) {
 }
 
 TEST(TransitionsTest, ACircleOpensFromTheCentreOrClosesFromTheCorners) {
-    const Frame open = Draw(TransitionKind::kCircleOpen, kFrames / 2);
-    const Frame close = Draw(TransitionKind::kCircleClose, kFrames / 2);
+    const Frame open = Draw("circleopen", kFrames / 2);
+    const Frame close = Draw("circleclose", kFrames / 2);
     EXPECT_EQ(open.At(kWidth / 2, kHeight / 2), kB);
     EXPECT_EQ(open.At(0, 0), kA);
     EXPECT_EQ(close.At(kWidth / 2, kHeight / 2), kA);
     EXPECT_EQ(close.At(0, 0), kB);
-    EXPECT_EQ(Count(Draw(TransitionKind::kCircleOpen, kFrames - 1), kA), 0);
+    EXPECT_EQ(Count(Draw("circleopen", kFrames - 1), kA), 0);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(ShowWindowTest, TheTransitionIntoTheSelectedShotChangesInPlaceAndTheTotal
     kind->setCurrentIndex(kind->findText(QStringLiteral("wipeleft")));
     qobject_cast<QDoubleSpinBox*>(shows->Widget("Seconds"))->setValue(0.5);
     const path::Transition into = shows->Edit().Current().shots[1].into;
-    EXPECT_EQ(into.kind, path::TransitionKind::kWipeLeft);
+    EXPECT_EQ(into.kind, "wipeleft");
     EXPECT_DOUBLE_EQ(into.seconds, 0.5);
     EXPECT_TRUE(Item(1).contains(QString::fromUtf8("wipeleft 0.50 秒"))) << Item(1).toStdString();
     EXPECT_NE(Total(), before);  // half a second longer
@@ -337,6 +337,7 @@ TEST_F(ShowWindowTest, ThePreviewShowsTheFrameOfItsClock) {
         return std::make_unique<ScriptedClock>(now, starts);
     };
     shows->show();
+    StripList()->setCurrentRow(0);  // played from the selected shot's start
     Press("Play");
     ASSERT_TRUE(preview.Playing());
     EXPECT_EQ(qobject_cast<QPushButton*>(shows->Widget("Play"))->text(), QString::fromUtf8("停止"));
@@ -363,13 +364,10 @@ TEST_F(ShowWindowTest, ThePreviewShowsTheFrameOfItsClock) {
     EXPECT_EQ(preview.ShownFrame(), last);
     EXPECT_EQ(qobject_cast<QPushButton*>(shows->Widget("Play"))->text(), QString::fromUtf8("预览"));
 
-    // A show that cannot be played, loaded while a still is being made, leaves nothing running.
-    QString why;
-    ASSERT_TRUE(
-        preview.Load(path::ShowText(shows->Edit().Current()), "trip.show", {576, 432}, false, 1, why));
-    EXPECT_FALSE(preview.Load("#dovavev show\ntransition fade 1\n", "bad.show", {576, 432}, false, 0, why));
-    EXPECT_FALSE(why.isEmpty());
-    EXPECT_FALSE(preview.Position()->isEnabled());
+    // A show loaded again while its still is being made leaves nothing of the first running.
+    preview.Load(shows->Plan(), {576, 432}, 80);
+    preview.Load(shows->Plan(), {576, 432}, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.ShownFrame() == 0; }, 10000));
     QTest::qWait(100);  // no tick runs on the show let go of
 }
 

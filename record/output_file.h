@@ -9,9 +9,9 @@
 
 // Where a render's video goes, so that nothing is lost on the way: never into the picture or
 // the list, never over an existing file unless the new one is whole, and nothing left behind.
-namespace dovavev::cli {
+namespace dovavev::record {
 
-class RenderOutput {
+class OutputFile {
   public:
     enum class Kind {
         kNewFile,      // nothing there yet
@@ -36,13 +36,13 @@ class RenderOutput {
     // The output for `path` as the user spelled it ("-" is standard output). Nothing when it
     // cannot be, with why. A symlink stands for the file it points at, unless it is one that
     // the kernel would not follow for us: a link another user planted in a shared folder.
-    static std::optional<RenderOutput> Plan(const std::string& path, const std::vector<Input>& inputs,
+    static std::optional<OutputFile> Plan(const std::string& path, const std::vector<Input>& inputs,
                                             Refusal& refusal);
-    ~RenderOutput();
-    RenderOutput(RenderOutput&& other) noexcept;
-    RenderOutput& operator=(RenderOutput&&) = delete;
-    RenderOutput(const RenderOutput&) = delete;
-    RenderOutput& operator=(const RenderOutput&) = delete;
+    ~OutputFile();
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&&) = delete;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
 
     Kind What() const { return kind_; }
     // The container the video is written in (record::Container bits).
@@ -65,7 +65,7 @@ class RenderOutput {
     void Abandon();
 
   private:
-    RenderOutput() = default;
+    OutputFile() = default;
     void Close();
 
     Kind kind_ = Kind::kNewFile;
@@ -81,4 +81,4 @@ class RenderOutput {
     bool committed_ = false;
 };
 
-}  // namespace dovavev::cli
+}  // namespace dovavev::record

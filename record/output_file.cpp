@@ -1,4 +1,4 @@
-#include "cli/render_output.h"
+#include "record/output_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,7 +17,7 @@
 
 #include "record/compressors.h"
 
-namespace dovavev::cli {
+namespace dovavev::record {
 
 namespace {
 
@@ -149,11 +149,11 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-std::optional<RenderOutput> RenderOutput::Plan(const std::string& path, const std::vector<Input>& inputs,
+std::optional<OutputFile> OutputFile::Plan(const std::string& path, const std::vector<Input>& inputs,
                                                Refusal& refusal) {
     std::string& why = refusal.why;
     refusal.usage = true;
-    RenderOutput output;
+    OutputFile output;
     output.userPath_ = path;
     if (path == "-") {
         output.kind_ = Kind::kStream;
@@ -217,7 +217,7 @@ std::optional<RenderOutput> RenderOutput::Plan(const std::string& path, const st
     return output;
 }
 
-RenderOutput::RenderOutput(RenderOutput&& other) noexcept
+OutputFile::OutputFile(OutputFile&& other) noexcept
     : kind_(other.kind_),
       container_(other.container_),
       userPath_(std::move(other.userPath_)),
@@ -230,12 +230,12 @@ RenderOutput::RenderOutput(RenderOutput&& other) noexcept
       hiddenName_(std::move(other.hiddenName_)),
       committed_(std::exchange(other.committed_, true)) {}
 
-RenderOutput::~RenderOutput() {
+OutputFile::~OutputFile() {
     if (!committed_) Abandon();
     Close();
 }
 
-bool RenderOutput::Open(std::string& why, const std::function<bool()>& stopped,
+bool OutputFile::Open(std::string& why, const std::function<bool()>& stopped,
                         const std::function<void()>& waiting) {
     if (kind_ == Kind::kStream) {
         descriptor_ = userPath_ == "-" ? OwnStandardOutput() : OpenWhenRead(target_, stopped, waiting);
@@ -255,7 +255,7 @@ bool RenderOutput::Open(std::string& why, const std::function<bool()>& stopped,
     return descriptor_ >= 0;
 }
 
-bool RenderOutput::Commit(std::string& why) {
+bool OutputFile::Commit(std::string& why) {
     if (kind_ == Kind::kStream) {
         committed_ = true;
         Close();
@@ -299,15 +299,15 @@ bool RenderOutput::Commit(std::string& why) {
     return true;
 }
 
-void RenderOutput::Abandon() {
+void OutputFile::Abandon() {
     Close();
     if (!hiddenName_.empty()) unlink(hiddenName_.c_str());
     hiddenName_.clear();
 }
 
-void RenderOutput::Close() {
+void OutputFile::Close() {
     if (descriptor_ >= 0) close(descriptor_);
     descriptor_ = -1;
 }
 
-}  // namespace dovavev::cli
+}  // namespace dovavev::record

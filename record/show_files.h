@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/words.h"
+#include "pictures/picture_rows.h"
+
+// What a show's plan asks of the files a show names, through one seam: the lists' bytes, the
+// pictures' headers and the sound's length. On disk for the command line and the window (the
+// window's remembering what it asked until a file changes); in memory for tests.
+namespace dovavev::record {
+
+class ShowFiles {
+  public:
+    virtual ~ShowFiles() = default;
+    // A list file's bytes, within what a list may hold and a byte more: nothing, with why,
+    // where it cannot be read (a FIFO, a device or a folder is not waited on).
+    virtual std::optional<std::string> ReadList(const std::string& path, Words& why) = 0;
+    // The size a picture shows at, from its header: nothing, with why, where it is not a
+    // picture this program reads.
+    virtual std::optional<pictures::PictureSize> ReadPictureHeader(const std::string& path, Words& why) = 0;
+    // How long a sound lasts as a sound track plays it, in seconds: nothing, with why.
+    virtual std::optional<double> SoundSeconds(const std::string& path, Words& why) = 0;
+};
+
+}  // namespace dovavev::record

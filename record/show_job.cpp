@@ -1,0 +1,25 @@
+#include "record/show_job.h"
+
+namespace dovavev::record {
+
+SoundRequest SoundOf(const ShowJob& job, const path::ShowHeader& header, const std::string& folder) {
+    SoundRequest sound;
+    if (job.sound.path) {
+        sound.path = *job.sound.path;
+    } else if (header.audio) {
+        sound.path = path::ShowFileName(folder, *header.audio);
+    }
+    sound.loop = job.sound.loop.value_or(false) || header.audioLoop;
+    sound.fadeSeconds = job.sound.fadeSeconds.value_or(header.audioFade.value_or(sound.fadeSeconds));
+    sound.fadeInSeconds = job.sound.fadeInSeconds.value_or(header.audioFadeIn.value_or(sound.fadeInSeconds));
+    return sound;
+}
+
+TimingPolicy TimingOf(const ShowJob& job, const path::ShowHeader& header) {
+    if (job.timing) return *job.timing;
+    if (header.lastsAsTheSound) return SoundTiming{};
+    if (header.seconds) return StretchedTiming{*header.seconds};
+    return NaturalTiming{};
+}
+
+}  // namespace dovavev::record
