@@ -62,9 +62,10 @@ QPixmap Thumbnail(const QString& file) {
     return QPixmap::fromImage(image.scaled(kThumbnail, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-QString Seconds(std::optional<double> seconds) {
-    return seconds ? ToQt(view::SecondsText(*seconds)) : QStringLiteral("—");
-}
+QString Seconds(double seconds) { return ToQt(view::SecondsText(seconds)); }
+
+// Seconds where they are known, a dash where they are not.
+QString SecondsIf(bool known, double seconds) { return known ? Seconds(seconds) : QStringLiteral("—"); }
 
 // A render from the show window as it reports: its progress in the dialog whose 取消 cancels it,
 // its warnings kept in the window's words (from whichever thread reads pictures).
@@ -577,11 +578,10 @@ void ShowWindow::Refresh() {
             if (!shot.into.IsCut()) text += QLatin1Char(' ') + Seconds(shot.into.seconds);
             text += QLatin1Char('\n');
         }
-        const std::optional<double> seconds =
-            planned.ownFrames > 0 ? std::optional<double>(plan_->ShotSeconds(i)) : std::nullopt;
+
         text += QFileInfo(ToQt(shot.picture)).fileName() + QLatin1Char('\n') +
                 (shot.list ? QFileInfo(ToQt(*shot.list)).fileName() : QString::fromUtf8("内嵌路径")) +
-                QLatin1Char('\n') + Seconds(seconds);
+                QLatin1Char('\n') + SecondsIf(planned.ownFrames > 0, plan_->ShotSeconds(i));
         if (planned.fault) text += QString::fromUtf8("\n⚠ ") + ToQt(planned.fault->chinese);
         if (static_cast<int>(i) == linked_) text += QString::fromUtf8("\n✎ 在主窗口编辑中");
         auto* item = new QListWidgetItem(QIcon(ShotThumbnail(i)), text);
@@ -599,10 +599,9 @@ void ShowWindow::Refresh() {
 QString ShowWindow::TotalText() const {
     const path::ShowHeader& header = edit_.Current().header;
     const QString total = QString::fromUtf8("总长：");
-    const std::optional<double> seconds =
-        plan_->Renderable() ? std::optional<double>(plan_->Seconds()) : std::nullopt;
-    if (!header.lastsAsTheSound || !header.audio) return total + Seconds(seconds);
-    return total + Seconds(seconds) +
+    const QString seconds = SecondsIf(plan_->Renderable(), plan_->Seconds());
+    if (!header.lastsAsTheSound || !header.audio) return total + seconds;
+    return total + seconds +
            QString::fromUtf8(plan_->soundSeconds ? "（按音乐长度）" : "（配乐无法读取）");
 }
 
