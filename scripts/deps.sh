@@ -15,7 +15,7 @@ run=(
 test=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev valgrind time
-    ffmpeg imagemagick desktop-file-utils xdotool
+    ffmpeg imagemagick desktop-file-utils xdotool strace
     g++-mingw-w64-x86-64-posix wine64
 )
 

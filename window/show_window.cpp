@@ -269,6 +269,11 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent)
     Refresh();
 }
 
+void ShowWindow::ReadFilesFrom(std::unique_ptr<record::ShowFiles> files) {
+    files_ = std::make_unique<record::RememberingShowFiles>(std::move(files));
+    Refresh();
+}
+
 QWidget* ShowWindow::Widget(const QString& name) const {
     const auto found = widgets_.find(name);
     return found == widgets_.end() ? nullptr : found->second;

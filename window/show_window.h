@@ -82,6 +82,9 @@ class ShowWindow : public QWidget {
     std::function<QString(bool save)> chooseFile;
     // Tells the user something in a message box; tests read it instead.
     std::function<void(const QString& text)> tell;
+    // From now on the show's files are read through `files` (each remembered until it changes):
+    // a test counts what is read.
+    void ReadFilesFrom(std::unique_ptr<record::ShowFiles> files);
     // Filters drawn on each shot's frames, in the strip, the preview and the render alike; none
     // by default.
     record::ShotFilterMaker shotFilters;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 
 #include "tests/e2e/render_fixture.h"
 #include "tests/record/avi_reader.h"
@@ -116,6 +117,24 @@ TEST_F(RenderShowTest, AnAutomaticShowOfPicturesRenders) {
     const Run run = Render({"auto.show", "-o", "auto.mkv", "-q"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(Frames("auto.mkv").size(), std::size_t(51 + 51 - 13));  // 2 s each, both ends; 0.5 s fade
+}
+
+// A render opens each picture twice: once for its header, as the show is planned before any
+// frame, and once for its pixels; each list once. Counted by strace, as the system sees it.
+TEST_F(RenderShowTest, OpensEachPictureTwiceAndEachListOnce) {
+    QProcess strace;
+    strace.setWorkingDirectory(folder.path());
+    strace.start("strace", {"-f", "-qq", "-e", "trace=open,openat,openat2", "-o", Path("opened.txt"), DOVAVEV_PROGRAM,
+                            "render", "trip.show", "--size", "320x240", "--codec", "ffv1", "-o", "o.mkv", "-q"});
+    ASSERT_TRUE(strace.waitForFinished(120000));
+    if (strace.exitCode() != 0 && !QFile::exists(Path("o.mkv")))
+        GTEST_SKIP() << "strace cannot follow a program here: " << strace.readAllStandardError().toStdString();
+    const QString opened = QString::fromUtf8(Read("opened.txt"));
+    const auto opens = [&](const QString& name) { return opened.count("\"" + name + "\""); };
+    EXPECT_EQ(opens("scene.png"), 2) << opened.toStdString();
+    EXPECT_EQ(opens("my green.png"), 2);
+    EXPECT_EQ(opens("path.txt"), 1);
+    EXPECT_EQ(opens("trip.show"), 1);
 }
 
 }  // namespace

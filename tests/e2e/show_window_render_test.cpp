@@ -2,14 +2,21 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QDoubleSpinBox>
+#include <map>
 
 #include "tests/e2e/render_fixture.h"
+#include "path/timeline.h"
+#include "record/disk_show_files.h"
 #include "tests/record/avi_reader.h"
 #include "tests/window/window_fixture.h"
+#include "view/path_times.h"
+#include "window/show_preview.h"
 #include "window/show_window.h"
 
 // "渲染放映": the show window renders what `dovavev render SHOW` renders, byte for byte.
@@ -52,6 +59,16 @@ class ShowWindowRenderTest : public RenderCommandTest {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QString Status() const { return qobject_cast<QLabel*>(shows->Widget("Status"))->text(); }
+    QString Total() const { return qobject_cast<QLabel*>(shows->Widget("Total"))->text(); }
+    // The shots the strip marks as faulty.
+    std::vector<int> Marked() const {
+        std::vector<int> marked;
+        auto* strip = qobject_cast<QListWidget*>(shows->Widget("Strip"));
+        for (int row = 0; row < strip->count(); ++row) {
+            if (strip->item(row)->text().contains(QString::fromUtf8("⚠"))) marked.push_back(row);
+        }
+        return marked;
+    }
 
     WindowPlatform services;
     qt::ConnectedForm form{services.platform};
@@ -120,6 +137,128 @@ TEST_F(ShowWindowRenderTest, CancelKeepsTheFramesMade) {
     const auto frames = DecodeVideo(Path("stopped.avi").toStdString()).frames;
     EXPECT_GT(frames.size(), 10u);
     EXPECT_LT(frames.size(), 3000u);
+}
+
+// The strip's lengths, total and marks are what the render makes and refuses, frame for frame:
+// both read the one plan.
+TEST_F(ShowWindowRenderTest, TheStripSaysWhatTheRenderMakesAndRefuses) {
+    Write("pan.txt", "0,0,5\n-3000,0,5\n");
+    struct Case {
+        const char* name;
+        const char* shots;      // after the header
+        std::vector<int> marked;  // the shots marked, which the render refuses
+        const char* said;         // what the command says, where it refuses
+    };
+    const Case cases[] = {
+        {"ListsWithFades",
+         "picture scene.png\npath pan.txt\ntransition fade 0.5\npicture 'my green.png'\npath pan.txt\n"
+         "transition fade 0.5\npicture scene.png\npath pan.txt\n",
+         {},
+         ""},
+        {"InlinePathsWithDurations",
+         "picture scene.png\n0,0,5\n-900,0,5\nduration 3\ntransition fade 0.5\npicture 'my green.png'\n"
+         "0,0,5\n-900,0,5\nduration 3\ntransition dissolve 0.5\npicture scene.png\n0,0,5\n-900,0,5\nduration 3\n",
+         {},
+         ""},
+        {"OnlyDurations",
+         "picture scene.png\nduration 3\ntransition fade 0.5\npicture 'my green.png'\nduration 3\n",
+         {},
+         ""},
+        {"AStrictlyRefusedLine", "picture scene.png\n0,0,5\n-3000;0,5\n", {0}, "line 4 (\"-3000;0,5\")"},
+        {"AMissingPicture", "picture scene.png\nduration 2\npicture gone.png\nduration 2\n", {1},
+         "line 4: cannot read"},
+        {"ATransitionThatDoesNotFit",
+         "picture scene.png\nduration 1\ntransition fade 2\npicture 'my green.png'\nduration 1\n", {1},
+         "line 4: the transition is longer than a shot it joins"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString show = QString(c.name) + ".show";
+        Write(show, QByteArray("#dovavev show frame=320x240\n") + c.shots);
+        Open(show.toUtf8().constData());
+        const QString video = QString(c.name) + ".avi";
+        const Run run = Render({show, "-o", video, "-q", "--size", "320x240", "--codec", "mjpeg"});
+        EXPECT_EQ(Marked(), c.marked);
+        if (!c.marked.empty()) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+            EXPECT_EQ(Total(), QString::fromUtf8("总长：—"));
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const int frames = static_cast<int>(DecodeVideo(Path(video).toStdString()).frames.size());
+        EXPECT_EQ(shows->Plan()->FrameCount(), frames);
+        EXPECT_EQ(Total(), QString::fromUtf8("总长：") + QString::fromStdString(view::SecondsText(frames * 0.04)));
+    }
+}
+
+// A strictly refused line is marked in the strip in the window's words, and the render is
+// refused naming the shot before any dialog opens.
+TEST_F(ShowWindowRenderTest, AStrictlyRefusedLineIsMarkedInChineseBeforeAnyDialog) {
+    Write("typo.show", "#dovavev show frame=320x240\npicture scene.png\n0,0,5\n-3000;0,5\n");
+    Open("typo.show");
+    auto* strip = qobject_cast<QListWidget*>(shows->Widget("Strip"));
+    EXPECT_TRUE(strip->item(0)->text().contains(QString::fromUtf8("第 4 行（“-3000;0,5”）")))
+        << strip->item(0)->text().toStdString();
+    bool asked = false;
+    shows->chooseRender = [&](CompressOptions&, RenderChoice&) { return asked = true; };
+    QTest::mouseClick(qobject_cast<QPushButton*>(shows->Widget("Render")), Qt::LeftButton);
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QString::fromUtf8("无法渲染放映：第 1 个镜头（scene.png）"))) << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains("lenient"));
+}
+
+// Shots with nothing but a length stand still on their pictures: previewed and rendered.
+TEST_F(ShowWindowRenderTest, AShowOfShotsWithOnlyALengthPreviewsAndRenders) {
+    Write("still.show",
+          "#dovavev show frame=320x240\npicture scene.png\nduration 1\ntransition fade 0.4\n"
+          "picture 'my green.png'\nduration 1\n");
+    Open("still.show");
+    EXPECT_TRUE(Marked().empty());
+    QTest::mouseClick(qobject_cast<QPushButton*>(shows->Widget("Play")), Qt::LeftButton);
+    EXPECT_TRUE(shows->Preview().Playing());
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    shows->Preview().Stop();
+    CompressOptions options;
+    options.fccHandler = FourCC("MJPG");
+    RenderInWindow(options, {true, true, false, 0, 0, false}, "still.avi");
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    EXPECT_EQ(DecodeVideo(Path("still.avi").toStdString()).frames.size(), 25u + 25u - 10u);
+}
+
+// After one edit the show window plans once: each list file it has read is not read again
+// until it changes, and each path runs once.
+TEST_F(ShowWindowRenderTest, AnEditReadsNoFileAgainAndRunsEachPathOnce) {
+    struct Counting : record::ShowFiles {
+        record::DiskShowFiles disk;
+        std::map<std::string, int> read;
+        std::optional<std::string> ReadList(const std::string& path, Words& why) override {
+            ++read[path];
+            return disk.ReadList(path, why);
+        }
+        std::optional<pictures::PictureSize> ReadPictureHeader(const std::string& path, Words& why) override {
+            ++read[path];
+            return disk.ReadPictureHeader(path, why);
+        }
+        std::optional<double> SoundSeconds(const std::string& path, Words& why) override {
+            ++read[path];
+            return disk.SoundSeconds(path, why);
+        }
+    };
+    auto counting = std::make_unique<Counting>();
+    Counting& files = *counting;
+    shows->ReadFilesFrom(std::move(counting));
+    Open("trip.show");
+    qobject_cast<QListWidget*>(shows->Widget("Strip"))->setCurrentRow(1);  // the shot whose transition is edited
+    for (const auto& [name, times] : files.read) EXPECT_EQ(times, 1) << name;
+    const long runs = path::PathRun::Made();
+    qobject_cast<QDoubleSpinBox*>(shows->Widget("Seconds"))->setValue(0.4);  // one edit
+    EXPECT_EQ(path::PathRun::Made() - runs, 2);  // two shots, each path run once
+    for (const auto& [name, times] : files.read) EXPECT_EQ(times, 1) << name;
+    Write("path.txt", "0,0,10\n-900,0,10\n");  // a file changed is read again
+    qobject_cast<QDoubleSpinBox*>(shows->Widget("Seconds"))->setValue(0.3);
+    EXPECT_EQ(files.read[Path("path.txt").toStdString()], 2);
 }
 
 }  // namespace
