@@ -47,6 +47,11 @@ class MessageBox {
   public:
     virtual ~MessageBox() = default;
     virtual void Show(const std::string& text, int style, const std::string& title) = 0;
+    // A message the program waits on until it is put away: what is said as it ends, which
+    // would otherwise go with it unread.
+    virtual void ShowUntilClosed(const std::string& text, int style, const std::string& title) {
+        Show(text, style, title);
+    }
 };
 
 // Starts another program without a shell and without waiting for it; failures are ignored.

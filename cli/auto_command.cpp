@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +17,8 @@
 #include "path/auto_path.h"
 #include "path/show_file.h"
 #include "pictures/subject_finder.h"
+#include "record/output_file.h"
+#include "record/video_library_ffmpeg.h"
 #include "view/transitions.h"
 
 namespace dovavev::cli {
@@ -132,31 +136,57 @@ std::string NameFrom(const std::string& folder, const std::string& file) {
     return target.string();
 }
 
-// Writes `text` to the output: standard output, or a file put in place whole, never over a
-// picture it was made from.
-int Write(const AutoJob& job, const std::string& text) {
-    if (job.output.empty() || job.output == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 ? kDone : kFailed;
+// Where the list or show goes: standard output, or a file put in place whole by the output
+// rules every command keeps (no planted link followed, a FIFO or a device written into, a link
+// kept pointing at its file, never a picture or the sound it was made from). Nothing, with the
+// exit code in `code`, where it cannot be.
+std::optional<record::OutputFile> PlanWrite(const AutoJob& job, int& code) {
+    std::vector<record::OutputFile::Input> inputs = {{"sound", job.audio}};
+    for (const std::string& picture : job.pictures) inputs.push_back({"picture", picture});
+    record::OutputFile::Refusal refusal;
+    std::optional<record::OutputFile> output = record::OutputFile::Plan(
+        job.output.empty() ? "-" : job.output, inputs, refusal, record::OutputFile::Contents::kText);
+    if (!output) code = refusal.usage ? UsageError(refusal.why.english) : (Say(refusal.why.english), kFailed);
+    return output;
+}
+
+int Write(record::OutputFile& output, const std::string& text) {
+    std::string why;
+    if (!output.Open(why)) {
+        Say(why);
+        return kFailed;
     }
-    struct stat output = {}, picture = {};
-    if (stat(job.output.c_str(), &output) == 0) {
-        for (const std::string& name : job.pictures) {
-            if (stat(name.c_str(), &picture) == 0 && picture.st_dev == output.st_dev &&
-                picture.st_ino == output.st_ino)
-                return UsageError("-o " + job.output + " is one of the pictures");
+    // A stream written without blocking is waited on while it is full.
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t wrote = write(output.Descriptor(), text.data() + done, text.size() - done);
+        if (wrote < 0 && (errno == EINTR || errno == EAGAIN)) {
+            if (errno == EAGAIN) usleep(10'000);
+            continue;
         }
+        if (wrote < 0) {
+            Say("cannot write " + output.UserPath() + ": " + std::strerror(errno));
+            return kFailed;
+        }
+        done += std::size_t(wrote);
     }
-    const std::string temporary = job.output + ".dovavev-auto-" + std::to_string(getpid());
-    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    bool written = descriptor >= 0 && write(descriptor, text.data(), text.size()) == ssize_t(text.size());
-    if (descriptor >= 0) written = close(descriptor) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), job.output.c_str()) != 0) {
-        unlink(temporary.c_str());
-        Say("cannot write " + job.output);
+    if (!output.Commit(why)) {
+        Say(why);
         return kFailed;
     }
     return kDone;
+}
+
+// The sound a show is to be made with, looked at now: a file FFmpeg decodes, not a pipe, a
+// folder or a device. "" when it is, else why not.
+std::string SoundFault(const std::string& sound) {
+    struct stat status = {};
+    if (stat(sound.c_str(), &status) != 0) return "--audio " + sound + ": " + std::strerror(errno);
+    if (!S_ISREG(status.st_mode))
+        return "--audio " + sound +
+               (S_ISDIR(status.st_mode) ? ": it is a folder" : ": it is not a file (a pipe or a device)");
+    std::string why;
+    if (!record::SoundSeconds(sound, why)) return "--audio " + sound + ": " + why;
+    return "";
 }
 
 }  // namespace
@@ -173,6 +203,15 @@ int RunAutoCommand(int argc, char** argv) {
     }
     AutoJob job;
     if (const std::string wrong = ReadJob(parser, job); !wrong.empty()) return UsageError(wrong);
+    int code = kFailed;
+    std::optional<record::OutputFile> output = PlanWrite(job, code);
+    if (!output) return code;
+    if (!job.audio.empty()) {
+        if (const std::string fault = SoundFault(job.audio); !fault.empty()) {
+            Say(fault);
+            return kFailed;
+        }
+    }
     std::string why;
     const std::unique_ptr<pictures::SubjectFinder> finder = pictures::MakeSubjectFinder(why);
     if (!finder) {
@@ -196,9 +235,9 @@ int RunAutoCommand(int argc, char** argv) {
         for (const std::string& note : made->notes) Say(picture + ": " + note);
         shots.push_back({NameFrom(folder, picture), std::move(*made)});
     }
-    if (shots.size() == 1 && job.audio.empty()) return Write(job, shots.front().path.list);
-    return Write(job, path::AutoShowText(shots, job.request.frame, job.transition,
-                                         job.audio.empty() ? "" : NameFrom(folder, job.audio)));
+    if (shots.size() == 1 && job.audio.empty()) return Write(*output, shots.front().path.list);
+    return Write(*output, path::AutoShowText(shots, job.request.frame, job.transition,
+                                             job.audio.empty() ? "" : NameFrom(folder, job.audio)));
 }
 
 }  // namespace dovavev::cli

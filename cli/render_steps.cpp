@@ -96,7 +96,7 @@ std::optional<record::OutputFile> PlanOutput(const record::ShowJob& job,
     record::OutputFile::Refusal refusal;
     std::optional<record::OutputFile> output = record::OutputFile::Plan(job.outputFile, inputs, refusal);
     if (!output) {
-        code = refusal.usage ? UsageError(refusal.why) : Fail(refusal.why);
+        code = refusal.usage ? UsageError(refusal.why.english) : Fail(refusal.why.english);
         return std::nullopt;
     }
     if (!(job.video.Codec().containers & output->Container())) {
@@ -140,7 +140,9 @@ int Concluded(const record::VideoOutcome& outcome, const std::string& name) {
     }
     const int code = 128 + (StopSignal() ? StopSignal() : SIGINT);
     if (!outcome.duringFrames) return code;
-    if (outcome.kept == Kept::kInStream) {
+    if (outcome.kept == Kept::kNothing) {
+        Say("stopped before the first frame; nothing was written");
+    } else if (outcome.kept == Kept::kInStream) {
         Say("stopped: " + FirstFrames(written) + " went into " + name);
     } else if (outcome.kept == Kept::kAsItWas) {
         Say("stopped: " + name + " is as it was; the " + std::to_string(written) +

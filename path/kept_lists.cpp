@@ -120,7 +120,7 @@ void KeepListAtTheEnd(Form1& form) {
     if (why.empty()) return;
     const std::string text = "节点列表未能保留，" + why;
     std::fprintf(stderr, "dovavev: the list could not be kept: %s\n", why.c_str());
-    if (!form.EndedBySignal()) form.platform.messages.Show(text, kWarningIcon, kAppTitle);
+    if (!form.EndedBySignal()) form.platform.messages.ShowUntilClosed(text, kWarningIcon, kAppTitle);
 }
 
 }  // namespace dovavev::path

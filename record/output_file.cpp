@@ -1,5 +1,6 @@
 #include "record/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -8,11 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <utility>
 
 #include "record/compressors.h"
@@ -21,51 +20,17 @@ namespace dovavev::record {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string FolderOf(const std::string& path) {
-    const fs::path folder = fs::path(path).parent_path();
-    return folder.empty() ? "." : folder.string();
-}
-
 constexpr std::string_view kHiddenPrefix = ".dovavev-";
 
-// A short name for a file in `folder` that nobody else would take or guess: short, so that an
-// output whose own name is as long as names may be still has room for it; random, so that no
-// link can be planted there first; with the render's process number, so that the next render
-// can tell it was left by a render that was killed.
-std::string HiddenName(const std::string& folder) {
-    std::uint32_t random = 0;
-    if (getrandom(&random, sizeof random, 0) != sizeof random)
-        random = static_cast<std::uint32_t>(time(nullptr));
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", random);
-    return folder + "/" + std::string(kHiddenPrefix) + std::to_string(getpid()) + "-" + text;
-}
+Words Both(const std::string& english, const std::string& chinese) { return {english, chinese}; }
 
-// The hidden files renders killed outright left in `folder` (on a file system without unnamed
-// files): ours, of a process that is no more.
-void RemoveLeftHiddenFiles(const std::string& folder) {
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with(kHiddenPrefix)) continue;
-        const long pid = std::strtol(name.c_str() + kHiddenPrefix.size(), nullptr, 10);
-        struct stat status = {};
-        if (pid > 0 && lstat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-            status.st_uid == geteuid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-            unlink(entry.path().c_str());
-        }
-    }
-}
-
-// Puts `from` at `to` unless something is there already (EEXIST): by a rename that never
-// replaces, or where the file system has none (FUSE), by a link and the old name's removal.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+// Puts `from` at `to` in `folder` unless something is there already (EEXIST): by a rename that
+// never replaces, or where the file system has none (FUSE), by a link and the old name's removal.
+int RenameNoReplace(int folder, const std::string& from, const std::string& to) {
+    if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
-    if (link(from.c_str(), to.c_str()) != 0) return -1;
-    unlink(from.c_str());
+    if (linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) return -1;
+    unlinkat(folder, from.c_str(), 0);
     return 0;
 }
 
@@ -75,49 +40,9 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-// Whether the kernel's rule for links in shared folders would refuse to follow the link at
-// `link`: a link in a sticky, world-writable folder (such as /tmp) that belongs neither to
-// the folder's owner nor to whoever follows it, which another user may have planted there.
-bool PlantedLink(const fs::path& link) {
-    struct stat linkStatus = {}, folder = {};
-    const fs::path parent = link.parent_path().empty() ? fs::path(".") : link.parent_path();
-    if (lstat(link.c_str(), &linkStatus) != 0 || stat(parent.c_str(), &folder) != 0) return false;
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return shared && linkStatus.st_uid != folder.st_uid && linkStatus.st_uid != geteuid();
-}
-
-// Whether a folder on the way to `path` (each of its leading components) is such a link.
-bool PlantedOnTheWay(const fs::path& path) {
-    fs::path prefix;
-    const fs::path folder = path.parent_path();
-    for (const fs::path& part : folder) {
-        prefix /= part;
-        std::error_code error;
-        if (fs::is_symlink(prefix, error) && PlantedLink(prefix)) return true;
-    }
-    return false;
-}
-
-// The file a path stands for: its symlinks followed, also to a file not there yet. Nothing
-// where a link on the way, in a folder of it or at its end, is one the kernel would not follow
-// for us.
-std::optional<std::string> Followed(const std::string& path) {
-    std::error_code error;
-    fs::path at = path;
-    if (PlantedOnTheWay(at)) return std::nullopt;
-    for (int links = 0; links < 40 && fs::is_symlink(at, error); ++links) {
-        if (PlantedLink(at)) return std::nullopt;
-        const fs::path to = fs::read_symlink(at, error);
-        if (error) break;
-        at = to.is_absolute() ? to : at.parent_path() / to;
-        if (PlantedOnTheWay(at)) return std::nullopt;
-    }
-    return at.string();
-}
-
-// Standard output for the video. A pipe is opened again as a file description of our own,
-// which may then be made non-blocking without touching the one the shell shares with others;
-// anything else is written through a duplicate.
+// Standard output. A pipe is opened again as a file description of our own, which may then be
+// made non-blocking without touching the one the shell shares with others; anything else is
+// written through a duplicate.
 int OwnStandardOutput() {
     struct stat status = {};
     if (fstat(STDOUT_FILENO, &status) == 0 && S_ISFIFO(status.st_mode)) {
@@ -127,12 +52,12 @@ int OwnStandardOutput() {
     return fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
 }
 
-// A FIFO or a device, opened without blocking: a FIFO with no reader yet is tried again every
-// tenth of a second, so that a signal ends the wait at once.
-int OpenWhenRead(const std::string& path, const std::function<bool()>& stopped,
+// A FIFO or a device in `folder`, opened without blocking: a FIFO with no reader yet is tried
+// again every tenth of a second, so that a signal ends the wait at once.
+int OpenWhenRead(int folder, const std::string& name, const std::function<bool()>& stopped,
                  const std::function<void()>& waiting) {
     for (bool told = false;; told = true) {
-        const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const int descriptor = openat(folder, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (descriptor >= 0 || errno != ENXIO) return descriptor;
         if (!told && waiting) waiting();
         if (stopped && stopped()) {
@@ -147,71 +72,82 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// What an output that is already there is, or why it cannot be written into.
+bool TakeWhatIsThere(const struct stat& status, const std::string& path, OutputFile::Kind& kind,
+                     OutputFile::Refusal& refusal) {
+    if (S_ISDIR(status.st_mode)) {
+        refusal.why = Both(path + " is a folder", path + " 是文件夹");
+        return false;
+    }
+    if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) {
+        kind = OutputFile::Kind::kStream;
+        return true;
+    }
+    if (S_ISREG(status.st_mode)) {
+        kind = OutputFile::Kind::kReplacement;
+        return true;
+    }
+    refusal.usage = false;
+    refusal.why = Both(path + " is not a file that can be written into", path + " 不是可以写入的文件");
+    return false;
+}
+
 }  // namespace
 
 std::optional<OutputFile> OutputFile::Plan(const std::string& path, const std::vector<Input>& inputs,
-                                               Refusal& refusal) {
-    std::string& why = refusal.why;
+                                           Refusal& refusal, Contents contents) {
     refusal.usage = true;
     OutputFile output;
     output.userPath_ = path;
+    const bool video = contents == Contents::kVideo;
     if (path == "-") {
         output.kind_ = Kind::kStream;
-        output.container_ = record::kMatroska;  // standard output takes Matroska, which needs no seeking
+        if (video) output.container_ = kMatroska;  // standard output takes Matroska, which needs no seeking
         return output;
     }
-    const std::optional<std::string> target = Followed(path);
-    if (!target) {
-        why =
-            path + " is a link another user made in a shared folder; it is not followed. Choose another name";
+    std::string why;
+    bool planted = false;
+    std::optional<SafePlace> place = SafePlace::Find(path, why, &planted);
+    if (!place) {
+        refusal.usage = planted;
+        refusal.why =
+            Both(why, planted ? path + " 是另一个用户在共享文件夹中放的链接，不会跟随；请另选一个名字"
+                              : "无法写入 " + path + "：" + why);
         return std::nullopt;
     }
-    output.target_ = *target;
-    output.folder_ = FolderOf(output.target_);
-    output.container_ = record::ContainerOf(path);
+    output.place_ = std::move(*place);
+    if (video) output.container_ = ContainerOf(path);
     struct stat status = {};
-    if (stat(output.target_.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode)) {
-            why = path + " is a folder";
-            return std::nullopt;
-        }
+    if (fstatat(output.place_.Folder(), output.place_.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!TakeWhatIsThere(status, path, output.kind_, refusal)) return std::nullopt;
         for (const Input& input : inputs) {
             struct stat read = {};
             if (!input.path.empty() && input.path != "-" && stat(input.path.c_str(), &read) == 0 &&
                 SameFile(read, status)) {
-                why = "the video cannot be written into " + path + ": it is the " + input.role + " " +
-                      input.path + "; choose another name";
+                refusal.why = Both("the output cannot be written into " + path + ": it is the " + input.role +
+                                       " " + input.path + "; choose another name",
+                                   path + " 是要读取的文件（" + input.path + "），不能写入；请另选一个名字");
                 return std::nullopt;
             }
         }
-        if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) {
-            output.kind_ = Kind::kStream;
-            if (!output.container_) output.container_ = record::kMatroska;
-        } else if (S_ISREG(status.st_mode)) {
-            output.kind_ = Kind::kReplacement;
+        if (output.kind_ == Kind::kStream && video && !output.container_) output.container_ = kMatroska;
+        if (output.kind_ == Kind::kReplacement) {
             output.mode_ = status.st_mode & 07777;
             output.owner_ = status.st_uid;
             output.group_ = status.st_gid;
-        } else {
-            refusal.usage = false;
-            why = path + " is not a file a video can be written into";
-            return std::nullopt;
         }
     } else {
-        struct stat folder = {};
-        if (stat(output.folder_.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-            refusal.usage = false;
-            why = "the folder " + FolderOf(path) + " does not exist";
-            return std::nullopt;
-        }
         output.mode_ = NewFileMode();
     }
-    if (!output.container_) {
-        why = path + ": the video file must end in .mp4, .mkv, .mov or .avi";
+    if (video && !output.container_) {
+        refusal.why = Both(path + ": the video file must end in .mp4, .mkv, .mov or .avi",
+                           path + "：视频文件名须以 .mp4、.mkv、.mov 或 .avi 结尾");
         return std::nullopt;
     }
-    if (output.kind_ == Kind::kStream && output.container_ == record::kAvi) {
-        why = path + " cannot be written straight into: an AVI file needs seeking; use .mkv, .mp4 or .mov";
+    if (output.kind_ == Kind::kStream && output.container_ == kAvi) {
+        refusal.why =
+            Both(path + " cannot be written straight into: an AVI file needs seeking; use .mkv, .mp4 or .mov",
+                 path + " 不能直接写入：AVI 文件需要回写；请用 .mkv、.mp4 或 .mov");
         return std::nullopt;
     }
     return output;
@@ -221,8 +157,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
     : kind_(other.kind_),
       container_(other.container_),
       userPath_(std::move(other.userPath_)),
-      target_(std::move(other.target_)),
-      folder_(std::move(other.folder_)),
+      place_(std::move(other.place_)),
       mode_(other.mode_),
       owner_(other.owner_),
       group_(other.group_),
@@ -235,23 +170,61 @@ OutputFile::~OutputFile() {
     Close();
 }
 
+// A short name for a file in the folder that nobody else would take or guess: short, so that an
+// output whose own name is as long as names may be still has room for it; random, so that no
+// link can be planted there first; with the process's number, so that the next one can tell it
+// was left by one that was killed.
+std::string OutputFile::HiddenName() const {
+    std::uint32_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != sizeof random)
+        random = static_cast<std::uint32_t>(time(nullptr));
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", random);
+    return std::string(kHiddenPrefix) + std::to_string(getpid()) + "-" + text;
+}
+
+// The hidden files processes killed outright left in the folder (on a file system without
+// unnamed files): ours, of a process that is no more.
+void OutputFile::RemoveLeftHiddenFiles() const {
+    const int folder = openat(place_.Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    DIR* entries = fdopendir(folder);
+    if (!entries) {
+        close(folder);
+        return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(kHiddenPrefix)) continue;
+        const long pid = std::strtol(entry->d_name + kHiddenPrefix.size(), nullptr, 10);
+        struct stat status = {};
+        if (pid > 0 && fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == geteuid() && kill(static_cast<pid_t>(pid), 0) != 0 &&
+            errno == ESRCH) {
+            unlinkat(folder, entry->d_name, 0);
+        }
+    }
+    closedir(entries);
+}
+
 bool OutputFile::Open(std::string& why, const std::function<bool()>& stopped,
-                        const std::function<void()>& waiting) {
+                      const std::function<void()>& waiting) {
     if (kind_ == Kind::kStream) {
-        descriptor_ = userPath_ == "-" ? OwnStandardOutput() : OpenWhenRead(target_, stopped, waiting);
+        descriptor_ = userPath_ == "-" ? OwnStandardOutput()
+                                       : OpenWhenRead(place_.Folder(), place_.Name(), stopped, waiting);
         if (descriptor_ < 0) why = "cannot write into " + userPath_ + ": " + std::strerror(errno);
         return descriptor_ >= 0;
     }
     // An unnamed file: a kill leaves nothing, and it takes a name only when it is whole.
-    descriptor_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    descriptor_ = openat(place_.Folder(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (descriptor_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        RemoveLeftHiddenFiles(folder_);
-        hiddenName_ = HiddenName(folder_);  // a file system without unnamed files
-        descriptor_ = open(hiddenName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        RemoveLeftHiddenFiles();
+        hiddenName_ = HiddenName();  // a file system without unnamed files
+        descriptor_ = openat(place_.Folder(), hiddenName_.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (descriptor_ < 0) hiddenName_.clear();
     }
-    if (descriptor_ < 0)
-        why = "cannot write into the folder " + FolderOf(userPath_) + ": " + std::strerror(errno);
+    if (descriptor_ < 0) why = "cannot write into the folder " + place_.Shown() + ": " + std::strerror(errno);
     return descriptor_ >= 0;
 }
 
@@ -261,24 +234,28 @@ bool OutputFile::Commit(std::string& why) {
         Close();
         return true;
     }
+    const int folder = place_.Folder();
+    const std::string& name = place_.Name();
     fchmod(descriptor_, mode_);
     if (kind_ == Kind::kReplacement && fchown(descriptor_, owner_, group_) != 0) {
         fchown(descriptor_, static_cast<uid_t>(-1),
                group_);  // the group alone, where the owner may not change
     }
+    const auto failed = [&] {
+        why = errno == EEXIST
+                  ? userPath_ + " appeared while it was written; it was left as it is"
+                  : "cannot put the output in place as " + userPath_ + ": " + std::strerror(errno);
+        return false;
+    };
     std::string named = hiddenName_;
     if (named.empty()) {
         // The unnamed file takes a name: the output's own when nothing is there, else a short
         // hidden one that then replaces the output at once.
-        named = kind_ == Kind::kNewFile ? target_ : HiddenName(folder_);
+        named = kind_ == Kind::kNewFile ? name : HiddenName();
         const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-            linkat(descriptor_, "", AT_FDCWD, named.c_str(), AT_EMPTY_PATH) != 0) {
-            why = errno == EEXIST
-                      ? userPath_ + " appeared while the video was written; it was left as it is"
-                      : "cannot put the video in place as " + userPath_ + ": " + std::strerror(errno);
-            return false;
-        }
+        if (linkat(AT_FDCWD, self.c_str(), folder, named.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+            linkat(descriptor_, "", folder, named.c_str(), AT_EMPTY_PATH) != 0)
+            return failed();
         if (kind_ == Kind::kNewFile) {
             committed_ = true;
             Close();
@@ -286,13 +263,9 @@ bool OutputFile::Commit(std::string& why) {
         }
         hiddenName_ = named;
     }
-    const int moved =
-        kind_ == Kind::kNewFile ? RenameNoReplace(named, target_) : rename(named.c_str(), target_.c_str());
-    if (moved != 0) {
-        why = errno == EEXIST ? userPath_ + " appeared while the video was written; it was left as it is"
-                              : "cannot put the video in place as " + userPath_ + ": " + std::strerror(errno);
-        return false;
-    }
+    const int moved = kind_ == Kind::kNewFile ? RenameNoReplace(folder, named, name)
+                                              : renameat(folder, named.c_str(), folder, name.c_str());
+    if (moved != 0) return failed();
     hiddenName_.clear();
     committed_ = true;
     Close();
@@ -301,7 +274,7 @@ bool OutputFile::Commit(std::string& why) {
 
 void OutputFile::Abandon() {
     Close();
-    if (!hiddenName_.empty()) unlink(hiddenName_.c_str());
+    if (!hiddenName_.empty()) unlinkat(place_.Folder(), hiddenName_.c_str(), 0);
     hiddenName_.clear();
 }
 

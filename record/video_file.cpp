@@ -98,6 +98,7 @@ VideoOutcome Conclude(OutputFile& output, std::int32_t result, int written, bool
         }
         return {Kind::kFailed, kept, written, true, reason};
     }
+    if (cancelled && written == 0) return {Kind::kStopped, Kept::kNothing, 0, true, {}};
     if (cancelled && output.What() == OutputFile::Kind::kReplacement) {
         return {
             Kind::kStopped, Kept::kAsItWas, written, true, {}};  // not the video asked for: the older stays

@@ -52,33 +52,41 @@ void QtTimerService::Stop(Timer& timer) {
     if (it != timers_.end()) it->second->stop();
 }
 
+namespace {
+
+// The box's icon for a message's style: its MB_ICON bits.
+QMessageBox::Icon IconOf(int style) {
+    switch (style & 0x70) {
+        case 16:
+            return QMessageBox::Critical;
+        case 32:
+            return QMessageBox::Question;
+        case 48:
+            return QMessageBox::Warning;
+        case 64:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
 void QtMessageBox::Show(const std::string& text, int style, const std::string& title) {
     waiting_.push_back({ToQt(text), style, ToQt(title)});
     ShowNext();
+}
+
+void QtMessageBox::ShowUntilClosed(const std::string& text, int style, const std::string& title) {
+    QMessageBox box(IconOf(style), ToQt(title), ToQt(text), QMessageBox::Ok, parent_);
+    box.exec();
 }
 
 void QtMessageBox::ShowNext() {
     if (showing_ || waiting_.empty()) return;
     const Message message = waiting_.front();
     waiting_.pop_front();
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (message.style & 0x70) {
-        case 16:
-            icon = QMessageBox::Critical;
-            break;
-        case 32:
-            icon = QMessageBox::Question;
-            break;
-        case 48:
-            icon = QMessageBox::Warning;
-            break;
-        case 64:
-            icon = QMessageBox::Information;
-            break;
-        default:
-            break;
-    }
-    showing_ = new QMessageBox(icon, message.title, message.text, QMessageBox::Ok, parent_);
+    showing_ = new QMessageBox(IconOf(message.style), message.title, message.text, QMessageBox::Ok, parent_);
     showing_->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(showing_, &QDialog::finished, [this] {
         showing_ = nullptr;

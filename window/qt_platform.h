@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "app/platform.h"
-#include "record/video_library_ffmpeg.h"
 #include "pictures/picture_reading.h"
 #include "pictures/whole_picture.h"
+#include "record/video_library_ffmpeg.h"
 #include "window/compression_dialog_window.h"
 #include "window/qt_picture_reader.h"
 
@@ -53,6 +53,8 @@ class QtMessageBox : public MessageBox {
   public:
     void SetParent(QWidget* parent) { parent_ = parent; }
     void Show(const std::string& text, int style, const std::string& title) override;
+    // Waits in a modal box until 确定 is pressed.
+    void ShowUntilClosed(const std::string& text, int style, const std::string& title) override;
     // The box on screen, or nullptr.
     QMessageBox* Showing() const { return showing_; }
 

@@ -510,7 +510,8 @@ void ShowWindow::RenderShow() {
     record::OutputFile::Refusal refusal;
     std::optional<record::OutputFile> file = record::OutputFile::Plan(job->outputFile, inputs, refusal);
     if (!file) {
-        tell(QString::fromUtf8("无法渲染放映 ") + name + QString::fromUtf8("：\n") + ToQt(refusal.why));
+        tell(QString::fromUtf8("无法渲染放映 ") + name + QString::fromUtf8("：\n") +
+             ToQt(refusal.why.chinese));
         return;
     }
     QtProgressReport progress;
@@ -606,8 +607,7 @@ QString ShowWindow::TotalText() const {
     const QString total = QString::fromUtf8("总长：");
     const QString seconds = SecondsIf(plan_->Renderable(), plan_->Seconds());
     if (!header.lastsAsTheSound || !header.audio) return total + seconds;
-    return total + seconds +
-           QString::fromUtf8(plan_->soundSeconds ? "（按音乐长度）" : "（配乐无法读取）");
+    return total + seconds + QString::fromUtf8(plan_->soundSeconds ? "（按音乐长度）" : "（配乐无法读取）");
 }
 
 // The shot's first frame, once made on another thread; its picture until then.

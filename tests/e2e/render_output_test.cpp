@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -214,6 +215,50 @@ TEST_F(RenderOutputTest, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed) {
     EXPECT_NE(run.errors.find("a link another user made in a shared folder"), std::string::npos)
         << run.errors;
     EXPECT_TRUE(QDir(Path("theirs")).isEmpty());
+}
+
+// Another user swaps their folder on the output's path for a link to ours while the render runs:
+// the video goes into the folder the render found at its start, and nothing of ours changes,
+// for a file replaced as for a new one.
+TEST_F(RenderOutputTest, AFolderSwappedForALinkDuringTheRenderChangesNothingOfOurs) {
+    ASSERT_TRUE(QDir(folder.path()).mkpath("ours"));
+    ASSERT_TRUE(QDir(folder.path()).mkpath("shared/theirs"));
+    const QString shared = Path("shared");
+    ASSERT_EQ(chmod(shared.toLocal8Bit(), 01777), 0);
+    ASSERT_EQ(chmod(folder.path().toLocal8Bit(), 0755), 0);  // the other user may reach the shared folder
+    Write("ours/exist.mp4", "our clip");
+    Write("shared/theirs/exist.mp4", "their clip");
+    if (chown(Path("shared/theirs").toLocal8Bit(), 65534, 65534) != 0 ||
+        chown(Path("shared/theirs/exist.mp4").toLocal8Bit(), 65534, 65534) != 0 || geteuid() != 0)
+        GTEST_SKIP() << "another user's folder cannot be made here";
+    for (const char* name : {"exist.mp4", "new.mp4"}) {
+        SCOPED_TRACE(name);
+        QProcess program;
+        StartLongRender(program,
+                        {"-o", "shared/theirs/" + QString(name), "--duration", "4", "--codec", "mjpeg"});
+        // The other user, in a process of their own: their folder moved aside, a link to ours in its place.
+        const pid_t swapper = fork();
+        if (swapper == 0) {
+            const QByteArray from = Path("shared/theirs").toLocal8Bit(),
+                             aside = Path("shared/aside").toLocal8Bit();
+            const QByteArray ours = Path("ours").toLocal8Bit();
+            _exit(setgid(65534) == 0 && setuid(65534) == 0 && rename(from, aside) == 0 &&
+                          symlink(ours, from) == 0
+                      ? 0
+                      : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(swapper, &status, 0), swapper);
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        ASSERT_TRUE(program.waitForFinished(120000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_EQ(Bytes("ours/exist.mp4"), "our clip");
+        EXPECT_FALSE(QFile::exists(Path("ours/new.mp4")));
+        EXPECT_EQ(FramesIn("shared/aside/" + QString(name)), 100u);
+        // Their folder back in its place for the next.
+        ASSERT_EQ(unlink(Path("shared/theirs").toLocal8Bit()), 0);
+        ASSERT_EQ(rename(Path("shared/aside").toLocal8Bit(), Path("shared/theirs").toLocal8Bit()), 0);
+    }
 }
 
 // On a file system without unnamed files or a rename that refuses to replace (FUSE), a new

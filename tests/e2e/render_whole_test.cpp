@@ -67,7 +67,8 @@ TEST_F(RenderWholeTest, TheSameBytesWhateverLibvipsThreads) {
 }
 
 // Stopped while its halvings are made in a file, or while frames are written, a render leaves
-// no temporary pyramid behind.
+// no temporary pyramid behind, and says it was stopped (128 + the signal), a show's as a clip's:
+// the picture is not to blame.
 TEST_F(RenderWholeTest, AnInterruptedRenderLeavesNoTemporaryPyramid) {
     QImage picture(9000, 8000, QImage::Format_RGB32);  // 72 megapixels: halvings go into a file
     for (int y = 0; y < 8000; ++y) {
@@ -77,17 +78,22 @@ TEST_F(RenderWholeTest, AnInterruptedRenderLeavesNoTemporaryPyramid) {
     ASSERT_TRUE(picture.save(Path("huge.jpg"), "JPG", 90));
     QDir(folder.path()).mkdir("tmp");
     Write("long.txt", "0,0,1\n-15000,-9000,1\n");
-    for (int wait : {0, 1}) {  // during the halvings, then during the frames
+    Write("huge.show", "#dovavev show whole=1\npicture huge.jpg\npath long.txt\n");
+    for (int wait : {0, 1, 2}) {  // during the halvings, during the frames, during a show's halvings
         QProcess program;
         program.setWorkingDirectory(folder.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TMPDIR", Path("tmp"));
         program.setProcessEnvironment(environment);
         program.setReadChannel(QProcess::StandardError);
-        program.start(DOVAVEV_PROGRAM,
-                      {"render", "huge.jpg", "long.txt", "--whole", "--size", "320x240", "-o", "huge.mp4"});
+        if (wait == 2) {
+            program.start(DOVAVEV_PROGRAM, {"render", "huge.show", "--size", "320x240", "-o", "huge.mp4"});
+        } else {
+            program.start(DOVAVEV_PROGRAM, {"render", "huge.jpg", "long.txt", "--whole", "--size", "320x240",
+                                            "-o", "huge.mp4"});
+        }
         ASSERT_TRUE(program.waitForStarted());
-        if (wait == 0) {
+        if (wait != 1) {
             // The halvings' folder, once a file is in it.
             const auto halvingsBegun = [this] {
                 for (const QString& made : QDir(Path("tmp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -105,7 +111,9 @@ TEST_F(RenderWholeTest, AnInterruptedRenderLeavesNoTemporaryPyramid) {
         }
         ::kill(static_cast<pid_t>(program.processId()), SIGINT);
         ASSERT_TRUE(program.waitForFinished(60000));
-        EXPECT_EQ(program.exitCode(), 128 + SIGINT) << program.readAllStandardError().toStdString();
+        const std::string said = program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitCode(), 128 + SIGINT) << said;
+        EXPECT_EQ(said.find("cannot read"), std::string::npos) << said;
         EXPECT_TRUE(
             QDir(Path("tmp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
             << "stopped at " << wait;

@@ -280,6 +280,7 @@ TEST_F(KeptListTest, AFolderThatIsALinkOrAFileKeepsNothingAndSaysSo) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 1);
     ASSERT_EQ(fake.messages.shown.size(), 1u);
     EXPECT_NE(fake.messages.shown[0].text.find("节点列表未能保留"), std::string::npos);
+    EXPECT_TRUE(fake.messages.shown[0].waited);  // the program waits until it is read
 
     std::filesystem::remove(state / "dovavev");
     std::ofstream(state / "dovavev") << "a file";

@@ -1,7 +1,6 @@
 #include "record/video_file.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -37,7 +36,8 @@ class CountedFrames : public FrameSource {
     void ComposeFrame(int frame, const YuvFrame& planes) override {
         ++drawn[frame];
         for (int y = 0; y < planes.height; ++y)
-            std::fill(planes.planes[0] + planes.strides[0] * y, planes.planes[0] + planes.strides[0] * y + planes.width,
+            std::fill(planes.planes[0] + planes.strides[0] * y,
+                      planes.planes[0] + planes.strides[0] * y + planes.width,
                       static_cast<std::uint8_t>(16 + frame * 4));
         for (int c = 1; c < 3; ++c) {
             for (int y = 0; y < (planes.chromaHalfHeight ? planes.height / 2 : planes.height); ++y)
@@ -70,7 +70,7 @@ class VideoFileTest : public ::testing::Test {
     VideoOutcome Write(CountedFrames& frames, QuietReport& report, const std::string& name) {
         OutputFile::Refusal refusal;
         std::optional<OutputFile> output = OutputFile::Plan(Path(name), {}, refusal);
-        EXPECT_TRUE(output) << refusal.why;
+        EXPECT_TRUE(output) << refusal.why.english;
         VideoSettings settings;
         settings.codec = FindCompressorNamed("ffv1");
         settings.width = 64;

@@ -19,6 +19,7 @@ struct RecordedMessage {
     std::string text;
     int style;
     std::string title;
+    bool waited = false;  // the program waited until it was put away
 };
 
 class RecordingMessageBox : public MessageBox {
@@ -27,6 +28,11 @@ class RecordingMessageBox : public MessageBox {
         shown.push_back({text, style, title});
         if (log) log->push_back("Message " + text);
         if (real) real->Show(text, style, title);
+    }
+    void ShowUntilClosed(const std::string& text, int style, const std::string& title) override {
+        shown.push_back({text, style, title, true});
+        if (log) log->push_back("Message " + text);
+        if (real) real->ShowUntilClosed(text, style, title);
     }
     std::vector<RecordedMessage> shown;
     std::vector<std::string>* log = nullptr;  // where a shown message is noted among other calls

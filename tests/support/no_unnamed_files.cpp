@@ -15,13 +15,25 @@ Function Next(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// O_TMPFILE holds O_DIRECTORY's bit: only both together ask for an unnamed file.
+bool Unnamed(int flags) { return (flags & __O_TMPFILE) == __O_TMPFILE; }
+
 int OpenWithout(const char* real, const char* path, int flags, va_list arguments) {
-    const mode_t mode = (flags & O_CREAT) || (flags & __O_TMPFILE) ? va_arg(arguments, int) : 0;
-    if (flags & __O_TMPFILE) {
+    const mode_t mode = (flags & O_CREAT) || Unnamed(flags) ? va_arg(arguments, int) : 0;
+    if (Unnamed(flags)) {
         errno = EOPNOTSUPP;
         return -1;
     }
     return Next<int (*)(const char*, int, ...)>(real)(path, flags, mode);
+}
+
+int OpenAtWithout(const char* real, int folder, const char* path, int flags, va_list arguments) {
+    const mode_t mode = (flags & O_CREAT) || Unnamed(flags) ? va_arg(arguments, int) : 0;
+    if (Unnamed(flags)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return Next<int (*)(int, const char*, int, ...)>(real)(folder, path, flags, mode);
 }
 
 }  // namespace
@@ -38,6 +50,22 @@ extern "C" int open64(const char* path, int flags, ...) {
     va_list arguments;
     va_start(arguments, flags);
     const int result = OpenWithout("open64", path, flags, arguments);
+    va_end(arguments);
+    return result;
+}
+
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const int result = OpenAtWithout("openat", folder, path, flags, arguments);
+    va_end(arguments);
+    return result;
+}
+
+extern "C" int openat64(int folder, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const int result = OpenAtWithout("openat64", folder, path, flags, arguments);
     va_end(arguments);
     return result;
 }

@@ -264,6 +264,20 @@ TEST(QtMessageBoxTest, ShowsOneBoxAtATimeAndReturnsAtOnce) {
     EXPECT_EQ(messages.Showing(), nullptr);
 }
 
+// What the program says as it ends waits for 确定: it would otherwise go with the program unread.
+TEST(QtMessageBoxTest, AMessageAtTheEndWaitsUntilItIsPutAway) {
+    qt::QtMessageBox messages;
+    QString seen;
+    QTimer::singleShot(200, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    messages.ShowUntilClosed("节点列表未能保留", kWarningIcon, "Dovavev");
+    EXPECT_EQ(seen, QString::fromUtf8("节点列表未能保留"));  // returned only once 确定 was pressed
+}
+
 TEST(Translations, StandardButtonsReadChinese) {
     qt::UseChineseForQtTexts();
     QMessageBox box(QMessageBox::Information, "Dovavev", "错误res:8", QMessageBox::Ok | QMessageBox::Cancel);
