@@ -129,4 +129,13 @@ std::string WholePictureTypes() {
     return "JPEG, PNG, TIFF, WebP, HEIF and AVIF (where this system's libheif decodes them), GIF";
 }
 
+bool StartPictureLibraries() {
+    try {
+        StartVips();
+        return true;
+    } catch (const VError&) {
+        return false;
+    }
+}
+
 }  // namespace dovavev::pictures

@@ -65,6 +65,11 @@ std::shared_ptr<PictureSource> OpenWholeOfAnyType(const std::string& path, FileP
 // colours as stored, alpha laid over the image box's blue. Only the loaders libvips trusts.
 bool ReadWithVips(std::FILE* file, RowSink& sink, const Deadline& deadline);
 
+// Starts the picture libraries before any picture is read: libvips, which also takes the
+// messages of the libraries it reads through (libtiff's warnings among them) into its own,
+// which this program says in its words or not at all. False where it cannot start.
+bool StartPictureLibraries();
+
 // The types of picture libvips reads here, for a person: "JPEG, PNG, TIFF, ...".
 std::string WholePictureTypes();
 

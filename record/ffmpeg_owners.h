@@ -68,6 +68,10 @@ using IoPtr = std::unique_ptr<AVIOContext, IoFree>;
 using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolFree>;
 
 // FFmpeg's own words for an error code.
+// From now on FFmpeg's own log lines (errors only) are said as this program says things, never
+// as the library's raw lines: every use of FFmpeg calls it first. Safe on any thread.
+void SayFfmpegMessagesAsOurs();
+
 inline std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);

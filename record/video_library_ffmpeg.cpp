@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "app/runtime.h"
@@ -153,10 +154,15 @@ void SayFfmpegLine(void* context, int level, const char* format, va_list argumen
 
 }  // namespace
 
-void FfmpegVideoLibrary::FileInit() {
-    av_log_set_level(AV_LOG_ERROR);
-    av_log_set_callback(SayFfmpegLine);
+void SayFfmpegMessagesAsOurs() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_ERROR);
+        av_log_set_callback(SayFfmpegLine);
+    });
 }
+
+void FfmpegVideoLibrary::FileInit() { SayFfmpegMessagesAsOurs(); }
 
 std::int32_t FfmpegVideoLibrary::FileOpen(Handle* file, const std::string& name, std::uint32_t mode) {
     const unsigned container = ContainerOf(name);

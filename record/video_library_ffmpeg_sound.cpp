@@ -123,6 +123,7 @@ int MakeReader(SoundTrack::Parts& p) {
 // The sound file opened for reading through our own descriptor: a folder is refused, and a
 // FIFO with nobody writing into it is not waited for while it opens.
 int OpenSoundFile(SoundTrack::Parts& p, const std::string& path, std::string& why) {
+    SayFfmpegMessagesAsOurs();
     p.file.descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (p.file.descriptor < 0) {
         why = ErrorText(AVERROR(errno));

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <cstdio>
 
 #include "app/form.h"
+#include "app/runtime.h"
+#include "pictures/whole_picture.h"
 #include "window/end_on_signals.h"
 #include "window/event_table.h"
 #include "window/main_window.h"
@@ -15,7 +18,22 @@
 
 namespace dovavev::qt {
 
+namespace {
+
+// Qt's own messages are the toolkit's notes to its developers (a runtime folder not set, a
+// sound server's greeting): a user sees none of them. What makes the toolkit fail is said in
+// the program's words, control bytes written out.
+void SayQtLine(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtCriticalMsg && type != QtFatalMsg) return;
+    const std::string line = "dovavev: Qt: " + ForTerminal(text.toStdString()) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+}  // namespace
+
 int RunApplication(int argc, char** argv) {
+    qInstallMessageHandler(SayQtLine);
+    pictures::StartPictureLibraries();
     QApplication application(argc, argv);
     QApplication::setApplicationName(kAppTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/dovavev/icon.png")));
@@ -43,9 +61,10 @@ int RunApplication(int argc, char** argv) {
     } else {
         form.Raise([&] { OpenArguments(form, arguments); });
     }
-    if (form.Ended()) return 0;  // a signal came while the picture loaded
+    const auto ended = [](int code) { return EndSignal() ? 128 + EndSignal() : code; };
+    if (form.Ended()) return ended(0);  // a signal came while the picture loaded
     window.show();
-    return QApplication::exec();
+    return ended(QApplication::exec());
 }
 
 }  // namespace dovavev::qt

@@ -87,15 +87,38 @@ bool XDisplayAnswers(const std::string& display) {
     return answered;
 }
 
-// Whether the window has somewhere to open: a platform Qt is told to use, a Wayland display,
-// or an X display that answers.
-bool CanOpenTheWindow() {
-    for (const char* variable : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) return true;
-    }
+// Whether the Wayland display WAYLAND_DISPLAY names (a socket in XDG_RUNTIME_DIR, or a path)
+// takes connections.
+bool WaylandAnswers() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (!name || !*name) return false;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string path = name[0] == '/' ? name : std::string(runtime ? runtime : "") + "/" + name;
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    return Answers(reinterpret_cast<const sockaddr*>(&address), sizeof address);
+}
+
+bool XAnswers() {
     const char* display = std::getenv("DISPLAY");
     return display && *display && XDisplayAnswers(display);
+}
+
+// Whether the window has somewhere to open: the platform Qt is told to use, where it needs a
+// display that display answering (one that needs none, such as offscreen, always); else a
+// Wayland or an X display that answers. Qt aborts the program on one it cannot reach.
+bool CanOpenTheWindow() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) {
+        const std::string_view named =
+            std::string_view(platform).substr(0, std::string_view(platform).find(':'));
+        if (named == "xcb") return XAnswers();
+        if (named.starts_with("wayland")) return WaylandAnswers();
+        return true;
+    }
+    return WaylandAnswers() || XAnswers();
 }
 
 }  // namespace

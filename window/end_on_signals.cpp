@@ -13,10 +13,10 @@ namespace dovavev::qt {
 namespace {
 
 int signalPipe[2] = {-1, -1};
-std::atomic<bool> endAsked = false;
+std::atomic<int> endSignal = 0;
 
-void NoteSignal(int) {
-    endAsked = true;
+void NoteSignal(int signal) {
+    endSignal = signal;
     const char note = 1;
     [[maybe_unused]] const ssize_t written = write(signalPipe[1], &note, 1);
 }
@@ -39,6 +39,8 @@ std::unique_ptr<QSocketNotifier> EndOnSignals(Form1& form) {
     return notifier;
 }
 
-bool EndAsked() { return endAsked; }
+bool EndAsked() { return endSignal != 0; }
+
+int EndSignal() { return endSignal; }
 
 }  // namespace dovavev::qt

@@ -17,5 +17,7 @@ std::unique_ptr<QSocketNotifier> EndOnSignals(Form1& form);
 
 // Whether a signal to end has come: long work on another thread gives up at once.
 bool EndAsked();
+// The signal that ended the program, or 0: it ends with 128 + it, as a command killed does.
+int EndSignal();
 
 }  // namespace dovavev::qt

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <array>
+#include <csignal>
 #include <tuple>
 
 #include "tests/e2e/render_fixture.h"
@@ -344,21 +346,74 @@ TEST_F(RenderCommandTest, AMistypedRenderWithoutADisplayIsToldInOneLine) {
     }
 }
 
-// A display named but gone (a stale DISPLAY) is told in the same one line, where Qt would abort.
+// A display named but gone (a stale DISPLAY, WAYLAND_DISPLAY, or a platform named that needs
+// one) is told in the same one line, where Qt would abort.
 TEST_F(RenderCommandTest, AStaleDisplayIsToldInOneLine) {
+    const std::vector<std::vector<std::pair<const char*, QString>>> stale = {
+        {{"DISPLAY", ":97"}},
+        {{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", "wayland-97"}, {"XDG_RUNTIME_DIR", folder.path()}},
+        {{"DISPLAY", ":97"}, {"QT_QPA_PLATFORM", "xcb"}},
+        {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", folder.path() + "/gone"}},
+    };
+    for (const auto& variables : stale) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(variable);
+        for (const auto& [variable, value] : variables) environment.insert(variable, value);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder.path());
+        program.start(DOVAVEV_PROGRAM, {"renderr", "x"});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        const std::string said = program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 2) << said;
+        EXPECT_EQ(said.find("dovavev: the window needs a display"), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+}
+
+// A 4 x 4 TIFF with a tag libtiff does not know: it reads it with a warning of its own.
+QByteArray TiffWithAnUnknownTag() {
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    const auto put = [&tiff](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) tiff.append(char((value >> (8 * i)) & 0xFF));
+    };
+    const std::vector<std::array<std::uint32_t, 3>> entries = {
+        // tag, type (3 short, 4 long), value
+        {256, 3, 4}, {257, 3, 4}, {258, 3, 8}, {259, 3, 1},  {262, 3, 2},
+        {273, 4, 0}, {277, 3, 3}, {278, 3, 4}, {279, 4, 48}, {65000, 3, 7}};
+    const std::uint32_t pixels = 8 + 2 + std::uint32_t(entries.size()) * 12 + 4;
+    put(std::uint32_t(entries.size()), 2);
+    for (const auto& [tag, type, value] : entries) {
+        put(tag, 2);
+        put(type, 2);
+        put(1, 4);
+        put(tag == 273 ? pixels : value, 4);
+    }
+    put(0, 4);
+    for (int i = 0; i < 16; ++i) tiff.append("\xFF\x00\x00", 3);
+    return tiff;
+}
+
+// The window says nothing a library says to its developers (a runtime folder not set, libtiff's
+// warnings on a picture it reads), and a signal ends it with 128 + the signal.
+TEST_F(RenderCommandTest, TheWindowPassesOnNoLibrarysLineAndEndsOnASignalAsKilled) {
+    Write("tagged.tif", TiffWithAnUnknownTag());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* variable : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(variable);
-    environment.insert("DISPLAY", ":97");
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_STATE_HOME", Path("state"));
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(folder.path());
-    program.start(DOVAVEV_PROGRAM, {"renderr", "x"});
+    program.start(DOVAVEV_PROGRAM, {"tagged.tif"});
+    ASSERT_TRUE(program.waitForStarted());
+    QThread::msleep(2000);  // the window opened, the picture read
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(60000));
-    const std::string said = program.readAllStandardError().toStdString();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 2) << said;
-    EXPECT_EQ(said.find("dovavev: the window needs a display"), 0u) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(program.exitCode(), 128 + SIGTERM);
+    EXPECT_EQ(program.readAllStandardError().toStdString(), "");
 }
 
 TEST_F(RenderCommandTest, AByteOrderMarkBeforeTheFirstLineIsNotPartOfIt) {
