@@ -1,6 +1,10 @@
 #include "path/list_file.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <stdlib.h>
 
 #include <algorithm>
@@ -266,6 +270,34 @@ TEST_F(KeptListTest, OnlyTheNewestTwentyAreKept) {
     EXPECT_EQ(kept.front().filename(), "list-2020-01-01-000016.txt");  // the six oldest went
     EXPECT_EQ(Read(kept.back()), "#dovavev frame=576x432\r\n0,0,3\r\n");
 }
+
+#ifndef _WIN32
+// The state folder itself, or one above it, being another user's link or folder: nothing is
+// kept there, and the window says so.
+TEST_F(KeptListTest, AStateFolderThatIsAnotherUsersKeepsNothing) {
+    const std::filesystem::path theirs = state / "theirs", shared = state / "shared";
+    std::filesystem::create_directories(theirs);
+    std::filesystem::create_directories(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    std::filesystem::create_directory_symlink(theirs, shared / "state");
+    if (geteuid() != 0 || lchown((shared / "state").c_str(), 65534, 65534) != 0 ||
+        chown(theirs.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "another user's link cannot be made here";
+    for (const std::filesystem::path& home : {shared / "state", theirs}) {
+        SCOPED_TRACE(home.string());
+        SetVariable(kStateVariable, home.string());
+        testing::FakePlatform other;
+        qt::ConnectedForm window{other.platform};
+        window.Load();
+        window.Text1.SetText("0,0,3\r\n");
+        window.End();
+        EXPECT_FALSE(std::filesystem::exists(theirs / "dovavev"));
+        ASSERT_EQ(other.messages.shown.size(), 1u);
+        EXPECT_NE(other.messages.shown[0].text.find("不属于你"), std::string::npos)
+            << other.messages.shown[0].text;
+    }
+}
+#endif
 
 TEST_F(KeptListTest, AFolderThatIsALinkOrAFileKeepsNothingAndSaysSo) {
 #ifdef _WIN32
