@@ -70,9 +70,12 @@ std::optional<RenderPicture> ReadRenderPicture(const std::string& name, const Pi
 
 ShotPictureReader ShowPictureReader(std::shared_ptr<const ShowPlan> plan, path::FrameExtent output, bool fit,
                                     std::function<bool()> stopped,
-                                    std::function<void(const Words& warning)> warn) {
-    return [plan = std::move(plan), output, fit, stopped = std::move(stopped), warn = std::move(warn)](
-               std::size_t index, Words& failed) {
+                                    std::function<void(const Words& warning)> warn,
+                                    std::shared_ptr<std::mutex> gate) {
+    return [plan = std::move(plan), output, fit, stopped = std::move(stopped), warn = std::move(warn),
+            gate = std::move(gate)](std::size_t index, Words& failed) {
+        std::unique_lock<std::mutex> turn;
+        if (gate) turn = std::unique_lock<std::mutex>(*gate);
         const PlannedShot& shot = plan->shots[index];
         PictureReading how{shot.whole, fit, std::nullopt, stopped, warn};
         if (!shot.whole && !fit) how.reach = PictureReach(*shot.timeline, output);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -32,9 +33,12 @@ std::optional<RenderPicture> ReadRenderPicture(const std::string& name, const Pi
 
 // Reads each shot's picture of `plan` as a render at `output` takes it: whole where the shot
 // says so, made smaller where `fit`, only the part its frames reach otherwise; a shot shown
-// smaller than its picture has its halvings made on the reading thread.
+// smaller than its picture has its halvings made on the reading thread. Readers that share a
+// `gate` read one picture at a time between them (a window's preview and thumbnails, so that
+// two gigapixel pictures are never read at once).
 ShotPictureReader ShowPictureReader(std::shared_ptr<const ShowPlan> plan, path::FrameExtent output, bool fit,
                                     std::function<bool()> stopped,
-                                    std::function<void(const Words& warning)> warn);
+                                    std::function<void(const Words& warning)> warn,
+                                    std::shared_ptr<std::mutex> gate = nullptr);
 
 }  // namespace dovavev::record

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
-#include <QThreadPool>
 #include <cstdio>
 
 #include "record/shot_pictures.h"
@@ -34,6 +33,21 @@ std::string KeyOf(const record::PlannedShot& shot, QSize size) {
 
 }  // namespace
 
+ShotThumbnails::ShotThumbnails(QObject* parent, std::shared_ptr<std::mutex> gate) : QObject(parent) {
+    pool_.setMaxThreadCount(1);
+    readerOf = [gate = std::move(gate)](std::shared_ptr<const record::ShowPlan> plan, path::FrameExtent size,
+                                        std::function<bool()> stopped) {
+        return record::ShowPictureReader(std::move(plan), size, false, std::move(stopped), {}, gate);
+    };
+}
+
+// A picture being read when the window ends stops at once: the window does not wait for it.
+ShotThumbnails::~ShotThumbnails() {
+    *ending_ = true;
+    pool_.clear();
+    pool_.waitForDone();
+}
+
 QPixmap ShotThumbnails::Of(const std::shared_ptr<const record::ShowPlan>& plan, std::size_t shot,
                            QSize size) {
     if (shot >= plan->shots.size() || !plan->shots[shot].timeline) return {};
@@ -41,11 +55,13 @@ QPixmap ShotThumbnails::Of(const std::shared_ptr<const record::ShowPlan>& plan, 
     if (const auto found = done_.find(key); found != done_.end()) return found->second;
     if (!making_.insert(key).second) return {};
     QPointer<ShotThumbnails> self(this);
-    QThreadPool::globalInstance()->start([self, key, plan, shot, size] {
-        const path::FrameExtent output{size.width(), size.height()};
+    const path::FrameExtent output{size.width(), size.height()};
+    const std::shared_ptr<std::atomic<bool>> ending = ending_;
+    const record::ShotPictureReader read = readerOf(plan, output, [ending] { return ending->load(); });
+    pool_.start([self, key, plan, shot, output, read, ending] {
+        if (*ending) return;
         Words why;
-        std::optional<record::MadeFrame> still = record::ShotStill(
-            plan, shot, output, record::ShowPictureReader(plan, output, false, {}, {}), why);
+        std::optional<record::MadeFrame> still = record::ShotStill(plan, shot, output, read, why);
         QImage image;
         if (still) {
             image = QImage(still->bgr.data(), still->width, still->height, still->width * 3,

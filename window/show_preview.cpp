@@ -60,7 +60,8 @@ class ShowPreview::FrameView : public QWidget {
     const QImage& image_;
 };
 
-ShowPreview::ShowPreview(QWidget* parent) : QWidget(parent) {
+ShowPreview::ShowPreview(QWidget* parent, std::shared_ptr<std::mutex> gate)
+    : QWidget(parent), gate_(std::move(gate)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new FrameView(this, image_);
@@ -86,16 +87,22 @@ ShowPreview::ShowPreview(QWidget* parent) : QWidget(parent) {
     });
 }
 
-ShowPreview::~ShowPreview() = default;
+ShowPreview::~ShowPreview() {
+    if (dropped_) *dropped_ = true;  // a picture being read stops: the window does not wait for it
+}
 
 void ShowPreview::Load(std::shared_ptr<const record::ShowPlan> plan, path::FrameExtent frame, int at) {
     Stop();
     timer_.stop();  // a still still being made is not wanted any more
+    if (dropped_) *dropped_ = true;
     frames_.reset();
     position_->setEnabled(false);
     sound_ = plan->sound;
-    auto render = std::make_unique<record::ShowRender>(plan, frame,
-                                                       record::ShowPictureReader(plan, frame, false, {}, {}));
+    dropped_ = std::make_shared<std::atomic<bool>>(false);
+    auto render = std::make_unique<record::ShowRender>(
+        plan, frame,
+        record::ShowPictureReader(
+            plan, frame, false, [dropped = dropped_] { return dropped->load(); }, {}, gate_));
     frames_ = std::make_unique<record::LatestFrames>(std::move(render));
     note_->clear();
     seeking_ = true;

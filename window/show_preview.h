@@ -3,8 +3,10 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -26,7 +28,8 @@ namespace dovavev::qt {
 // reached, so a frame that takes long to make is skipped and the sound never waits.
 class ShowPreview : public QWidget {
   public:
-    explicit ShowPreview(QWidget* parent);
+    // `gate` is shared with whatever else of the window reads pictures: one at a time.
+    ShowPreview(QWidget* parent, std::shared_ptr<std::mutex> gate = nullptr);
     ~ShowPreview() override;
 
     // Makes the show of `plan` (which must be renderable) ready to be shown at `frame` pixels,
@@ -67,6 +70,8 @@ class ShowPreview : public QWidget {
     QLabel* note_ = nullptr;
     QTimer timer_;
     std::unique_ptr<record::LatestFrames> frames_;
+    std::shared_ptr<std::mutex> gate_;
+    std::shared_ptr<std::atomic<bool>> dropped_;  // set once the show loaded is let go of: its reading stops
     std::unique_ptr<PreviewClock> clock_;
     QImage image_;
     record::SoundRequest sound_;  // the loaded show's, as its render mixes it

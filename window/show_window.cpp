@@ -127,10 +127,10 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent)
     setWindowTitle(QString::fromUtf8("放映"));
     resize(960, 780);
     auto* layout = new QVBoxLayout(this);
-    preview_ = new ShowPreview(this);
+    preview_ = new ShowPreview(this, pictureGate_);
     layout->addWidget(preview_, 3);
     widgets_["Preview"] = preview_;
-    shotThumbnails_ = new ShotThumbnails(this);
+    shotThumbnails_ = new ShotThumbnails(this, pictureGate_);
     shotThumbnails_->made = [this] {
         // Only the icons change: the strip is not described again.
         for (int row = 0; row < strip_->count() && static_cast<std::size_t>(row) < edit_.Shots(); ++row)

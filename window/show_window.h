@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "app/video_library.h"
@@ -146,6 +147,8 @@ class ShowWindow : public QWidget {
     QDoubleSpinBox* seconds_ = nullptr;
     QTimer* cue_ = nullptr;
     std::unique_ptr<record::ShowFiles> files_;  // the show's files, read again only once they change
+    // The preview and the thumbnails read one picture at a time between them.
+    std::shared_ptr<std::mutex> pictureGate_ = std::make_shared<std::mutex>();
     std::shared_ptr<const record::ShowPlan> plan_;
     std::pair<const record::ShowPlan*, int> cued_{nullptr, -1};  // the plan and selection the preview shows
     bool refreshing_ = false;    // set while the controls are filled from the show

@@ -15,10 +15,15 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 #include "path/kept_lists.h"
+#include "record/show_plan.h"
+#include "tests/support/memory_show_files.h"
 #include "tests/window/window_fixture.h"
 #include "window/open_arguments.h"
+#include "window/shot_thumbnails.h"
 #include "window/show_preview.h"
 #include "window/show_sound_row.h"
 #include "window/show_strip_list.h"
@@ -387,6 +392,48 @@ TEST_F(ShowWindowTest, AThumbnailIsTheShotsFirstFrame) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return leftQuarter() == QColor(0, 0, 255); }, 20000))
         << leftQuarter().name().toStdString();
     EXPECT_EQ(StripList()->item(0)->icon().availableSizes().value(0), QSize(120, 90));  // 576 x 432's shape
+}
+
+// The thumbnails read one picture at a time (two gigapixel pictures are never read at once),
+// and a picture being read as the window ends stops at once.
+TEST(ShotThumbnailsTest, ReadOnePictureAtATimeAndStopWithTheWindow) {
+    MemoryShowFiles files;
+    for (const char* name : {"/a.png", "/b.png", "/c.png"}) files.pictures[name] = {64, 48};
+    path::ShowProblem problem;
+    const std::optional<path::Show> show = path::ReadShow(
+        "#dovavev show\npicture /a.png\nduration 1\npicture /b.png\nduration 1\npicture /c.png\nduration 1\n",
+        problem);
+    ASSERT_TRUE(show);
+    record::ShowJob job;
+    job.output = {64, 48};
+    const std::shared_ptr<const record::ShowPlan> plan = record::PlanShow(*show, "/", job, files);
+    std::atomic<int> reading = 0, most = 0, read = 0;
+    std::atomic<bool> stoppedSeen = false;
+    std::atomic<bool> blocking = false;
+    {
+        qt::ShotThumbnails thumbnails(nullptr, std::make_shared<std::mutex>());
+        thumbnails.readerOf = [&](std::shared_ptr<const record::ShowPlan>, path::FrameExtent,
+                                  std::function<bool()> stopped) -> record::ShotPictureReader {
+            return [&, stopped](std::size_t, Words&) -> std::optional<record::RenderPicture> {
+                most = std::max<int>(most, ++reading);
+                while (blocking && !stopped())
+                    QThread::msleep(5);  // a gigapixel picture, stopped as it is read
+                if (stopped()) stoppedSeen = true;
+                QThread::msleep(30);
+                --reading;
+                ++read;
+                return record::RenderPicture::Loaded(
+                    std::make_shared<const Picture>(SolidPicture(64, 48, 1, 2, 3)));
+            };
+        };
+        for (std::size_t shot = 0; shot < 3; ++shot) thumbnails.Of(plan, shot, {64, 48});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return read == 3; }, 20000));
+        EXPECT_EQ(most, 1);
+        blocking = true;
+        thumbnails.Of(plan, 0, {32, 24});  // a new size: read again, and held until stopped
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reading == 1; }, 20000));
+    }  // the window ends
+    EXPECT_TRUE(stoppedSeen);
 }
 
 }  // namespace
