@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         render = ShowFrames(argv[1], width, height);
         if (!render) return 1;
     } else if (argc == 6) {
-        std::string why;
+        Words why;
         std::shared_ptr<pictures::PictureSource> whole = pictures::OpenWholePicture(argv[1], why);
         if (!whole) return 1;
         render =

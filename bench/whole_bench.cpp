@@ -44,10 +44,10 @@ void Compose(pictures::PictureSource& source, double zoom, double cx, double cy,
 }
 
 std::unique_ptr<pictures::PictureSource> Open(const std::string& path, const pictures::WholePictureLimits& limits) {
-    std::string why;
+    Words why;
     auto source = pictures::OpenWholePicture(path, why, {}, limits);
     if (!source) {
-        std::fprintf(stderr, "whole_bench: %s: %s\n", path.c_str(), why.c_str());
+        std::fprintf(stderr, "whole_bench: %s: %s\n", path.c_str(), why.english.c_str());
         std::exit(1);
     }
     return source;
@@ -105,10 +105,10 @@ double PeakMegabytes() {
 int Window(const std::string& path) {
     const Clock::time_point start = Clock::now();
     pictures::FilePictureDecoder decoder({pictures::ReadBmp, pictures::ReadWithVips});
-    std::string why;
+    Words why;
     std::shared_ptr<pictures::PictureSource> source = pictures::OpenWholeOfAnyType(path, decoder, why);
     if (!source) {
-        std::fprintf(stderr, "whole_bench: %s: %s\n", path.c_str(), why.c_str());
+        std::fprintf(stderr, "whole_bench: %s: %s\n", path.c_str(), why.english.c_str());
         return 1;
     }
     std::vector<std::uint8_t> frame;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "app/words.h"
+
 // A picture file opened for decoding: only a regular file, opened without waiting (a FIFO
 // or a device put in a picture's place is refused at once), read through one stream, and
 // decoded within a time limit.
@@ -26,7 +28,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileClose>;
 // ("no such file", "it is a folder", "it is not a file (a pipe or a device)", the system's
 // words for a file that may not be read).
 FilePtr OpenPictureFile(const std::string& path);
-FilePtr OpenPictureFile(const std::string& path, std::string& why);
+FilePtr OpenPictureFile(const std::string& path, Words& why);
 
 // The type the file's first bytes say; the stream is left at its start.
 PictureType SniffPictureType(std::FILE* file);

@@ -12,8 +12,12 @@ using vips::VError;
 using vips::VImage;
 
 std::optional<ReducedPicture> ReadReduced(const std::string& path, int across, std::string& why) {
-    const FilePtr file = OpenPictureFile(path, why);
-    if (!file) return std::nullopt;
+    Words failed;
+    const FilePtr file = OpenPictureFile(path, failed);
+    if (!file) {
+        why = failed.english;
+        return std::nullopt;
+    }
     try {
         StartVips();
         const VImage header = LoadListed(file.get(), VIPS_ACCESS_SEQUENTIAL);
@@ -47,7 +51,7 @@ std::optional<ReducedPicture> ReadReduced(const std::string& path, int across, s
         g_free(pixels);
         return reduced;
     } catch (const VError& error) {
-        why = Words(error);
+        why = InWords(error);
         if (why.empty()) why = "it cannot be read as a picture";
         return std::nullopt;
     }

@@ -105,7 +105,7 @@ VImage LoadListed(std::FILE* file, VipsAccess access, int shrink) {
 }
 
 // libvips' error in a person's words: one line, the loaders named by the types they read.
-std::string Words(const VError& error) {
+std::string InWords(const VError& error) {
     std::string text = error.what();
     for (const auto& [phrase, words] : kPhrases) {
         if (const std::size_t at = text.find(phrase); at != std::string::npos)

@@ -29,7 +29,7 @@ vips::VImage LoadThrough(const char* loader, const vips::VSource& source, vips::
 vips::VImage LoadListed(std::FILE* file, VipsAccess access, int shrink = 1);
 
 // libvips' error in a person's words: one line, the loaders named by the types they read.
-std::string Words(const vips::VError& error);
+std::string InWords(const vips::VError& error);
 
 // What a long piece of libvips' work is watched by: a stop asked for, or the time it may take.
 struct Watch {

@@ -18,6 +18,13 @@ using vips::VImage;
 
 namespace {
 
+// Why libvips cannot read a picture, in both words: its own, made a person's.
+Words Unreadable(const std::string& english) {
+    return {english.empty() ? "it cannot be read as a picture" : english,
+            english.starts_with("not a picture of a type read here") ? "不是本程序能读的图片类型"
+                                                                       : "无法读取（" + english + "）"};
+}
+
 // A sink that wants nothing but the stored picture's size.
 class SizeOnly : public RowSink {
   public:
@@ -34,14 +41,14 @@ class SizeOnly : public RowSink {
 
 }  // namespace
 
-std::optional<PictureSize> ReadPictureHeader(const std::string& path, std::string& why) {
+std::optional<PictureSize> ReadPictureHeader(const std::string& path, Words& why) {
     const FilePtr file = OpenPictureFile(path, why);
     if (!file) return std::nullopt;
     if (SniffPictureType(file.get()) == PictureType::kBmp) {  // read by a reader of our own
         SizeOnly header;
         ReadBmp(file.get(), header, Deadline());
         if (header.size && header.size->width > 0 && header.size->height > 0) return header.size;
-        why = "not a picture of a type this program reads";
+        why = {"it is damaged: its header cannot be read", "它已损坏：读不出它的文件头"};
         return std::nullopt;
     }
     try {
@@ -52,9 +59,9 @@ std::optional<PictureSize> ReadPictureHeader(const std::string& path, std::strin
                 header.get_typeof(VIPS_META_ORIENTATION) != 0 ? header.get_int(VIPS_META_ORIENTATION) : 1;
             return ShownSize({header.width(), header.height()}, orientation);
         }
-        why = "it holds no picture";
+        why = {"it holds no picture", "其中没有图片"};
     } catch (const VError& error) {
-        why = Words(error);
+        why = Unreadable(InWords(error));
     }
     return std::nullopt;
 }

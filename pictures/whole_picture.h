@@ -38,18 +38,18 @@ struct WholePictureLimits {
 // flattened over black and 16 bits rounded to 8; builds its halvings. Nothing, with why,
 // when it cannot: not a file, not a picture, too large, a bomb, damaged, out of time, or
 // `stopped` answering true on the way.
-std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::string& why,
+std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, Words& why,
                                                 const std::function<bool()>& stopped = {},
                                                 const WholePictureLimits& limits = {});
 // The same from `file`, opened by OpenPictureFile: it is not opened again.
-std::unique_ptr<PictureSource> OpenWholePicture(std::FILE* file, std::string& why,
+std::unique_ptr<PictureSource> OpenWholePicture(std::FILE* file, Words& why,
                                                 const std::function<bool()>& stopped = {},
                                                 const WholePictureLimits& limits = {});
 
 // The size the picture in the file at `path` shows at, upright, from its header alone (a BMP
 // by its own reader, the rest by libvips): nothing, with why, when it is missing, not a
 // file, or not a picture of a type read here.
-std::optional<PictureSize> ReadPictureHeader(const std::string& path, std::string& why);
+std::optional<PictureSize> ReadPictureHeader(const std::string& path, Words& why);
 
 class FilePictureDecoder;
 
@@ -57,8 +57,7 @@ class FilePictureDecoder;
 // within its budget; every other type as OpenWholePicture reads it. Nothing, with why, when
 // it cannot.
 std::shared_ptr<PictureSource> OpenWholeOfAnyType(const std::string& path, FilePictureDecoder& decoder,
-                                                  std::string& why,
-                                                  const std::function<bool()>& stopped = {});
+                                                  Words& why, const std::function<bool()>& stopped = {});
 
 // Reads a picture file of a type without a reader of its own (GIF, TIFF, WebP, ...) into a
 // row sink, as the window's readers take a picture: its first page, stored side up, its

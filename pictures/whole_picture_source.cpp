@@ -51,7 +51,7 @@ class VipsPictureSource : public PictureSource {
         try {
             region.prepare(x, y, width, height);
         } catch (const VError& error) {
-            Words(error);
+            InWords(error);
             return {};
         }
         return {region.addr(x, y), width, height, static_cast<std::ptrdiff_t>(region.stride())};
@@ -186,7 +186,7 @@ std::vector<VImage> LevelsInFiles(VImage image, std::int64_t inMemoryPixels, Tem
 
 }  // namespace
 
-std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::string& why,
+std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, Words& why,
                                                 const std::function<bool()>& stopped,
                                                 const WholePictureLimits& limits) {
     const FilePtr file = OpenPictureFile(path, why);
@@ -194,7 +194,7 @@ std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, std::st
     return OpenWholePicture(file.get(), why, stopped, limits);
 }
 
-std::unique_ptr<PictureSource> OpenWholePicture(std::FILE* file, std::string& why,
+std::unique_ptr<PictureSource> OpenWholePicture(std::FILE* file, Words& why,
                                                 const std::function<bool()>& stopped,
                                                 const WholePictureLimits& limits) {
     struct stat status = {};
@@ -207,15 +207,17 @@ std::unique_ptr<PictureSource> OpenWholePicture(std::FILE* file, std::string& wh
         VImage loaded = LoadListed(file, VIPS_ACCESS_SEQUENTIAL);
         const std::int64_t pixels = std::int64_t{loaded.width()} * loaded.height();
         if (pixels > limits.mostPixels) {
-            why = std::to_string(loaded.width()) + " x " + std::to_string(loaded.height()) +
-                  " pixels: more than the four gigapixels taken here";
+            const std::string size = std::to_string(loaded.width()) + " x " + std::to_string(loaded.height());
+            why = {size + " pixels: more than the four gigapixels taken here", size + " 像素，超过了能读取的四十亿像素"};
             return nullptr;
         }
         const double bytes = double(pixels) * loaded.bands() * double(vips_format_sizeof(loaded.format()));
         if (pixels > limits.smallestBomb &&
             bytes / double(std::max<off_t>(status.st_size, 1)) > limits.mostExpansion) {
-            why = "it declares " + std::to_string(loaded.width()) + " x " + std::to_string(loaded.height()) +
-                  " pixels in " + std::to_string(status.st_size) + " bytes: a compression bomb";
+            const std::string size = std::to_string(loaded.width()) + " x " + std::to_string(loaded.height());
+            const std::string held = std::to_string(status.st_size);
+            why = {"it declares " + size + " pixels in " + held + " bytes: a compression bomb",
+                   "它在 " + held + " 字节里声称有 " + size + " 像素：是一个压缩炸弹"};
             return nullptr;
         }
         if (loaded.get_typeof(VIPS_META_ORIENTATION) != 0 && loaded.get_int(VIPS_META_ORIENTATION) > 1) {
@@ -229,21 +231,22 @@ std::unique_ptr<PictureSource> OpenWholePicture(std::FILE* file, std::string& wh
         std::vector<VImage> levels = LevelsInFiles(image, limits.inMemoryPixels / 4, files, watch);
         return std::make_unique<VipsPictureSource>(std::move(levels), std::move(files));
     } catch (const VError& error) {
-        why = Words(error);
-        if (why.empty()) why = "it cannot be read as a picture";
-        if (watch.killed) why = stopped && stopped() ? "stopped" : "it takes too long to read";
+        const std::string said = InWords(error);
+        why = {said.empty() ? "it cannot be read as a picture" : said, "无法读取（" + said + "）"};
+        if (watch.killed && stopped && stopped()) why = {"stopped", "已停止"};
+        if (watch.killed && !(stopped && stopped())) why = {"it takes too long to read", "读取时间太长"};
         return nullptr;
     }
 }
 
 std::shared_ptr<PictureSource> OpenWholeOfAnyType(const std::string& path, FilePictureDecoder& decoder,
-                                                  std::string& why, const std::function<bool()>& stopped) {
+                                                  Words& why, const std::function<bool()>& stopped) {
     const FilePtr file = OpenPictureFile(path, why);  // a regular file only: a FIFO is not waited on
     if (!file) return nullptr;
     if (SniffPictureType(file.get()) != PictureType::kBmp) return OpenWholePicture(file.get(), why, stopped);
     std::optional<Picture> bmp = decoder.DecodeFile(file.get(), FilePictureDecoder::Keep::kWhole);
     if (!bmp) {
-        why = "not a picture of a type this program reads";
+        why = {"it is damaged or not a picture of a type this program reads", "它已损坏，或不是本程序能读的图片"};
         return nullptr;
     }
     auto kept = std::make_shared<const Picture>(std::move(*bmp));

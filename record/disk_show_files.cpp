@@ -59,13 +59,7 @@ std::optional<std::string> DiskShowFiles::ReadList(const std::string& path, Word
 }
 
 std::optional<pictures::PictureSize> DiskShowFiles::ReadPictureHeader(const std::string& path, Words& why) {
-    std::string failed;
-    std::optional<pictures::PictureSize> size = pictures::ReadPictureHeader(path, failed);
-    if (size) return size;
-    const bool missing = failed == "no such file";
-    const bool notAFile = failed.starts_with("it is");
-    why = {failed, missing ? "找不到图片" : notAFile ? "不是图片文件" : "无法读取图片（" + failed + "）"};
-    return std::nullopt;
+    return pictures::ReadPictureHeader(path, why);
 }
 
 std::optional<double> DiskShowFiles::SoundSeconds(const std::string& path, Words& why) {

@@ -21,12 +21,10 @@ std::optional<RenderPicture> ReadRenderPicture(const std::string& name, const Pi
     // Opened once, a regular file only (a FIFO in the picture's place is not waited on), and
     // every reading below reads that: a picture that may not be read is said so, not taken for
     // one of another type.
-    std::string failed;
+    Words failed;
     const pictures::FilePtr file = pictures::OpenPictureFile(name, failed);
     if (!file) {
-        why = {"cannot read " + name + ": " + failed, failed == "no such file"
-                                                          ? "找不到图片 " + name
-                                                          : "无法读取图片 " + name + "（" + failed + "）"};
+        why = {"cannot read " + name + ": " + failed.english, name + "：" + failed.chinese};
         return std::nullopt;
     }
     using Keep = pictures::FilePictureDecoder::Keep;
@@ -38,8 +36,8 @@ std::optional<RenderPicture> ReadRenderPicture(const std::string& name, const Pi
         std::shared_ptr<pictures::PictureSource> source =
             pictures::OpenWholePicture(file.get(), failed, how.stopped);
         if (!source) {
-            why = {"cannot read " + name + " whole: " + failed,
-                   "无法读取整幅图片 " + name + "（" + failed + "）"};
+            why = {"cannot read " + name + " whole: " + failed.english,
+                   "无法读取整幅图片 " + name + "：" + failed.chinese};
             return std::nullopt;
         }
         return RenderPicture::Whole(std::move(source));

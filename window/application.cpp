@@ -7,6 +7,7 @@
 
 #include "app/form.h"
 #include "app/runtime.h"
+#include "pictures/temporary_folders.h"
 #include "pictures/whole_picture.h"
 #include "window/end_on_signals.h"
 #include "window/event_table.h"
@@ -34,6 +35,7 @@ void SayQtLine(QtMsgType type, const QMessageLogContext&, const QString& text) {
 int RunApplication(int argc, char** argv) {
     qInstallMessageHandler(SayQtLine);
     pictures::StartPictureLibraries();
+    pictures::RemoveLeftTemporaryFolders();  // what a whole picture's load killed outright left
     QApplication application(argc, argv);
     QApplication::setApplicationName(kAppTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/dovavev/icon.png")));

@@ -303,7 +303,9 @@ std::optional<Picture> QtPictureDecoder::DecodeWholePicture(const std::string& p
         QString::fromUtf8("正在装载整幅图片：") + QFileInfo(QString::fromStdString(path)).fileName(),
         [&](const StopAsked& stopped) {
             StopWhen(stopped);  // a BMP is read by the decoder itself
-            source = openWhole_(path, *this, why, stopped);
+            Words failed;
+            source = openWhole_(path, *this, failed, stopped);
+            why = failed.chinese;
             StopWhen({});
         });
     if (!finished) {

@@ -92,7 +92,7 @@ class QtPictureDecoder : public pictures::FilePictureDecoder {
     std::optional<Picture> DecodeWholePicture(const std::string& path, std::string& why) override;
 
     using WholeOpener = std::function<std::shared_ptr<pictures::PictureSource>(
-        const std::string& path, FilePictureDecoder& decoder, std::string& why,
+        const std::string& path, FilePictureDecoder& decoder, Words& why,
         const std::function<bool()>& stopped)>;
     // What opens a whole picture (libvips' reader, unless a test puts another in its place).
     void OpenWholeWith(WholeOpener opener) { openWhole_ = std::move(opener); }

@@ -322,6 +322,8 @@ bool ShowWindow::LoadShot(int index, QString& why) {
     linked_ = -1;  // the picture loaded ends the link to the shot before
     std::string reason;
     if (!view::OpenPictureAt(form_, shot.picture, reason)) {
+        // A picture the user may not read is said so, not only that it cannot be read.
+        if (!reason.empty() && !QFileInfo(ToQt(shot.picture)).isReadable()) reason = "没有读取这张图片的权限";
         why = ToQt((reason.empty() ? std::string("无法读取图片") : reason) + "：" + shot.picture);
         Refresh();
         return false;

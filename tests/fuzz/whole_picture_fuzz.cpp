@@ -39,11 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.mostPixels = std::int64_t{4} << 20;  // the fuzzer's memory stays bounded
     limits.inMemoryPixels = std::int64_t{1} << 20;
     limits.timeLimit = std::chrono::seconds(4);
-    std::string why;
+    dovavev::Words why;
     const std::unique_ptr<dovavev::pictures::PictureSource> source =
         dovavev::pictures::OpenWholePicture(InputPath(), why, {}, limits);
     if (!source) {
-        if (why.empty()) __builtin_trap();  // a refusal always says why
+        if (why.english.empty() || why.chinese.empty()) __builtin_trap();  // a refusal always says why
         return 0;
     }
     for (int level = 0; level < source->Levels(); ++level) {

@@ -72,9 +72,9 @@ class FormatTest : public WholePictureTest, public ::testing::WithParamInterface
 TEST_P(FormatTest, ReadsUprightInSrgbAtFullSize) {
     const std::string path = Path(GetParam().file);
     GetParam().make().write_to_file((path + GetParam().options).c_str());
-    std::string why;
+    Words why;
     const std::unique_ptr<PictureSource> source = OpenWholePicture(path, why);
-    ASSERT_TRUE(source) << why;
+    ASSERT_TRUE(source) << why.english;
     EXPECT_EQ(source->Width(), 64);
     EXPECT_EQ(source->Height(), 48);
     const std::array<int, 3> corner = Pixel(*source, 2, 2), left = Pixel(*source, 20, 30),
@@ -154,10 +154,10 @@ TEST_F(WholePictureTest, ALargeTurnedPictureStandsUpright) {
         const std::string name = file;
         turned.write_to_file(Path(name.c_str()).c_str());
         setenv("TMPDIR", base.c_str(), 1);
-        std::string why;
+        Words why;
         std::unique_ptr<PictureSource> source =
             OpenWholePicture(Path(name.substr(0, name.find('[')).c_str()), why, {}, limits);
-        ASSERT_TRUE(source) << name << ": " << why;
+        ASSERT_TRUE(source) << name << ": " << why.english;
         EXPECT_EQ(source->Width(), 1600) << name;
         EXPECT_EQ(source->Height(), 1200) << name;
         EXPECT_NEAR(Pixel(*source, 2, 2)[2], 255, 12) << name;       // red, top left
@@ -173,9 +173,9 @@ TEST_F(WholePictureTest, ALargeTurnedPictureStandsUpright) {
 
 TEST_F(WholePictureTest, GreyComesAsThreeEqualBands) {
     Grey().write_to_file(Path("grey.png").c_str());
-    std::string why;
+    Words why;
     const std::unique_ptr<PictureSource> source = OpenWholePicture(Path("grey.png"), why);
-    ASSERT_TRUE(source) << why;
+    ASSERT_TRUE(source) << why.english;
     const std::array<int, 3> pixel = Pixel(*source, 50, 30);
     EXPECT_EQ(pixel[0], pixel[1]);
     EXPECT_EQ(pixel[1], pixel[2]);
@@ -187,9 +187,9 @@ TEST_F(WholePictureTest, SixteenBitsAreRoundedNotCut) {
         .cast(VIPS_FORMAT_USHORT)
         .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))
         .write_to_file(Path("deep.png").c_str());
-    std::string why;
+    Words why;
     const std::unique_ptr<PictureSource> source = OpenWholePicture(Path("deep.png"), why);
-    ASSERT_TRUE(source) << why;
+    ASSERT_TRUE(source) << why.english;
     EXPECT_EQ(Pixel(*source, 4, 4)[0], 101);
 }
 
@@ -212,9 +212,9 @@ TEST_F(WholePictureTest, ALargePictureKeepsItsHalvingsInATemporaryFileThatGoesWi
     Painted(640, 480).write_to_file(Path("large.png").c_str());
     WholePictureLimits limits;
     limits.inMemoryPixels = 1000;  // this one counts as large
-    std::string why;
+    Words why;
     std::unique_ptr<PictureSource> source = OpenWholePicture(Path("large.png"), why, {}, limits);
-    ASSERT_TRUE(source) << why;
+    ASSERT_TRUE(source) << why.english;
     // In a folder of its own that nobody else may enter, so that no file can be swapped in.
     const std::map<std::string, mode_t> folders = Folders(pyramids);
     ASSERT_EQ(folders.size(), 1u);
@@ -251,8 +251,8 @@ TEST_F(WholePictureTest, TheHalvingsOfAKilledRenderGoWithTheNextOne) {
     Painted(640, 480).write_to_file(Path("large.png").c_str());
     WholePictureLimits limits;
     limits.inMemoryPixels = 1000;
-    std::string why;
-    ASSERT_TRUE(OpenWholePicture(Path("large.png"), why, {}, limits)) << why;
+    Words why;
+    ASSERT_TRUE(OpenWholePicture(Path("large.png"), why, {}, limits)) << why.english;
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dead)));
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(alive + "/level-0.v")));
     unsetenv("TMPDIR");
@@ -292,13 +292,14 @@ TEST_P(HostileTest, IsRefusedWithAReason) {
     std::ofstream(Path("zip.png"), std::ios::binary).write(kZipHeader, sizeof kZipHeader - 1);
     const std::string file = GetParam().file;
     const std::string path = file.front() == '/' ? file : Path(GetParam().file);
-    std::string why;
+    Words why;
     EXPECT_FALSE(OpenWholePicture(path, why));
-    EXPECT_NE(why.find(GetParam().says), std::string::npos) << why;
-    EXPECT_FALSE(why.empty());
-    EXPECT_EQ(QString::fromStdString(why).indexOf("vips", 0, Qt::CaseInsensitive), -1)
-        << why;  // no loader's own name
-    EXPECT_EQ(why.find("libpng"), std::string::npos) << why;
+    EXPECT_NE(why.english.find(GetParam().says), std::string::npos) << why.english;
+    EXPECT_FALSE(why.english.empty());
+    EXPECT_FALSE(why.chinese.empty());
+    EXPECT_EQ(QString::fromStdString(why.english).indexOf("vips", 0, Qt::CaseInsensitive), -1)
+        << why.english;  // no loader's own name
+    EXPECT_EQ(why.english.find("libpng"), std::string::npos) << why.english;
 }
 
 INSTANTIATE_TEST_SUITE_P(

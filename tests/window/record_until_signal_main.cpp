@@ -21,11 +21,11 @@ namespace {
 // signal has ended the program.
 int LoadWholeUntilSignal(dovavev::Form1& form, dovavev::testing::WindowPlatform& services) {
     services.decoder.OpenWholeWith([](const std::string&, dovavev::pictures::FilePictureDecoder&,
-                                      std::string& why, const std::function<bool()>& stopped) {
+                                      dovavev::Words& why, const std::function<bool()>& stopped) {
         std::printf("loading\n");
         std::fflush(stdout);
         while (!stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        why = "stopped";
+        why = {"stopped", "已停止"};
         return std::shared_ptr<dovavev::pictures::PictureSource>();
     });
     const auto endRequests = dovavev::qt::EndOnSignals(form);

@@ -112,11 +112,11 @@ TEST_F(WholeWindowTest, AWholePictureLoadsOffTheWindowsThreadAndCancelGivesItUp)
     const PicturePtr before = form.Picture2.Picture();
     const std::string caption = form.Caption();
     std::atomic<std::thread::id> openedOn;
-    services.decoder.OpenWholeWith([&](const std::string&, pictures::FilePictureDecoder&, std::string& why,
+    services.decoder.OpenWholeWith([&](const std::string&, pictures::FilePictureDecoder&, Words& why,
                                        const std::function<bool()>& stopped) {
         openedOn = std::this_thread::get_id();
         while (!stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        why = "stopped";
+        why = {"stopped", "已停止"};
         return std::shared_ptr<pictures::PictureSource>();
     });
     QString note;
