@@ -107,8 +107,8 @@ std::string ListRefusal::Describe(const std::string& name) const {
         case Kind::kTooLarge:
             return "the list " + name + " is larger than 8 MB, more than a list can hold";
         case Kind::kNotText:
-            return "the list " + name + " is not UTF-8 text: line " + std::to_string(line) + " (\"" + text +
-                   "\") holds a byte that is not";
+            return "the list " + name + " is not UTF-8 text: line " + std::to_string(line) +
+                   (text.empty() ? "" : " (\"" + text + "\")") + " holds a byte that is not";
         case Kind::kTooManyLines:
             return "the list " + name +
                    " has more than 32767 lines (as the window counts them, with the empty line after a last "

@@ -22,7 +22,7 @@ namespace {
 Words Unreadable(const std::string& english) {
     return {english.empty() ? "it cannot be read as a picture" : english,
             english.starts_with("not a picture of a type read here") ? "不是本程序能读的图片类型"
-                                                                       : "无法读取（" + english + "）"};
+                                                                     : "无法读取（" + english + "）"};
 }
 
 // A sink that wants nothing but the stored picture's size.
@@ -143,6 +143,28 @@ bool StartPictureLibraries() {
     } catch (const VError&) {
         return false;
     }
+}
+
+std::string PictureTypeOf(std::FILE* file) {
+    std::rewind(file);
+    switch (SniffPictureType(file)) {
+        case PictureType::kJpeg:
+            return "JPEG";
+        case PictureType::kPng:
+            return "PNG";
+        case PictureType::kBmp:
+            return "BMP";
+        case PictureType::kOther:
+            break;
+    }
+    unsigned char head[16] = {};
+    const ssize_t got = pread(fileno(file), head, sizeof head, 0);
+    const char* listed = ListedLoader(head, got < 0 ? 0 : static_cast<std::size_t>(got));
+    const std::string loader = listed ? listed : "";
+    for (const auto& [prefix, type] :
+         {std::pair{"tiff", "TIFF"}, {"webp", "WebP"}, {"gif", "GIF"}, {"heif", "HEIF"}})
+        if (loader.starts_with(prefix)) return type;
+    return "";
 }
 
 }  // namespace dovavev::pictures

@@ -69,6 +69,10 @@ bool ReadWithVips(std::FILE* file, RowSink& sink, const Deadline& deadline);
 // which this program says in its words or not at all. False where it cannot start.
 bool StartPictureLibraries();
 
+// The type of picture a file's first bytes say, for a person ("JPEG", "GIF", ...); "" for none
+// read here. The file is read from its start and left there.
+std::string PictureTypeOf(std::FILE* file);
+
 // The types of picture libvips reads here, for a person: "JPEG, PNG, TIFF, ...".
 std::string WholePictureTypes();
 

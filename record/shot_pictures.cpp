@@ -49,8 +49,13 @@ std::optional<RenderPicture> ReadRenderPicture(const std::string& name, const Pi
                                                                     : Keep::kTopLeft,
                                                         how.reach.value_or(pictures::PictureSize{}));
     if (!picture) {
-        why = {"cannot decode " + name + ": not a picture of a type this program reads",
-               "无法解码 " + name + "：不是本程序能读的图片"};
+        // A picture of a type read here that cannot be decoded is damaged, not of another type.
+        const std::string type = pictures::PictureTypeOf(file.get());
+        why = type.empty()
+                  ? Words{"cannot decode " + name + ": not a picture of a type this program reads",
+                          "无法解码 " + name + "：不是本程序能读的图片"}
+                  : Words{"cannot decode " + name + ": the " + type + " picture is damaged or cut short",
+                          "无法解码 " + name + "：这张 " + type + " 图片已损坏或不完整"};
         return std::nullopt;
     }
     if (picture->missingFrom >= 0 && how.warn) {

@@ -50,7 +50,7 @@ class Planner {
     std::optional<ShotPath> PathOf(const path::ShowShot& shot, Words& why);
     std::optional<path::ListFile> ListOf(const path::ShowShot& shot, Words& why);
     bool Passes(const path::CheckedList& lines, const std::string& where, const std::string& whereChinese,
-                Words& why);
+                bool listFile, Words& why);
     Working Take(std::size_t index);
     std::optional<pictures::PictureSize> HeaderOf(const std::string& picture, Words& why);
     bool Time(std::vector<Working>& shots);
@@ -83,8 +83,15 @@ std::optional<pictures::PictureSize> Planner::HeaderOf(const std::string& pictur
 // A list's lines checked line by line: refused at the first that is not X,Y,S[,Z[,H[,D]]], or
 // read as the window reads it with a warning a line when the job is lenient.
 bool Planner::Passes(const path::CheckedList& lines, const std::string& where,
-                     const std::string& whereChinese, Words& why) {
-    for (const path::LineProblem& problem : lines.Problems()) {
+                     const std::string& whereChinese, bool listFile, Words& why) {
+    const std::vector<path::LineProblem>& problems = lines.Problems();
+    // A file a show names whose first line is no waypoint is not a list: nothing of it is quoted.
+    if (listFile && !problems.empty() && problems.front().line == lines.FirstLineNumber()) {
+        why = {where + "is not a list of waypoints: its first line is not X,Y,S[,Z[,H[,D]]]",
+               whereChinese + "不是路点列表：它的第一行不是 X,Y,S[,Z[,H[,D]]]"};
+        return false;
+    }
+    for (const path::LineProblem& problem : problems) {
         if (!job_.lenient) {
             why = {where + problem.Describe() + " (--lenient reads it so)",
                    whereChinese + problem.DescribeChinese()};
@@ -112,6 +119,7 @@ std::optional<path::ListFile> Planner::ListOf(const path::ShowShot& shot, Words&
     }
     path::ListRefusal refusal;
     std::optional<path::ListFile> list = path::TakeList(*bytes, refusal);
+    refusal.text.clear();  // a file a show names is not quoted: it may be anyone's, not a list at all
     if (!list) {
         why = {line + refusal.Describe(*shot.list), "路径文件：" + refusal.DescribeChinese()};
         return std::nullopt;
@@ -155,7 +163,7 @@ std::optional<ShotPath> Planner::PathOf(const path::ShowShot& shot, Words& why) 
             "镜头没有路径：在图片行后写路点，或写 path 行或 duration 行"};
         return std::nullopt;
     }
-    if (!Passes(*taken.lines, where, whereChinese, why)) return std::nullopt;
+    if (!Passes(*taken.lines, where, whereChinese, shot.list.has_value(), why)) return std::nullopt;
     if (const std::optional<Words> unusable = taken.lines->FirstUnusable()) {
         why = {Where(shot) + ": " + where + unusable->english, whereChinese + unusable->chinese};
         return std::nullopt;

@@ -373,6 +373,24 @@ TEST_F(RenderCommandTest, AStaleDisplayIsToldInOneLine) {
     }
 }
 
+// A picture of a type read here that cannot be decoded is said to be damaged; a file of no
+// such type is said to be no picture.
+TEST_F(RenderCommandTest, ADamagedPictureIsSaidDamagedAndAStrangerNoPicture) {
+    const std::vector<std::pair<QByteArray, std::string>> cases = {
+        {QByteArray("GIF89a\x10\0\x10\0\x80\0\0", 13) + QByteArray(40, '\x5a'), "the GIF picture is damaged"},
+        {QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(40, '\xee'), "the TIFF picture is damaged"},
+        {QByteArray("BM", 2) + QByteArray(60, '\x01'), "the BMP picture is damaged"},
+        {QByteArray("RIFF\x40\0\0\0WEBPVP8 ", 16) + QByteArray(40, '\x33'), "the WebP picture is damaged"},
+        {"This is a letter, not a picture.\n", "not a picture of a type this program reads"},
+    };
+    for (const auto& [bytes, says] : cases) {
+        Write("broken.pic", bytes);
+        const Run run = Render({"broken.pic", "path.txt", "-q", "-o", "x.mkv"});
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        EXPECT_NE(run.errors.find(says), std::string::npos) << run.errors;
+    }
+}
+
 // A 4 x 4 TIFF with a tag libtiff does not know: it reads it with a warning of its own.
 QByteArray TiffWithAnUnknownTag() {
     QByteArray tiff("II*\0\x08\0\0\0", 8);

@@ -434,6 +434,23 @@ TEST_F(ShowPlanTest, MarksWhatCannotBeRenderedNamingTheLineInBothWords) {
     }
 }
 
+// A file a show names that is no list is refused without a word of what it holds: a show from
+// someone else cannot make the program print the first line of a file of yours.
+TEST_F(ShowPlanTest, AFileThatIsNoListIsNotQuoted) {
+    files.lists["/shows/secret.txt"] = "root:x:0:0:root:/root:/bin/bash\n";
+    files.lists["/shows/binary.txt"] = "0,0,5\n\xff\xfesecret\n";
+    for (const char* name : {"secret.txt", "binary.txt"}) {
+        const std::shared_ptr<const ShowPlan> plan =
+            Plan("#dovavev show\npicture a.jpg\npath " + std::string(name) + "\n");
+        ASSERT_TRUE(plan->fault);
+        std::string said = plan->fault->english;
+        said.erase(said.find(name), std::string(name).size());  // the file's name is said, nothing it holds
+        EXPECT_EQ(said.find("secret"), std::string::npos) << plan->fault->english;
+        EXPECT_EQ(said.find("root:x"), std::string::npos) << plan->fault->english;
+        EXPECT_EQ(plan->fault->chinese.find("root:x"), std::string::npos) << plan->fault->chinese;
+    }
+}
+
 // A shot's fault marks that shot: the others keep their own lengths for the strip.
 TEST_F(ShowPlanTest, AFaultyShotLeavesTheOthersTheirLengths) {
     const std::shared_ptr<const ShowPlan> plan =
