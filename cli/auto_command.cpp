@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,8 +16,10 @@
 #include "app/runtime.h"
 #include "cli/command_options.h"
 #include "path/auto_path.h"
+#include "path/list_intake.h"
 #include "path/show_file.h"
 #include "pictures/subject_finder.h"
+#include "pictures/whole_picture.h"
 #include "record/output_file.h"
 #include "record/video_library_ffmpeg.h"
 #include "view/transitions.h"
@@ -28,6 +31,7 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+constexpr int kSkipped = 3;  // the show was written without a picture that could not be used
 
 constexpr const char* kDescription =
     "Makes a path for each PICTURE that moves toward its subject: the faces found in it (kept\n"
@@ -37,9 +41,15 @@ constexpr const char* kDescription =
     "(with its header: the frame, whole=1); several give a show, one shot a picture with its\n"
     "path inline, for `dovavev render SHOW`.\n"
     "\n"
+    "A picture that cannot be used (one that cannot be read, or whose name a show cannot hold) is\n"
+    "left out, with why; the others make the show.\n"
+    "\n"
     "Example:\n"
     "  dovavev auto ~/trip/*.jpg --audio song.mp3 > trip.show\n"
-    "  dovavev render trip.show -o trip.mp4";
+    "  dovavev render trip.show -o trip.mp4\n"
+    "\n"
+    "Exit codes: 0 done; 1 nothing written (no picture could be used, or the output cannot be\n"
+    "written); 2 a usage error; 3 the show written without the pictures said to be left out.";
 
 struct AutoJob {
     std::vector<std::string> pictures;
@@ -189,6 +199,37 @@ std::string SoundFault(const std::string& sound) {
     return "";
 }
 
+// Why a picture's name cannot stand in a show the render reads: "" where it can. A show file
+// is UTF-8 text whose only control characters are its line ends.
+std::string NameFault(const std::string& name) {
+    if (std::any_of(name.begin(), name.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 || byte == 0x7F;
+        }))
+        return "its name holds a control character, which a show file cannot hold";
+    if (path::FindNotText(name)) return "its name is not UTF-8 text, which a show file must be";
+    return "";
+}
+
+// The path for one picture, judged as the render judges it (its header read whole, as the show
+// reads it); nothing, with why, where it cannot be used.
+std::optional<path::AutoPath> PathFor(const std::string& picture, const path::AutoRequest& request,
+                                      pictures::SubjectFinder& finder, std::string& why) {
+    if (why = NameFault(picture); !why.empty()) return std::nullopt;
+    Words failed;
+    const std::optional<pictures::PictureHeader> header = pictures::ReadPictureHeader(picture, failed);
+    if (!header || header->refusedWhole) {
+        why = header ? header->refusedWhole->english : failed.english;
+        return std::nullopt;
+    }
+    const std::optional<path::PictureSubjects> subjects = finder.Find(picture, why);
+    if (!subjects) return std::nullopt;
+    std::optional<path::AutoPath> made = path::MakeAutoPath(*subjects, request, why);
+    if (made && header->cutShort) made->notes.push_back("its file ends early: what is missing shows grey");
+    if (!made && why.empty()) why = "no path can be made for it";
+    return made;
+}
+
 }  // namespace
 
 int RunAutoCommand(int argc, char** argv) {
@@ -221,23 +262,31 @@ int RunAutoCommand(int argc, char** argv) {
     const std::string folder = job.output.empty() || job.output == "-"
                                    ? ""
                                    : std::filesystem::path(job.output).parent_path().string();
+    // A picture that cannot be used is left out with why; the others make the show.
     std::vector<path::AutoShot> shots;
+    int skipped = 0;
     for (const std::string& picture : job.pictures) {
-        const std::optional<path::PictureSubjects> subjects = finder->Find(picture, why);
         path::AutoRequest request = job.request;
         request.turn = static_cast<int>(shots.size());
-        std::optional<path::AutoPath> made =
-            subjects ? path::MakeAutoPath(*subjects, request, why) : std::nullopt;
+        std::optional<path::AutoPath> made = PathFor(picture, request, *finder, why);
         if (!made) {
-            Say("cannot make a path for " + picture + ": " + why);
-            return kFailed;
+            Say("left out " + picture + ": " + why);
+            ++skipped;
+            continue;
         }
         for (const std::string& note : made->notes) Say(picture + ": " + note);
         shots.push_back({NameFrom(folder, picture), std::move(*made)});
     }
-    if (shots.size() == 1 && job.audio.empty()) return Write(*output, shots.front().path.list);
-    return Write(*output, path::AutoShowText(shots, job.request.frame, job.transition,
-                                             job.audio.empty() ? "" : NameFrom(folder, job.audio)));
+    if (shots.empty()) {
+        Say("no picture could be used: nothing was written");
+        return kFailed;
+    }
+    const int written =
+        shots.size() == 1 && job.pictures.size() == 1 && job.audio.empty()
+            ? Write(*output, shots.front().path.list)
+            : Write(*output, path::AutoShowText(shots, job.request.frame, job.transition,
+                                                job.audio.empty() ? "" : NameFrom(folder, job.audio)));
+    return written == kDone && skipped > 0 ? kSkipped : written;
 }
 
 }  // namespace dovavev::cli

@@ -34,8 +34,14 @@ bool ListPasses(const path::CheckedList& lines, bool lenient) {
 }
 
 // What the list's header says, where the command line does not say otherwise: the frame the
-// path was made in, and the whole picture. Unknown keys are warned of.
-path::FrameExtent TakeHeader(const path::ListHeader& header, record::ShowJob& job) {
+// path was made in (and, without --size, the output's shape), and the whole picture. Unknown
+// keys are warned of.
+path::FrameExtent TakeHeader(const path::ListHeader& header, bool sizeGiven, record::ShowJob& job) {
+    if (header.frame && !sizeGiven) {
+        job.output = OutputOfDesign(*header.frame);
+        job.video.width = job.output.width;
+        job.video.height = job.output.height;
+    }
     if (!header.unknownKeys.empty()) Say("warning: the list's " + path::UnknownKeysNote(header.unknownKeys));
     if (header.whole && !job.whole) {
         if (job.fit) {
@@ -75,7 +81,7 @@ int RenderClip(RenderRequest& request) {
     path::ListRefusal listRefusal;
     const std::optional<path::ListFile> taken = path::TakeList(*bytes, listRefusal);
     if (!taken) return Fail(listRefusal.Describe(request.list));
-    const path::FrameExtent design = TakeHeader(taken->header, job);
+    const path::FrameExtent design = TakeHeader(taken->header, request.sizeGiven, job);
     const path::CheckedList lines(taken->list, taken->firstLineNumber);
     if (!lines.Blank() && !ListPasses(lines, job.lenient)) return kFailed;
     const std::optional<std::int64_t> clip = ClipMilliseconds(job, sound);

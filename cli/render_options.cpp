@@ -117,8 +117,9 @@ std::vector<Option> FrameOptions() {
          "FILE",
          ""},
         {{"size"},
-         "The frame: 320x240, 352x288, 576x320, 576x432 (default) or any WxH from 16 to 4096 whose width "
-         "is a multiple of 4, such as 1280x720 or 1920x1080.",
+         "The frame: 320x240, 352x288, 576x320, 576x432 or any WxH from 16 to 4096 whose width is a "
+         "multiple of 4, such as 1280x720 or 1920x1080. Default: the frame the list's or the show's header "
+         "names (frame=WxH: the shape it was made in), else 576x432.",
          "WxH",
          "576x432"},
         {{"frame"},
@@ -224,6 +225,13 @@ std::vector<Option> EveryRenderOption() {
 }
 
 }  // namespace
+
+path::FrameExtent OutputOfDesign(path::FrameExtent design) {
+    const auto round = [](int size, int step) {
+        return std::clamp((size + step / 2) / step * step, 16, 4096);
+    };
+    return {round(design.width, 4), round(design.height, 2)};
+}
 
 std::string SuitedTo(unsigned container) {
     std::vector<std::string> names;
@@ -460,6 +468,7 @@ RenderOptions ReadRenderOptions(const std::vector<std::string>& arguments) {
         request.list = files[1];
     }
     request.quiet = parser.IsSet("quiet");
+    request.sizeGiven = parser.IsSet("size");
     ShowJob& job = request.job;
     job.fit = parser.IsSet("fit");
     job.whole = parser.IsSet("whole");

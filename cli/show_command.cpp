@@ -26,10 +26,16 @@ std::vector<record::OutputFile::Input> InputsOf(const RenderRequest& request, co
 }  // namespace
 
 int RenderShow(RenderRequest& request, const std::string& bytes) {
-    const record::ShowJob& job = request.job;
+    record::ShowJob& job = request.job;
     path::ShowProblem problem;
     const std::optional<path::Show> show = path::ReadShow(bytes, problem);
     if (!show) return Fail(problem.Describe(request.show));
+    // Without --size, the show keeps the shape it was made in.
+    if (show->header.frame && !request.sizeGiven) {
+        job.output = OutputOfDesign(*show->header.frame);
+        job.video.width = job.output.width;
+        job.video.height = job.output.height;
+    }
     const std::string folder =
         request.show == "-" ? "" : std::filesystem::path(request.show).parent_path().string();
     if (const std::string wrong = SoundNeeded(job, record::SoundOf(job, show->header, folder));

@@ -15,6 +15,8 @@ const Words kMeets{"the transition begins before the one into the same shot ends
                    "转场开始时，前一个转场还没结束"};
 const Words kTooShort{"the shot would last less than two frames at the show's length",
                       "镜头在放映的长度下不足两帧"};
+const Words kNoTime{"the shot lasts less than two frames: give its path a hold, or the shot a duration",
+                    "镜头不足两帧：给路径加停留，或给镜头一个时长"};
 
 bool Refuse(std::size_t shot, const Words& why, TimingFault& fault) {
     fault = {shot, why};
@@ -31,42 +33,43 @@ bool Fits(const std::vector<int>& frames, const std::vector<int>& overlaps, Timi
     return true;
 }
 
-// The shots laid end to end, each transition over the end of the shot before.
-ShowTiming Natural(const std::vector<int>& frames, const std::vector<int>& overlaps) {
-    ShowTiming timing;
-    std::int64_t start = 0;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        start -= i == 0 ? 0 : overlaps[i];
-        timing.shots.push_back({static_cast<int>(start), frames[i], i == 0 ? 0 : overlaps[i]});
-        start += frames[i];
-    }
-    return timing;
-}
-
 }  // namespace
 
-std::optional<ShowTiming> TimeShow(const std::vector<int>& frames, const std::vector<int>& overlaps,
-                                   int target, TimingFault& fault) {
-    if (!Fits(frames, overlaps, fault)) return std::nullopt;
-    ShowTiming timing = Natural(frames, overlaps);
-    const std::int64_t natural = timing.FrameCount();
-    if (target <= 0 || natural == 0 || target == natural) return timing;
-    // Each edge at the same share of the show as before, to the nearest frame.
-    const auto scaled = [&](std::int64_t frame) {
-        return static_cast<int>((2 * frame * target + natural) / (2 * natural));
+std::optional<ShowTiming> TimeShowExactly(const std::vector<std::int64_t>& milliseconds,
+                                          const std::vector<std::int64_t>& overlaps, FrameRate rate,
+                                          std::optional<std::int64_t> target, TimingFault& fault) {
+    const std::size_t count = milliseconds.size();
+    // Each shot's exact start and end, in milliseconds.
+    std::vector<std::int64_t> starts(count, 0), ends(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        starts[i] = i == 0 ? 0 : ends[i - 1] - overlaps[i];
+        ends[i] = starts[i] + milliseconds[i];
+    }
+    const std::int64_t natural = count == 0 ? 0 : ends.back();
+    const bool stretched = target && natural > 0 && *target != natural;
+    // The frame nearest a time, in whole numbers: (time x target / natural) x frames / (1000 x seconds).
+    __extension__ typedef __int128 Wide;  // ten hours of milliseconds, squared, by 60000 frames
+    const auto frameAt = [&](std::int64_t time) {
+        const Wide numerator = Wide{time} * (stretched ? *target : 1) * rate.frames;
+        const Wide denominator = Wide{stretched ? natural : 1} * 1000 * rate.seconds;
+        return static_cast<int>((2 * numerator + denominator) / (2 * denominator));
     };
-    std::vector<ShotSpan> stretched;
-    for (std::size_t i = 0; i < timing.shots.size(); ++i) {
-        const ShotSpan& shot = timing.shots[i];
-        const int begin = scaled(shot.start), end = scaled(shot.End());
-        const int overlap = i == 0 ? 0 : stretched.back().End() - begin;
-        if (end - begin < 2) {
-            Refuse(i, kTooShort, fault);
+    std::vector<int> frames, overlapFrames;
+    ShowTiming timing;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int start = frameAt(starts[i]), end = frameAt(ends[i]);
+        const int overlap = i == 0 ? 0 : timing.shots.back().End() - start;
+        timing.shots.push_back({start, end - start, overlap});
+        frames.push_back(end - start);
+        overlapFrames.push_back(overlap);
+    }
+    if (!Fits(frames, overlapFrames, fault)) return std::nullopt;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (frames[i] < 2) {
+            Refuse(i, stretched ? kTooShort : kNoTime, fault);
             return std::nullopt;
         }
-        stretched.push_back({begin, end - begin, overlap});
     }
-    timing.shots = std::move(stretched);
     return timing;
 }
 

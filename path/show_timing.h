@@ -36,13 +36,16 @@ struct TimingFault {
 // The frames a transition of `seconds` lasts at `rate`.
 int TransitionFrames(double seconds, FrameRate rate);
 
-// Lays out shots of `frames[i]` frames, shot i's first `overlaps[i]` over the last of shot
-// i - 1 (overlaps[0] is 0). With `target` frames, the show is stretched or compressed evenly
-// to them: every shot's start and end scaled and rounded, so the show has exactly `target`.
-// Nothing, with the fault, when a transition is longer than a shot it joins, two transitions
-// meet inside a shot, or a shot would be left less than two frames.
-std::optional<ShowTiming> TimeShow(const std::vector<int>& frames, const std::vector<int>& overlaps,
-                                   int target, TimingFault& fault);
+// Lays out shots of `milliseconds[i]`, shot i's first `overlaps[i]` milliseconds over the last
+// of shot i - 1 (overlaps[0] is 0), each edge on the frame nearest its exact time at `rate`
+// (halves up): so a show lasts the sum of its shots less its transitions, to the frame,
+// whatever the rate. With `target` milliseconds, every time is stretched or compressed evenly
+// to it first. Nothing, with the fault, where a transition is longer than a shot it joins or
+// two meet inside a shot (on the frames they take), or a shot would be left less than two
+// frames.
+std::optional<ShowTiming> TimeShowExactly(const std::vector<std::int64_t>& milliseconds,
+                                          const std::vector<std::int64_t>& overlaps, FrameRate rate,
+                                          std::optional<std::int64_t> target, TimingFault& fault);
 
 // Lays out the shots so that the show's cut i (between shot i and shot i + 1) falls on frame
 // `cuts[i]`: a cut's first frame of the next shot, or a transition's middle (its first half

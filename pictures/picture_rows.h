@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/picture.h"
+#include "app/words.h"
 
 // Where a picture reader puts what it decodes: the rows of the stored picture, top-down, in
 // blue-green-red. A sink says which part of the stored picture it wants before the reader
@@ -16,6 +17,16 @@ namespace dovavev::pictures {
 struct PictureSize {
     int width = 0;
     int height = 0;
+};
+
+// What a picture's header says, read before its pixels: the size it shows at, upright; whether
+// its file ends before its data does (a copy cut short); and why it would not be read whole
+// (too large, a compression bomb), where it would not.
+struct PictureHeader {
+    int width = 0;
+    int height = 0;
+    bool cutShort = false;
+    std::optional<Words> refusedWhole;
 };
 
 // EXIF orientations 5 to 8 turn the picture a quarter: its shown width is its stored height.

@@ -1,8 +1,12 @@
 #include "pictures/reduced_picture.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "pictures/picture_file.h"
+#include "pictures/picture_readers.h"
+#include "pictures/picture_reading.h"
+#include "pictures/pixel_rows.h"
 #include "pictures/vips_loading.h"
 #include "pictures/whole_picture.h"
 
@@ -10,6 +14,28 @@ namespace dovavev::pictures {
 
 using vips::VError;
 using vips::VImage;
+
+namespace {
+
+// A BMP, which libvips does not read: decoded by the program's own reader, in red-green-blue
+// order as libvips takes it.
+std::optional<VImage> SmallBmp(std::FILE* file, ReducedPicture& reduced) {
+    FilePictureDecoder decoder({ReadBmp, nullptr});
+    std::optional<Picture> whole = decoder.DecodeFile(file, FilePictureDecoder::Keep::kWhole);
+    if (!whole) return std::nullopt;
+    reduced.fullWidth = whole->width;
+    reduced.fullHeight = whole->height;
+    std::vector<std::uint8_t> rgb(whole->pixels.size());
+    SwapRedBlue(whole->pixels.data(), whole->width * whole->height, rgb.data());
+    // Copied into the image, which outlives the pixels here (libvips takes a memory image's
+    // copy_memory() as the image itself).
+    VipsImage* copied = vips_image_new_from_memory_copy(rgb.data(), rgb.size(), whole->width, whole->height,
+                                                        3, VIPS_FORMAT_UCHAR);
+    if (!copied) return std::nullopt;
+    return VImage(copied);
+}
+
+}  // namespace
 
 std::optional<ReducedPicture> ReadReduced(const std::string& path, int across, std::string& why) {
     Words failed;
@@ -20,15 +46,26 @@ std::optional<ReducedPicture> ReadReduced(const std::string& path, int across, s
     }
     try {
         StartVips();
-        const VImage header = LoadListed(file.get(), VIPS_ACCESS_SEQUENTIAL);
-        const bool turned = header.get_typeof(VIPS_META_ORIENTATION) != 0 &&
-                            header.get_int(VIPS_META_ORIENTATION) >= 5;  // stored a quarter turn
         ReducedPicture reduced;
-        reduced.fullWidth = turned ? header.height() : header.width();
-        reduced.fullHeight = turned ? header.width() : header.height();
-        int shrink = 1;
-        while (shrink < 8 && std::max(header.width(), header.height()) / (shrink * 2) >= across) shrink *= 2;
-        VImage image = Prepared(LoadListed(file.get(), VIPS_ACCESS_SEQUENTIAL, shrink));
+        VImage image;
+        if (SniffPictureType(file.get()) == PictureType::kBmp) {
+            std::optional<VImage> small = SmallBmp(file.get(), reduced);
+            if (!small) {
+                why = "the BMP picture is damaged or too large";
+                return std::nullopt;
+            }
+            image = *small;
+        } else {
+            const VImage header = LoadListed(file.get(), VIPS_ACCESS_SEQUENTIAL);
+            const bool turned = header.get_typeof(VIPS_META_ORIENTATION) != 0 &&
+                                header.get_int(VIPS_META_ORIENTATION) >= 5;  // stored a quarter turn
+            reduced.fullWidth = turned ? header.height() : header.width();
+            reduced.fullHeight = turned ? header.width() : header.height();
+            int shrink = 1;
+            while (shrink < 8 && std::max(header.width(), header.height()) / (shrink * 2) >= across)
+                shrink *= 2;
+            image = Prepared(LoadListed(file.get(), VIPS_ACCESS_SEQUENTIAL, shrink));
+        }
         const double scale = double(across) / std::max(image.width(), image.height());
         if (scale < 1) image = image.resize(scale);
         image = image.copy_memory();

@@ -1,7 +1,9 @@
 #include "pictures/vips_loading.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -165,6 +167,39 @@ VImage Prepared(VImage image) {
     }
     if (image.bands() < 3) return VImage::bandjoin({image[0], image[0], image[0]});
     return image.bands() > 3 ? image.extract_band(0, VImage::option()->set("n", 3)) : image;
+}
+
+std::optional<Words> WholeVerdict(const VImage& header, std::int64_t fileBytes, std::int64_t mostPixels,
+                                  std::int64_t smallestBomb, double mostExpansion) {
+    const std::int64_t pixels = std::int64_t{header.width()} * header.height();
+    const std::string size = std::to_string(header.width()) + " x " + std::to_string(header.height());
+    if (pixels > mostPixels)
+        return Words{size + " pixels: more than the four gigapixels taken here",
+                     size + " 像素，超过了能读取的四十亿像素"};
+    const double bytes = double(pixels) * header.bands() * double(vips_format_sizeof(header.format()));
+    if (pixels > smallestBomb && bytes / double(std::max<std::int64_t>(fileBytes, 1)) > mostExpansion) {
+        const std::string held = std::to_string(fileBytes);
+        return Words{"it declares " + size + " pixels in " + held + " bytes: a compression bomb",
+                     "它在 " + held + " 字节里声称有 " + size + " 像素：是一个压缩炸弹"};
+    }
+    return std::nullopt;
+}
+
+bool CutShort(std::FILE* file, const char* loader) {
+    struct stat status = {};
+    if (!loader || fstat(fileno(file), &status) != 0 || status.st_size < 16) return false;
+    unsigned char tail[12] = {};
+    if (pread(fileno(file), tail, sizeof tail, status.st_size - off_t(sizeof tail)) != ssize_t(sizeof tail))
+        return false;
+    if (std::strcmp(loader, "jpegload_source") == 0) {
+        // Some cameras write a few bytes of padding after the end marker.
+        for (int at = 10; at >= 0; --at) {
+            if (tail[at] == 0xFF && tail[at + 1] == 0xD9) return false;
+        }
+        return true;
+    }
+    if (std::strcmp(loader, "pngload_source") == 0) return std::memcmp(tail + 4, "IEND", 4) != 0;
+    return false;
 }
 
 }  // namespace dovavev::pictures

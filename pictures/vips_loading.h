@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vips/vips8>
+
+#include "app/words.h"
 
 // libvips as the pictures' floor uses it, for its own files alone: started once with the
 // loaders it does not trust blocked, a file read only by the loader its first bytes call for,
@@ -39,6 +42,15 @@ struct Watch {
 };
 // From now on `image`'s evaluation ends once `watch` says so.
 void Watched(vips::VImage& image, Watch& watch);
+
+// Why a picture whose header `header` holds, in a file of `fileBytes`, is not read whole: more
+// pixels than are taken, or a compression bomb; nothing where it is read.
+std::optional<Words> WholeVerdict(const vips::VImage& header, std::int64_t fileBytes, std::int64_t mostPixels,
+                                  std::int64_t smallestBomb, double mostExpansion);
+
+// Whether the file of a picture of `loader`'s type ends before its data does: a JPEG without its
+// end marker, a PNG without its last chunk. Only its last bytes are read.
+bool CutShort(std::FILE* file, const char* loader);
 
 // The picture as frames take it: upright, sRGB, alpha over black, 8 bits rounded, three
 // bands in red-green-blue order.

@@ -41,13 +41,15 @@ class SizeOnly : public RowSink {
 
 }  // namespace
 
-std::optional<PictureSize> ReadPictureHeader(const std::string& path, Words& why) {
+std::optional<PictureHeader> ReadPictureHeader(const std::string& path, Words& why,
+                                               const WholePictureLimits& limits) {
     const FilePtr file = OpenPictureFile(path, why);
     if (!file) return std::nullopt;
     if (SniffPictureType(file.get()) == PictureType::kBmp) {  // read by a reader of our own
         SizeOnly header;
         ReadBmp(file.get(), header, Deadline());
-        if (header.size && header.size->width > 0 && header.size->height > 0) return header.size;
+        if (header.size && header.size->width > 0 && header.size->height > 0)
+            return PictureHeader{header.size->width, header.size->height, false, std::nullopt};
         why = {"it is damaged: its header cannot be read", "它已损坏：读不出它的文件头"};
         return std::nullopt;
     }
@@ -57,7 +59,15 @@ std::optional<PictureSize> ReadPictureHeader(const std::string& path, Words& why
         if (header.width() > 0 && header.height() > 0) {
             const int orientation =
                 header.get_typeof(VIPS_META_ORIENTATION) != 0 ? header.get_int(VIPS_META_ORIENTATION) : 1;
-            return ShownSize({header.width(), header.height()}, orientation);
+            const PictureSize shown = ShownSize({header.width(), header.height()}, orientation);
+            struct stat status = {};
+            fstat(fileno(file.get()), &status);
+            unsigned char head[16] = {};
+            const ssize_t got = pread(fileno(file.get()), head, sizeof head, 0);
+            return PictureHeader{shown.width, shown.height,
+                                 CutShort(file.get(), ListedLoader(head, got < 0 ? 0 : std::size_t(got))),
+                                 WholeVerdict(header, status.st_size, limits.mostPixels, limits.smallestBomb,
+                                              limits.mostExpansion)};
         }
         why = {"it holds no picture", "其中没有图片"};
     } catch (const VError& error) {

@@ -46,10 +46,12 @@ std::unique_ptr<PictureSource> OpenWholePicture(std::FILE* file, Words& why,
                                                 const std::function<bool()>& stopped = {},
                                                 const WholePictureLimits& limits = {});
 
-// The size the picture in the file at `path` shows at, upright, from its header alone (a BMP
-// by its own reader, the rest by libvips): nothing, with why, when it is missing, not a
-// file, or not a picture of a type read here.
-std::optional<PictureSize> ReadPictureHeader(const std::string& path, Words& why);
+// The header of the picture in the file at `path`, read alone (a BMP by its own reader, the rest
+// by libvips) with the last bytes of its file: the size it shows at, whether the file is cut
+// short, and whether it would be refused read whole. Nothing, with why, when it is missing, not
+// a file, or not a picture of a type read here.
+std::optional<PictureHeader> ReadPictureHeader(const std::string& path, Words& why,
+                                               const WholePictureLimits& limits = {});
 
 class FilePictureDecoder;
 

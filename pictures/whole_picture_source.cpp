@@ -206,18 +206,9 @@ std::unique_ptr<PictureSource> OpenWholePicture(std::FILE* file, Words& why,
         StartVips();
         VImage loaded = LoadListed(file, VIPS_ACCESS_SEQUENTIAL);
         const std::int64_t pixels = std::int64_t{loaded.width()} * loaded.height();
-        if (pixels > limits.mostPixels) {
-            const std::string size = std::to_string(loaded.width()) + " x " + std::to_string(loaded.height());
-            why = {size + " pixels: more than the four gigapixels taken here", size + " 像素，超过了能读取的四十亿像素"};
-            return nullptr;
-        }
-        const double bytes = double(pixels) * loaded.bands() * double(vips_format_sizeof(loaded.format()));
-        if (pixels > limits.smallestBomb &&
-            bytes / double(std::max<off_t>(status.st_size, 1)) > limits.mostExpansion) {
-            const std::string size = std::to_string(loaded.width()) + " x " + std::to_string(loaded.height());
-            const std::string held = std::to_string(status.st_size);
-            why = {"it declares " + size + " pixels in " + held + " bytes: a compression bomb",
-                   "它在 " + held + " 字节里声称有 " + size + " 像素：是一个压缩炸弹"};
+        if (std::optional<Words> refused = WholeVerdict(loaded, status.st_size, limits.mostPixels,
+                                                        limits.smallestBomb, limits.mostExpansion)) {
+            why = std::move(*refused);
             return nullptr;
         }
         if (loaded.get_typeof(VIPS_META_ORIENTATION) != 0 && loaded.get_int(VIPS_META_ORIENTATION) > 1) {
@@ -246,7 +237,8 @@ std::shared_ptr<PictureSource> OpenWholeOfAnyType(const std::string& path, FileP
     if (SniffPictureType(file.get()) != PictureType::kBmp) return OpenWholePicture(file.get(), why, stopped);
     std::optional<Picture> bmp = decoder.DecodeFile(file.get(), FilePictureDecoder::Keep::kWhole);
     if (!bmp) {
-        why = {"it is damaged or not a picture of a type this program reads", "它已损坏，或不是本程序能读的图片"};
+        why = {"it is damaged or not a picture of a type this program reads",
+               "它已损坏，或不是本程序能读的图片"};
         return nullptr;
     }
     auto kept = std::make_shared<const Picture>(std::move(*bmp));

@@ -58,7 +58,7 @@ std::optional<std::string> DiskShowFiles::ReadList(const std::string& path, Word
     return bytes;
 }
 
-std::optional<pictures::PictureSize> DiskShowFiles::ReadPictureHeader(const std::string& path, Words& why) {
+std::optional<pictures::PictureHeader> DiskShowFiles::ReadPictureHeader(const std::string& path, Words& why) {
     return pictures::ReadPictureHeader(path, why);
 }
 
@@ -96,8 +96,8 @@ std::optional<std::string> RememberingShowFiles::ReadList(const std::string& pat
     return Remembered(lists_, path, why, [&](Words& failed) { return files_->ReadList(path, failed); });
 }
 
-std::optional<pictures::PictureSize> RememberingShowFiles::ReadPictureHeader(const std::string& path,
-                                                                             Words& why) {
+std::optional<pictures::PictureHeader> RememberingShowFiles::ReadPictureHeader(const std::string& path,
+                                                                               Words& why) {
     return Remembered(headers_, path, why,
                       [&](Words& failed) { return files_->ReadPictureHeader(path, failed); });
 }

@@ -18,7 +18,7 @@ namespace dovavev::record {
 class DiskShowFiles : public ShowFiles {
   public:
     std::optional<std::string> ReadList(const std::string& path, Words& why) override;
-    std::optional<pictures::PictureSize> ReadPictureHeader(const std::string& path, Words& why) override;
+    std::optional<pictures::PictureHeader> ReadPictureHeader(const std::string& path, Words& why) override;
     std::optional<double> SoundSeconds(const std::string& path, Words& why) override;
 };
 
@@ -30,7 +30,7 @@ class RememberingShowFiles : public ShowFiles {
     explicit RememberingShowFiles(std::unique_ptr<ShowFiles> files) : files_(std::move(files)) {}
 
     std::optional<std::string> ReadList(const std::string& path, Words& why) override;
-    std::optional<pictures::PictureSize> ReadPictureHeader(const std::string& path, Words& why) override;
+    std::optional<pictures::PictureHeader> ReadPictureHeader(const std::string& path, Words& why) override;
     std::optional<double> SoundSeconds(const std::string& path, Words& why) override;
 
   private:
@@ -48,7 +48,7 @@ class RememberingShowFiles : public ShowFiles {
     std::unique_ptr<ShowFiles> files_;
     std::mutex mutex_;
     std::map<std::string, Kept<std::optional<std::string>>> lists_;
-    std::map<std::string, Kept<std::optional<pictures::PictureSize>>> headers_;
+    std::map<std::string, Kept<std::optional<pictures::PictureHeader>>> headers_;
     std::map<std::string, Kept<std::optional<double>>> sounds_;
 };
 

@@ -17,9 +17,9 @@ class ShowFiles {
     // A list file's bytes, within what a list may hold and a byte more: nothing, with why,
     // where it cannot be read (a FIFO, a device or a folder is not waited on).
     virtual std::optional<std::string> ReadList(const std::string& path, Words& why) = 0;
-    // The size a picture shows at, from its header: nothing, with why, where it is not a
-    // picture this program reads.
-    virtual std::optional<pictures::PictureSize> ReadPictureHeader(const std::string& path, Words& why) = 0;
+    // A picture's header (its size, whether it is cut short, whether it would be refused read
+    // whole): nothing, with why, where it is not a picture this program reads.
+    virtual std::optional<pictures::PictureHeader> ReadPictureHeader(const std::string& path, Words& why) = 0;
     // How long a sound lasts as a sound track plays it, in seconds: nothing, with why.
     virtual std::optional<double> SoundSeconds(const std::string& path, Words& why) = 0;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "path/checked_list.h"
 #include "path/list_intake.h"
@@ -36,7 +37,7 @@ struct Working {
     PlannedShot planned;
     ShotPath path;
     std::optional<path::PathRun> run;
-    std::int64_t clipMilliseconds = 0;  // its duration, or 0 for its run's own length
+    std::int64_t milliseconds = 0;  // its duration, else its run's own length
 };
 
 class Planner {
@@ -52,7 +53,7 @@ class Planner {
     bool Passes(const path::CheckedList& lines, const std::string& where, const std::string& whereChinese,
                 bool listFile, Words& why);
     Working Take(std::size_t index);
-    std::optional<pictures::PictureSize> HeaderOf(const std::string& picture, Words& why);
+    std::optional<pictures::PictureHeader> HeaderOf(const std::string& picture, Words& why);
     bool Time(std::vector<Working>& shots);
     void Film(Working& shot) const;
     void Warn(const std::string& english, const std::string& chinese) {
@@ -65,15 +66,16 @@ class Planner {
     ShowFiles& files_;
     std::shared_ptr<ShowPlan> plan_ = std::make_shared<ShowPlan>();
     // Each picture's header and each list's bytes, read once however many shots name them.
-    std::map<std::string, std::pair<std::optional<pictures::PictureSize>, Words>> headers_;
+    std::map<std::string, std::pair<std::optional<pictures::PictureHeader>, Words>> headers_;
     std::map<std::string, std::pair<std::optional<std::string>, Words>> lists_;
+    std::set<std::string> warnedCutShort_;
 };
 
-std::optional<pictures::PictureSize> Planner::HeaderOf(const std::string& picture, Words& why) {
+std::optional<pictures::PictureHeader> Planner::HeaderOf(const std::string& picture, Words& why) {
     auto found = headers_.find(picture);
     if (found == headers_.end()) {
         Words failed;
-        std::optional<pictures::PictureSize> size = files_.ReadPictureHeader(picture, failed);
+        std::optional<pictures::PictureHeader> size = files_.ReadPictureHeader(picture, failed);
         found = headers_.emplace(picture, std::pair{size, failed}).first;
     }
     why = found->second.second;
@@ -198,17 +200,28 @@ Working Planner::Take(std::size_t index) {
     planned.list = taken->list;
     planned.whole = taken->whole;
     planned.design = taken->design;
-    planned.size = HeaderOf(planned.picture, why);
-    if (!planned.size) {
+    planned.header = HeaderOf(planned.picture, why);
+    if (!planned.header) {
         return fail({Line(shot.line) + ": cannot read " + planned.picture + ": " + why.english, why.chinese});
+    }
+    // A picture read whole that would be refused (too large, a bomb) is refused before any frame.
+    if (planned.whole && planned.header->refusedWhole) {
+        const Words& refused = *planned.header->refusedWhole;
+        return fail({Line(shot.line) + ": cannot read " + planned.picture + " whole: " + refused.english,
+                     "无法读取整幅图片：" + refused.chinese});
+    }
+    if (planned.whole && planned.header->cutShort && !warnedCutShort_.contains(planned.picture)) {
+        warnedCutShort_.insert(planned.picture);
+        Warn(planned.picture + " ends early: its data is cut short, and what is missing shows grey",
+             planned.picture + " 提前结束：数据不完整，缺少的部分显示为灰色");
     }
     try {
         working.run.emplace(*taken->lines, taken->design, job_.motion.stepSize);
     } catch (const path::TimelineError& error) {
         return fail({Where(shot) + ": " + error.words().english, "路径无法运行：" + error.words().chinese});
     }
-    working.clipMilliseconds = shot.seconds ? std::llround(*shot.seconds * 1000) : 0;
-    planned.ownFrames = working.run->FrameCount(job_.motion.rate, working.clipMilliseconds);
+    working.milliseconds = shot.seconds ? std::llround(*shot.seconds * 1000) : working.run->Milliseconds();
+    planned.ownFrames = path::FrameClock::FramesIn(working.milliseconds, job_.motion.rate);
     working.path = std::move(*taken);
     return working;
 }
@@ -216,29 +229,33 @@ Working Planner::Take(std::size_t index) {
 // The show's timing as its policy says: each shot's span among the show's frames.
 bool Planner::Time(std::vector<Working>& shots) {
     const path::FrameRate rate = job_.motion.rate;
-    std::vector<int> frames, overlaps;
-    for (std::size_t i = 0; i < shots.size(); ++i) {
-        frames.push_back(shots[i].planned.ownFrames);
-        overlaps.push_back(i == 0 ? 0 : path::TransitionFrames(shots[i].planned.intoSeconds, rate));
-    }
     const TimingPolicy policy = TimingOf(job_, show_.header);
     path::TimingFault fault;
     std::optional<path::ShowTiming> timing;
     if (const auto* cuts = std::get_if<CutTiming>(&policy)) {
-        std::vector<int> at;
+        std::vector<int> frames, overlaps, at;
+        for (std::size_t i = 0; i < shots.size(); ++i) {
+            frames.push_back(shots[i].planned.ownFrames);
+            overlaps.push_back(i == 0 ? 0 : path::TransitionFrames(shots[i].planned.intoSeconds, rate));
+        }
         for (const double seconds : cuts->cuts) at.push_back(path::TransitionFrames(seconds, rate));
         std::optional<int> end;
         if (cuts->ends) end = path::TransitionFrames(*cuts->ends, rate);
         timing = path::TimeShowToCuts(frames, overlaps, at, end, fault);
     } else {
+        std::vector<std::int64_t> milliseconds, overlaps;
+        for (std::size_t i = 0; i < shots.size(); ++i) {
+            milliseconds.push_back(shots[i].milliseconds);
+            overlaps.push_back(i == 0 ? 0 : std::llround(shots[i].planned.intoSeconds * 1000));
+        }
         std::optional<double> seconds;
         if (const auto* stretched = std::get_if<StretchedTiming>(&policy)) seconds = stretched->seconds;
         if (std::holds_alternative<SoundTiming>(policy)) seconds = plan_->soundSeconds;
         // A show as long as a length is that length to the millisecond, and at least a tenth
         // of a second, as a clip is.
-        if (seconds) seconds = std::max<std::int64_t>(100, std::llround(*seconds * 1000)) / 1000.0;
-        timing =
-            path::TimeShow(frames, overlaps, seconds ? path::TransitionFrames(*seconds, rate) : 0, fault);
+        std::optional<std::int64_t> target;
+        if (seconds) target = std::max<std::int64_t>(100, std::llround(*seconds * 1000));
+        timing = path::TimeShowExactly(milliseconds, overlaps, rate, target, fault);
     }
     if (!timing) {
         const path::ShowShot& shot = show_.shots[fault.shot];
@@ -250,15 +267,13 @@ bool Planner::Time(std::vector<Working>& shots) {
     return true;
 }
 
-// The shot's frames over its span: its run filmed once, at its own pace where the show keeps
-// it, else stretched or compressed to the span.
+// The shot's frames over its span: its run filmed once, stretched or compressed evenly over
+// the span's frames, its first frame on its first waypoint and its last on its last, as a clip
+// of that length is.
 void Planner::Film(Working& shot) const {
     PlannedShot& planned = shot.planned;
-    path::Motion motion = job_.motion;
-    motion.clipMilliseconds = shot.clipMilliseconds;
-    std::optional<int> frames;
-    if (planned.span.frames != planned.ownFrames) frames = planned.span.frames;
-    planned.timeline = std::make_shared<const path::Timeline>(*shot.run, *shot.path.lines, motion, frames);
+    planned.timeline =
+        std::make_shared<const path::Timeline>(*shot.run, *shot.path.lines, job_.motion, planned.span.frames);
     shot.run.reset();  // its ticks are let go of as soon as it is filmed
 }
 

@@ -23,17 +23,17 @@
 namespace dovavev::record {
 
 struct PlannedShot {
-    std::string picture;                        // its file, relative names taken from the show's folder
-    std::int32_t line = 0;                      // the show's picture line
-    std::optional<std::string> list;            // the list file its path comes from, where one does
-    std::string lines;                          // its path's lines, CR LF ends, as the list box holds them
-    bool whole = false;                         // its picture read whole
-    path::FrameExtent design;                   // the frame its path was made in
-    std::optional<pictures::PictureSize> size;  // its picture's, from its header
+    std::string picture;              // its file, relative names taken from the show's folder
+    std::int32_t line = 0;            // the show's picture line
+    std::optional<std::string> list;  // the list file its path comes from, where one does
+    std::string lines;                // its path's lines, CR LF ends, as the list box holds them
+    bool whole = false;               // its picture read whole
+    path::FrameExtent design;         // the frame its path was made in
+    std::optional<pictures::PictureHeader> header;   // its picture's
     std::shared_ptr<const path::Timeline> timeline;  // none where the shot has a fault
     const view::TransitionType* into = nullptr;      // from the shot before; the cut for the first
     double intoSeconds = 0;
-    int ownFrames = 0;    // its clip's frames, before the show is stretched or fitted; 0 unknown
+    int ownFrames = 0;    // round(its seconds x rate), before the show is stretched or fitted; 0 unknown
     path::ShotSpan span;  // its frames among the show's, once the show is timed
     ShotFilters filters;  // drawn on its frames after the composer, in order
     // Why it cannot be rendered: in the command line's words, naming the show's line ("line 4

@@ -29,7 +29,7 @@ PathTimes MeasurePathTimes(const Form1& form) {
 
 std::string SecondsText(double seconds) {
     char text[32];
-    std::snprintf(text, sizeof text, seconds < 10 ? "%.2f 秒" : "%.1f 秒", seconds);
+    std::snprintf(text, sizeof text, "%.2f 秒", seconds);
     return text;
 }
 

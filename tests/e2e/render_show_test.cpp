@@ -15,7 +15,7 @@ class RenderShowTest : public RenderCommandTest {
   protected:
     RenderShowTest() {
         WritePlain("my green.png", qRgb(20, 180, 60));
-        // Two shots of kFrames each, the second's first 5 over the first's last: 39 frames.
+        // Two shots of 0.82 s each, the second's first 0.2 s over the first's last: 36 frames.
         Write("trip.show",
               "#dovavev show frame=320x240\n"
               "picture scene.png\n"
@@ -34,20 +34,24 @@ class RenderShowTest : public RenderCommandTest {
     }
 };
 
+// Each shot is its path's run over exactly its seconds' frames, as `--duration` makes a clip of
+// it: here 0.82 s, 20.5 frames, to the nearest 21; the show lasts 0.82 + 0.82 - 0.2 s, 36 frames.
 TEST_F(RenderShowTest, EachShotIsTheClipOfItsPictureAndPath) {
     const Run show = Render({"trip.show", "--size", "320x240", "--codec", "ffv1", "-o", "show.mkv", "-q"});
     ASSERT_EQ(show.exitCode, 0) << show.errors;
-    const Run clip =
-        Render({"scene.png", "path.txt", "--size", "320x240", "--codec", "ffv1", "-o", "clip.mkv", "-q"});
+    const Run clip = Render({"scene.png", "path.txt", "--size", "320x240", "--codec", "ffv1", "--duration",
+                             "0.82", "-o", "clip.mkv", "-q"});
     ASSERT_EQ(clip.exitCode, 0) << clip.errors;
     const auto shown = Frames("show.mkv");
     const auto alone = Frames("clip.mkv");
-    ASSERT_EQ(shown.size(), std::size_t(2 * kFrames - 5));
-    for (int frame = 0; frame < kFrames - 5; ++frame) EXPECT_EQ(shown[frame], alone[frame]) << frame;
+    ASSERT_EQ(alone.size(), 21u);
+    ASSERT_EQ(shown.size(), 36u);
+    const int fadeStarts = 16;  // 0.62 s, 15.5 frames, to the nearest
+    for (int frame = 0; frame < fadeStarts; ++frame) EXPECT_EQ(shown[frame], alone[frame]) << frame;
     // After the fade, the green picture alone; during it, a mix of both.
     const std::vector<std::uint8_t>& last = shown.back();
     EXPECT_NEAR(last[1], 180, 2);
-    const std::vector<std::uint8_t>& middle = shown[kFrames - 5 + 2];
+    const std::vector<std::uint8_t>& middle = shown[fadeStarts + 2];
     EXPECT_GT(middle[1], 60);
     EXPECT_LT(middle[1], 170);
 }
@@ -116,7 +120,7 @@ TEST_F(RenderShowTest, AnAutomaticShowOfPicturesRenders) {
     EXPECT_TRUE(show.contains("picture 'my green.png'\n")) << show.toStdString();
     const Run run = Render({"auto.show", "-o", "auto.mkv", "-q"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(Frames("auto.mkv").size(), std::size_t(51 + 51 - 13));  // 2 s each, both ends; 0.5 s fade
+    EXPECT_EQ(Frames("auto.mkv").size(), 88u);  // 2 s each less the 0.5 s fade: 87.5 frames, to the nearest
 }
 
 // A render opens each picture twice: once for its header, as the show is planned before any
@@ -124,11 +128,13 @@ TEST_F(RenderShowTest, AnAutomaticShowOfPicturesRenders) {
 TEST_F(RenderShowTest, OpensEachPictureTwiceAndEachListOnce) {
     QProcess strace;
     strace.setWorkingDirectory(folder.path());
-    strace.start("strace", {"-f", "-qq", "-e", "trace=open,openat,openat2", "-o", Path("opened.txt"), DOVAVEV_PROGRAM,
-                            "render", "trip.show", "--size", "320x240", "--codec", "ffv1", "-o", "o.mkv", "-q"});
+    strace.start("strace",
+                 {"-f", "-qq", "-e", "trace=open,openat,openat2", "-o", Path("opened.txt"), DOVAVEV_PROGRAM,
+                  "render", "trip.show", "--size", "320x240", "--codec", "ffv1", "-o", "o.mkv", "-q"});
     ASSERT_TRUE(strace.waitForFinished(120000));
     if (strace.exitCode() != 0 && !QFile::exists(Path("o.mkv")))
-        GTEST_SKIP() << "strace cannot follow a program here: " << strace.readAllStandardError().toStdString();
+        GTEST_SKIP() << "strace cannot follow a program here: "
+                     << strace.readAllStandardError().toStdString();
     const QString opened = QString::fromUtf8(Read("opened.txt"));
     const auto opens = [&](const QString& name) { return opened.count("\"" + name + "\""); };
     EXPECT_EQ(opens("scene.png"), 2) << opened.toStdString();

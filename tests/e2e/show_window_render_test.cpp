@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QDoubleSpinBox>
 #include <map>
 
-#include "tests/e2e/render_fixture.h"
 #include "path/timeline.h"
 #include "record/disk_show_files.h"
+#include "tests/e2e/render_fixture.h"
 #include "tests/record/avi_reader.h"
 #include "tests/window/window_fixture.h"
 #include "view/path_times.h"
@@ -145,7 +145,7 @@ TEST_F(ShowWindowRenderTest, TheStripSaysWhatTheRenderMakesAndRefuses) {
     Write("pan.txt", "0,0,5\n-3000,0,5\n");
     struct Case {
         const char* name;
-        const char* shots;      // after the header
+        const char* shots;        // after the header
         std::vector<int> marked;  // the shots marked, which the render refuses
         const char* said;         // what the command says, where it refuses
     };
@@ -157,7 +157,8 @@ TEST_F(ShowWindowRenderTest, TheStripSaysWhatTheRenderMakesAndRefuses) {
          ""},
         {"InlinePathsWithDurations",
          "picture scene.png\n0,0,5\n-900,0,5\nduration 3\ntransition fade 0.5\npicture 'my green.png'\n"
-         "0,0,5\n-900,0,5\nduration 3\ntransition dissolve 0.5\npicture scene.png\n0,0,5\n-900,0,5\nduration 3\n",
+         "0,0,5\n-900,0,5\nduration 3\ntransition dissolve 0.5\npicture scene.png\n0,0,5\n-900,0,5\nduration "
+         "3\n",
          {},
          ""},
         {"OnlyDurations",
@@ -165,10 +166,13 @@ TEST_F(ShowWindowRenderTest, TheStripSaysWhatTheRenderMakesAndRefuses) {
          {},
          ""},
         {"AStrictlyRefusedLine", "picture scene.png\n0,0,5\n-3000;0,5\n", {0}, "line 4 (\"-3000;0,5\")"},
-        {"AMissingPicture", "picture scene.png\nduration 2\npicture gone.png\nduration 2\n", {1},
+        {"AMissingPicture",
+         "picture scene.png\nduration 2\npicture gone.png\nduration 2\n",
+         {1},
          "line 4: cannot read"},
         {"ATransitionThatDoesNotFit",
-         "picture scene.png\nduration 1\ntransition fade 2\npicture 'my green.png'\nduration 1\n", {1},
+         "picture scene.png\nduration 1\ntransition fade 2\npicture 'my green.png'\nduration 1\n",
+         {1},
          "line 4: the transition is longer than a shot it joins"},
     };
     for (const Case& c : cases) {
@@ -188,7 +192,8 @@ TEST_F(ShowWindowRenderTest, TheStripSaysWhatTheRenderMakesAndRefuses) {
         ASSERT_EQ(run.exitCode, 0) << run.errors;
         const int frames = static_cast<int>(DecodeVideo(Path(video).toStdString()).frames.size());
         EXPECT_EQ(shows->Plan()->FrameCount(), frames);
-        EXPECT_EQ(Total(), QString::fromUtf8("总长：") + QString::fromStdString(view::SecondsText(frames * 0.04)));
+        EXPECT_EQ(Total(),
+                  QString::fromUtf8("总长：") + QString::fromStdString(view::SecondsText(frames * 0.04)));
     }
 }
 
@@ -205,7 +210,8 @@ TEST_F(ShowWindowRenderTest, AStrictlyRefusedLineIsMarkedInChineseBeforeAnyDialo
     QTest::mouseClick(qobject_cast<QPushButton*>(shows->Widget("Render")), Qt::LeftButton);
     EXPECT_FALSE(asked);
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].startsWith(QString::fromUtf8("无法渲染放映：第 1 个镜头（scene.png）"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].startsWith(QString::fromUtf8("无法渲染放映：第 1 个镜头（scene.png）")))
+        << told[0].toStdString();
     EXPECT_FALSE(told[0].contains("lenient"));
 }
 
@@ -237,7 +243,8 @@ TEST_F(ShowWindowRenderTest, AnEditReadsNoFileAgainAndRunsEachPathOnce) {
             ++read[path];
             return disk.ReadList(path, why);
         }
-        std::optional<pictures::PictureSize> ReadPictureHeader(const std::string& path, Words& why) override {
+        std::optional<pictures::PictureHeader> ReadPictureHeader(const std::string& path,
+                                                                 Words& why) override {
             ++read[path];
             return disk.ReadPictureHeader(path, why);
         }
@@ -250,11 +257,12 @@ TEST_F(ShowWindowRenderTest, AnEditReadsNoFileAgainAndRunsEachPathOnce) {
     Counting& files = *counting;
     shows->ReadFilesFrom(std::move(counting));
     Open("trip.show");
-    qobject_cast<QListWidget*>(shows->Widget("Strip"))->setCurrentRow(1);  // the shot whose transition is edited
+    qobject_cast<QListWidget*>(shows->Widget("Strip"))
+        ->setCurrentRow(1);  // the shot whose transition is edited
     for (const auto& [name, times] : files.read) EXPECT_EQ(times, 1) << name;
     const long runs = path::PathRun::Made();
     qobject_cast<QDoubleSpinBox*>(shows->Widget("Seconds"))->setValue(0.4);  // one edit
-    EXPECT_EQ(path::PathRun::Made() - runs, 2);  // two shots, each path run once
+    EXPECT_EQ(path::PathRun::Made() - runs, 2);                              // two shots, each path run once
     for (const auto& [name, times] : files.read) EXPECT_EQ(times, 1) << name;
     Write("path.txt", "0,0,10\n-900,0,10\n");  // a file changed is read again
     qobject_cast<QDoubleSpinBox*>(shows->Widget("Seconds"))->setValue(0.3);

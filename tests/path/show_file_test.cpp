@@ -167,12 +167,14 @@ TEST(ShowFileTest, ALineThatIsNoDirectiveIsAWaypointLineAndWritesBackAsOne) {
 // of the one before.
 TEST(ShowTimingTest, LaysShotsOutWithTheirOverlaps) {
     TimingFault fault;
-    const std::optional<ShowTiming> cuts = TimeShow({126, 76, 51}, {0, 0, 0}, 0, fault);
+    const std::optional<ShowTiming> cuts =
+        TimeShowExactly({5040, 3040, 2040}, {0, 0, 0}, {25, 1}, std::nullopt, fault);
     ASSERT_TRUE(cuts);
     EXPECT_EQ(cuts->FrameCount(), 126 + 76 + 51);
     EXPECT_EQ(cuts->shots[2].start, 202);
 
-    const std::optional<ShowTiming> fades = TimeShow({126, 76, 51}, {0, 25, 10}, 0, fault);
+    const std::optional<ShowTiming> fades =
+        TimeShowExactly({5040, 3040, 2040}, {0, 1000, 400}, {25, 1}, std::nullopt, fault);
     ASSERT_TRUE(fades);
     EXPECT_EQ(fades->FrameCount(), 126 + 76 + 51 - 25 - 10);
     EXPECT_EQ(fades->shots[1].start, 101);
@@ -183,7 +185,8 @@ TEST(ShowTimingTest, LaysShotsOutWithTheirOverlaps) {
 
 TEST(ShowTimingTest, StretchesEvenlyToALength) {
     TimingFault fault;
-    const std::optional<ShowTiming> timing = TimeShow({100, 100, 100}, {0, 20, 20}, 520, fault);
+    const std::optional<ShowTiming> timing =
+        TimeShowExactly({4000, 4000, 4000}, {0, 800, 800}, {25, 1}, 20800, fault);
     ASSERT_TRUE(timing);
     EXPECT_EQ(timing->FrameCount(), 520);
     EXPECT_EQ(timing->shots[0].frames, 200);
@@ -193,13 +196,13 @@ TEST(ShowTimingTest, StretchesEvenlyToALength) {
 
 TEST(ShowTimingTest, RefusesTransitionsThatDoNotFit) {
     TimingFault fault;
-    EXPECT_FALSE(TimeShow({50, 30}, {0, 31}, 0, fault));
+    EXPECT_FALSE(TimeShowExactly({2000, 1200}, {0, 1240}, {25, 1}, std::nullopt, fault));
     EXPECT_EQ(fault.shot, 1u);
     EXPECT_NE(fault.why.english.find("longer than a shot"), std::string::npos);
     EXPECT_EQ(fault.why.chinese, "转场比它连接的镜头长");
-    EXPECT_FALSE(TimeShow({50, 30, 50}, {0, 20, 20}, 0, fault));
+    EXPECT_FALSE(TimeShowExactly({2000, 1200, 2000}, {0, 800, 800}, {25, 1}, std::nullopt, fault));
     EXPECT_EQ(fault.shot, 2u);
-    EXPECT_FALSE(TimeShow({50, 50}, {0, 0}, 3, fault));
+    EXPECT_FALSE(TimeShowExactly({2000, 2000}, {0, 0}, {25, 1}, 120, fault));
     EXPECT_NE(fault.why.english.find("two frames"), std::string::npos);
 }
 
@@ -227,6 +230,44 @@ TEST(ShowTimingTest, RefusesCutsThatLeaveAShotTooShortOrOutOfOrder) {
     EXPECT_FALSE(
         TimeShowToCuts({100, 100}, {0, 30}, {10}, std::nullopt, fault));        // the fade longer than shot 0
     EXPECT_FALSE(TimeShowToCuts({100, 100}, {0, 0}, {}, std::nullopt, fault));  // a cut missing
+}
+
+// A show lasts the sum of its shots less its transitions, to the frame, at any rate: each edge
+// falls on the frame nearest its exact time, so the rate's rounding decides nothing.
+TEST(ShowTimingTest, AShowLastsItsShotsLessItsTransitionsToTheFrameAtAnyRate) {
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> shots, overlaps;  // milliseconds
+        FrameRate rate;
+        int frames;
+    };
+    const Case cases[] = {
+        {"ThreeFourSecondShotsWithTwoOneSecondFades", {4000, 4000, 4000}, {0, 1000, 1000}, {25, 1}, 250},
+        {"TransitionsMeetingExactlyAt24", {2000, 1300, 2000}, {0, 650, 650}, {24, 1}, 96},
+        {"TransitionsMeetingExactlyAt25", {2000, 1300, 2000}, {0, 650, 650}, {25, 1}, 100},
+        {"TransitionsMeetingExactlyAt30", {2000, 1300, 2000}, {0, 650, 650}, {30, 1}, 120},
+        {"TransitionsMeetingExactlyAtNtsc", {2000, 1300, 2000}, {0, 650, 650}, {30000, 1001}, 120},
+    };
+    for (const Case& c : cases) {
+        TimingFault fault;
+        const std::optional<ShowTiming> timing =
+            TimeShowExactly(c.shots, c.overlaps, c.rate, std::nullopt, fault);
+        ASSERT_TRUE(timing) << c.name << ": " << fault.why.english;
+        EXPECT_EQ(timing->FrameCount(), c.frames) << c.name;
+    }
+    // Ten thousand shots of a tenth of a second last a thousand seconds, not 1,200.
+    const std::vector<std::int64_t> tenths(10000, 100), none(10000, 0);
+    TimingFault fault;
+    EXPECT_EQ(TimeShowExactly(tenths, none, {25, 1}, std::nullopt, fault)->FrameCount(), 25000);
+    // Stretched to a length, the show has exactly its frames.
+    EXPECT_EQ(TimeShowExactly({2000, 3000}, {0, 1000}, {25, 1}, 10000, fault)->FrameCount(), 250);
+}
+
+TEST(ShowTimingTest, AShotOfNoTimeIsRefusedWithWhatToGiveIt) {
+    TimingFault fault;
+    EXPECT_FALSE(TimeShowExactly({2000, 0}, {0, 0}, {25, 1}, std::nullopt, fault));
+    EXPECT_EQ(fault.shot, 1u);
+    EXPECT_NE(fault.why.english.find("give its path a hold"), std::string::npos);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <map>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "path/checked_list.h"
 #include "record/show_plan.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/memory_show_files.h"
@@ -36,8 +38,17 @@ path::Motion Smooth() {
     return motion;
 }
 
-std::shared_ptr<const path::Timeline> Timeline(const std::string& list) {
-    return TimelineOf(list, kOutput, Smooth());
+// The clip of `list` over exactly `frames` frames, its first on its first waypoint and its last
+// on its last: what a shot of it is in a show.
+std::shared_ptr<const path::Timeline> Spanned(const std::string& list, int frames) {
+    const path::CheckedList lines(list);
+    return std::make_shared<const path::Timeline>(path::PathRun(lines, kOutput, path::kNormalStep), lines,
+                                                  Smooth(), frames);
+}
+
+// How long a run of `list` lasts.
+double SecondsOf(const std::string& list) {
+    return path::PathRun(path::CheckedList(list), kOutput, path::kNormalStep).Milliseconds() / 1000.0;
 }
 
 PicturePtr Pictured(Picture picture) { return std::make_shared<const Picture>(std::move(picture)); }
@@ -81,7 +92,8 @@ class ShowRenderTest : public ::testing::Test {
     testing::MemoryShowFiles files;
 
     ShowRenderTest() {
-        for (const char* name : {"/a.png", "/b.png", "/c.png"}) files.pictures[name] = {400, 400};
+        for (const char* name : {"/a.png", "/b.png", "/c.png"})
+            files.pictures[name] = {400, 400, false, std::nullopt};
     }
 
     ShotPictureReader Reader() {
@@ -119,9 +131,8 @@ TEST_F(ShowRenderTest, EachShotIsItsClipsFramesInsideItsSpan) {
     std::unique_ptr<ShowRender> show = Show({0, 6, 8}, "fade");
     const ShowPlan& plan = show->Plan();
     for (std::size_t shot = 0; shot < lists.size(); ++shot) {
-        PathRender clip(Timeline(lists[shot]), RenderPicture::Loaded(pictures[shot]), kOutput);
         const path::ShotSpan& span = plan.shots[shot].span;
-        EXPECT_EQ(span.frames, clip.FrameCount());
+        PathRender clip(Spanned(lists[shot], span.frames), RenderPicture::Loaded(pictures[shot]), kOutput);
         const int after = shot + 1 < lists.size() ? plan.shots[shot + 1].span.overlapIn : 0;
         for (int frame = span.overlapIn; frame < span.frames - after; ++frame) {
             ASSERT_EQ(FrameOf(*show, span.start + frame), FrameOf(clip, frame))
@@ -132,9 +143,10 @@ TEST_F(ShowRenderTest, EachShotIsItsClipsFramesInsideItsSpan) {
 
 TEST_F(ShowRenderTest, ATransitionDrawsBothShotsMoving) {
     std::unique_ptr<ShowRender> show = Show({0, 6, 0}, "wipeleft");
-    PathRender first(Timeline(lists[0]), RenderPicture::Loaded(pictures[0]), kOutput);
-    PathRender second(Timeline(lists[1]), RenderPicture::Loaded(pictures[1]), kOutput);
     const path::ShotSpan& into = show->Plan().shots[1].span;
+    PathRender first(Spanned(lists[0], show->Plan().shots[0].span.frames), RenderPicture::Loaded(pictures[0]),
+                     kOutput);
+    PathRender second(Spanned(lists[1], into.frames), RenderPicture::Loaded(pictures[1]), kOutput);
     for (int index = 0; index < into.overlapIn; ++index) {
         const int width = kOutput.width, height = kOutput.height;
         std::vector<std::uint8_t> a(std::size_t(width) * height * 3), b(a.size()), expected(a.size());
@@ -149,10 +161,11 @@ TEST_F(ShowRenderTest, ATransitionDrawsBothShotsMoving) {
 
 TEST_F(ShowRenderTest, ACutHasNoOverlap) {
     std::unique_ptr<ShowRender> show = Show({0, 0, 0}, "cut");
-    int sum = 0;
-    for (const std::string& list : lists) sum += Timeline(list)->FrameCount();
-    EXPECT_EQ(show->FrameCount(), sum);
-    EXPECT_EQ(show->Plan().shots[1].span.start, Timeline(lists[0])->FrameCount());
+    double seconds = 0;
+    for (const std::string& list : lists) seconds += SecondsOf(list);
+    EXPECT_EQ(show->FrameCount(), std::llround(seconds * 25));  // the shots' seconds, to the frame
+    EXPECT_EQ(show->Plan().shots[1].span.start, std::llround(SecondsOf(lists[0]) * 25));
+    EXPECT_EQ(show->Plan().shots[1].span.overlapIn, 0);
 }
 
 TEST_F(ShowRenderTest, TheSameShowGivesTheSameFrames) {
@@ -302,9 +315,9 @@ class ShowPlanTest : public ::testing::Test {
     ShowPlanTest() {
         files.lists = {{"/shows/p.txt", "#dovavev frame=64x48\n0,0,10\n-600,0,10\n"},
                        {"/shows/bad.txt", "0,0,10\n-600;0,10\n"},
-                       {"/shows/odd.txt", "#dovavev tempo=3\n0,0,10\n"}};
+                       {"/shows/odd.txt", "#dovavev tempo=3\n0,0,10,1,1\n"}};
         for (const char* name : {"/shows/a.jpg", "/shows/b.jpg", "/pics/b.jpg"})
-            files.pictures[name] = {640, 480};
+            files.pictures[name] = {640, 480, false, std::nullopt};
         files.sounds["/shows/song.wav"] = 7.5;
     }
 
@@ -320,13 +333,18 @@ TEST_F(ShowPlanTest, AnInlinePathAndItsListFileMakeTheSameShot) {
     ASSERT_EQ(plan->shots.size(), 2u);
     EXPECT_EQ(plan->shots[0].picture, "/shows/a.jpg");
     EXPECT_EQ(plan->shots[1].picture, "/pics/b.jpg");
-    EXPECT_EQ(plan->shots[1].size->width, 640);
+    EXPECT_EQ(plan->shots[1].header->width, 640);
     EXPECT_EQ(plan->lists, std::vector<std::string>{"/shows/p.txt"});
-    const path::Timeline& inline_ = *plan->shots[0].timeline;
-    const path::Timeline& file = *plan->shots[1].timeline;
-    ASSERT_EQ(inline_.FrameCount(), file.FrameCount());
-    for (int frame = 0; frame < file.FrameCount(); ++frame)
-        EXPECT_EQ(inline_.At(frame).left, file.At(frame).left);
+    // Each the same run over its span's frames (21 and 20: the show lasts 1.64 s, 41 frames).
+    for (const PlannedShot& shot : plan->shots) {
+        const path::CheckedList lines("0,0,10\n-600,0,10\n");
+        const path::Timeline alone(path::PathRun(lines, {64, 48}, path::kNormalStep), lines, Smooth(),
+                                   shot.span.frames);
+        ASSERT_EQ(shot.timeline->FrameCount(), alone.FrameCount());
+        for (int frame = 0; frame < alone.FrameCount(); ++frame)
+            EXPECT_EQ(shot.timeline->At(frame).left, alone.At(frame).left) << frame;
+    }
+    EXPECT_EQ(plan->FrameCount(), 41);
 }
 
 TEST_F(ShowPlanTest, AShowStretchedToALengthFilmsEachShotOverItsNewFramesFromOneRun) {
@@ -367,7 +385,7 @@ TEST_F(ShowPlanTest, ShotsWithOnlyALengthStandStillAndRender) {
     const std::shared_ptr<const ShowPlan> plan =
         Plan("#dovavev show\npicture a.jpg\nduration 3\ntransition fade 0.5\npicture b.jpg\nduration 3\n");
     ASSERT_TRUE(plan->Renderable());
-    EXPECT_EQ(plan->FrameCount(), 75 + 75 - 13);
+    EXPECT_EQ(plan->FrameCount(), 138);  // 5.5 s: 137.5 frames, to the nearest
     EXPECT_EQ(plan->shots[0].lines, "0,0,1");
 }
 

@@ -13,14 +13,14 @@ namespace dovavev::testing {
 class MemoryShowFiles : public record::ShowFiles {
   public:
     std::map<std::string, std::string> lists;
-    std::map<std::string, pictures::PictureSize> pictures;
+    std::map<std::string, pictures::PictureHeader> pictures;
     std::map<std::string, double> sounds;
     std::map<std::string, int> asked;  // by name: how many times it was read
 
     std::optional<std::string> ReadList(const std::string& path, Words& why) override {
         return Answer(lists, path, why);
     }
-    std::optional<pictures::PictureSize> ReadPictureHeader(const std::string& path, Words& why) override {
+    std::optional<pictures::PictureHeader> ReadPictureHeader(const std::string& path, Words& why) override {
         return Answer(pictures, path, why);
     }
     std::optional<double> SoundSeconds(const std::string& path, Words& why) override {

@@ -126,6 +126,15 @@ TEST_F(ShowWindowTest, TheTransitionIntoTheSelectedShotChangesInPlaceAndTheTotal
     EXPECT_EQ(Total(), QString::fromUtf8("总长：—"));
 }
 
+// A shot spans exactly its seconds' frames: three 4 s shots with two 1 s fades (each new shot
+// comes in with one) are 250 frames, and the strip says what the render makes.
+TEST_F(ShowWindowTest, AShotsLengthIsItsSecondsToTheFrame) {
+    for (const char* picture : {"a.png", "b.png", "c.png"}) AddShot(picture, "0,0,5,1,0,4\r\n-300,0,5\r\n");
+    EXPECT_EQ(shows->Plan()->FrameCount(), 250);
+    EXPECT_EQ(Total(), QString::fromUtf8("总长：10.00 秒"));
+    EXPECT_TRUE(Item(0).contains(QString::fromUtf8("4.00 秒"))) << Item(0).toStdString();
+}
+
 TEST_F(ShowWindowTest, TheShowSavedAndOpenedAgainIsTheSameWithNamesFromItsFolder) {
     AddShot("a.png", "0,0,3\r\n-300,0,3\r\n");
     AddShot("b.png", "0,0,3\r\n-600,-150,3,1.5\r\n");
@@ -398,7 +407,8 @@ TEST_F(ShowWindowTest, AThumbnailIsTheShotsFirstFrame) {
 // and a picture being read as the window ends stops at once.
 TEST(ShotThumbnailsTest, ReadOnePictureAtATimeAndStopWithTheWindow) {
     MemoryShowFiles files;
-    for (const char* name : {"/a.png", "/b.png", "/c.png"}) files.pictures[name] = {64, 48};
+    for (const char* name : {"/a.png", "/b.png", "/c.png"})
+        files.pictures[name] = {64, 48, false, std::nullopt};
     path::ShowProblem problem;
     const std::optional<path::Show> show = path::ReadShow(
         "#dovavev show\npicture /a.png\nduration 1\npicture /b.png\nduration 1\npicture /c.png\nduration 1\n",
