@@ -101,7 +101,10 @@ int RenderClip(RenderRequest& request) {
     pictures::RemoveLeftTemporaryFolders();
     record::PictureReading how{job.whole, job.fit, std::nullopt, [] { return StopSignal() != 0; },
                                [](const Words& warning) { Say(warning.english); }};
-    if (timeline && !job.whole && !job.fit) how.reach = record::PictureReach(*timeline, job.output);
+    const path::Fill fill = job.fill.value_or(taken->header.fill.value_or(path::Fill{}));
+    // A blurred fill is made from all of the picture: only a plain fill reads just what frames reach.
+    if (timeline && !job.whole && !job.fit && fill.kind != path::Fill::Kind::kBlur)
+        how.reach = record::PictureReach(*timeline, job.output);
     Words failed;
     std::optional<record::RenderPicture> picture = record::ReadRenderPicture(request.picture, how, failed);
     if (StopSignal()) {
@@ -110,7 +113,7 @@ int RenderClip(RenderRequest& request) {
     }
     if (!picture) return Fail(failed.english);
     if (!timeline) return Fail("the list cannot be rendered: " + listFault);
-    record::PathRender render(timeline, std::move(*picture), job.output);
+    record::PathRender render(timeline, std::move(*picture), job.output, fill);
     record::VideoSettings settings = job.video;
     settings.sound = sound;
     TerminalReport report(request.quiet);

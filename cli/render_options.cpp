@@ -133,6 +133,13 @@ std::vector<Option> FrameOptions() {
          "25). Frame k shows the run at k / RATE seconds.",
          "RATE",
          "25"},
+        {{"fill"},
+         "What shows where a frame passes its picture's edge: black (the default), blur (the same picture "
+         "enlarged to cover the frame, blurred and dimmed, still while the picture moves) or a colour "
+         "#RRGGBB. "
+         "Over a list's or a show's fill=.",
+         "black|blur|#RRGGBB",
+         ""},
         {{"high"}, "Steps of 45 twips (3 pixels) a tick, as the window's 高速 (default: 15, 常速).", "", ""},
         {{"step"}, "The whole pixels a tick moves, 1 to 20 (default 1; --high is 3).", "PIXELS", ""},
         {{"duration"},
@@ -474,6 +481,10 @@ RenderOptions ReadRenderOptions(const std::vector<std::string>& arguments) {
     job.whole = parser.IsSet("whole");
     if (job.fit && job.whole) return UsageError("--fit and --whole contradict each other: give one");
     job.lenient = parser.IsSet("lenient");
+    if (parser.IsSet("fill")) {
+        job.fill = path::ReadFill(parser.Value("fill"));
+        if (!job.fill) return UsageError("--fill " + parser.Value("fill") + ": give black, blur or #RRGGBB");
+    }
     ReadOutput(parser, files[0], job);
     for (const std::string& wrong :
          {ReadFrameSize(parser, job), ReadMotion(parser, job), ReadCompressor(parser, job)}) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <unordered_set>
 
 #include "app/runtime.h"
@@ -64,6 +65,9 @@ bool ReadItems(std::string_view line, ListHeader& header, std::string& wrong) {
         } else if (key == "picture") {
             if (value.empty()) return false;
             header.picture = std::string(value);
+        } else if (key == "fill") {
+            header.fill = ReadFill(value);
+            if (!header.fill) return false;
         } else {
             header.unknownKeys.emplace_back(key);
         }
@@ -133,13 +137,15 @@ std::string HeaderProblem::Describe() const {
     if (kind == Kind::kNotFirst)
         return where + "a " + std::string(kHeaderMark) + " header must be the first line";
     return where + "the header's \"" + item +
-           "\" cannot be read: give frame=WxH (each side from 16 to 4096), whole=0 or 1, or picture=NAME";
+           "\" cannot be read: give frame=WxH (each side from 16 to 4096), whole=0 or 1, fill=black, blur or "
+           "#RRGGBB, or picture=NAME";
 }
 
 std::string HeaderProblem::DescribeChinese() const {
     const std::string where = "第 " + std::to_string(line) + " 行：";
     if (kind == Kind::kNotFirst) return where + std::string(kHeaderMark) + " 标题行只能是第一行";
-    return where + "标题行中的“" + item + "”无法读取（应为 frame=宽x高、whole=0 或 1、picture=图片名）";
+    return where + "标题行中的“" + item +
+           "”无法读取（应为 frame=宽x高、whole=0 或 1、fill=black、blur 或 #RRGGBB、picture=图片名）";
 }
 
 std::optional<HeadedList> SplitHeader(std::string_view text, HeaderProblem& problem) {
@@ -172,8 +178,36 @@ std::string HeaderLine(const ListHeader& header) {
         line += " frame=" + std::to_string(header.frame->width) + "x" + std::to_string(header.frame->height);
     }
     if (header.whole) line += " whole=1";
+    if (header.fill && header.fill->kind != Fill::Kind::kBlack) line += " fill=" + FillText(*header.fill);
     if (header.picture) line += " " + QuotedName("picture=" + *header.picture);
     return line;
+}
+
+std::optional<Fill> ReadFill(std::string_view text) {
+    if (text == "black") return Fill{};
+    if (text == "blur") return Fill{Fill::Kind::kBlur};
+    const auto hex = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    if (text.size() != 7 || text[0] != '#') return std::nullopt;
+    int bytes[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const int high = hex(text[1 + 2 * i]), low = hex(text[2 + 2 * i]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes[i] = high * 16 + low;
+    }
+    return Fill{Fill::Kind::kColour, std::uint8_t(bytes[0]), std::uint8_t(bytes[1]), std::uint8_t(bytes[2])};
+}
+
+std::string FillText(const Fill& fill) {
+    if (fill.kind == Fill::Kind::kBlack) return "black";
+    if (fill.kind == Fill::Kind::kBlur) return "blur";
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", fill.red, fill.green, fill.blue);
+    return text;
 }
 
 }  // namespace dovavev::path

@@ -25,9 +25,24 @@ struct FrameExtent {
 inline constexpr int kSmallestFrameSide = 16;
 inline constexpr int kLargestFrameSide = 4096;
 
+// What shows where a frame passes its picture's edge: black, as a video frame holds nothing
+// there; the same picture enlarged to cover the frame, blurred and dimmed; or one colour.
+struct Fill {
+    enum class Kind { kBlack, kBlur, kColour };
+    Kind kind = Kind::kBlack;
+    std::uint8_t red = 0, green = 0, blue = 0;  // for kColour
+
+    bool operator==(const Fill&) const = default;
+};
+
+// "black", "blur" or "#RRGGBB"; nothing for anything else.
+std::optional<Fill> ReadFill(std::string_view text);
+std::string FillText(const Fill& fill);
+
 struct ListHeader {
     std::optional<FrameExtent> frame;  // frame=WxH
     bool whole = false;                // whole=1
+    std::optional<Fill> fill;          // fill=black|blur|#RRGGBB
     // picture=NAME: the picture the path was made over, relative to the list's folder where it
     // lies under it (quoted as a file name where it must be).
     std::optional<std::string> picture;

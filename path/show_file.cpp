@@ -120,6 +120,10 @@ bool ShowReader::HeaderItem(std::string_view line, const std::string& item) {
         return header.frame ? true : Fail(line, "frame=" + value + ": give WxH, each from 16 to 4096");
     }
     if (key == "whole") return flag(header.whole);
+    if (key == "fill") {
+        header.fill = ReadFill(value);
+        return header.fill ? true : Fail(line, "fill=" + value + ": give black, blur or #RRGGBB");
+    }
     if (key == "audio-loop") return flag(header.audioLoop);
     if (key == "audio") {
         if (value.empty()) return Fail(line, "audio= names no sound file");
@@ -328,6 +332,7 @@ std::string ShowText(const Show& show) {
         text += " frame=" + std::to_string(header.frame->width) + "x" + std::to_string(header.frame->height);
     }
     if (header.whole) text += " whole=1";
+    if (header.fill && header.fill->kind != Fill::Kind::kBlack) text += " fill=" + FillText(*header.fill);
     if (header.audio) text += " audio=" + QuotedName(*header.audio);
     if (header.audioLoop) text += " audio-loop=1";
     if (header.audioFade) text += " audio-fade=" + NumberText(*header.audioFade);

@@ -31,6 +31,7 @@ inline constexpr double kLongestTransition = 60;  // seconds
 struct ShowHeader {
     std::optional<FrameExtent> frame;   // frame=WxH: the design frame of shots whose list names none
     bool whole = false;                 // whole=1: every picture read whole
+    std::optional<Fill> fill;           // fill=black|blur|#RRGGBB: past every picture's edge
     std::optional<std::string> audio;   // audio=FILE: one sound track over the whole show
     bool audioLoop = false;             // audio-loop=1
     std::optional<double> audioFade;    // audio-fade=SECONDS, out at the end

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "path/checked_list.h"
 #include "pictures/picture_levels.h"
@@ -48,8 +49,8 @@ RenderPicture RenderPicture::Whole(std::shared_ptr<pictures::PictureSource> sour
 }
 
 PathRender::PathRender(std::shared_ptr<const path::Timeline> timeline, RenderPicture picture,
-                       path::FrameExtent output)
-    : timeline_(std::move(timeline)), output_(output), source_(std::move(picture.source)) {
+                       path::FrameExtent output, path::Fill fill)
+    : timeline_(std::move(timeline)), output_(output), source_(std::move(picture.source)), fill_(fill) {
     scene_.frameWidth = static_cast<float>(output.width * kTwipsPerPixel);
     scene_.frameHeight = static_cast<float>(output.height * kTwipsPerPixel);
     scene_.boxWidth = static_cast<float>(picture.boxWidth);
@@ -71,9 +72,34 @@ PathRender::~PathRender() = default;
 FrameGeometry PathRender::Geometry() const { return GeometryOf(scene_.frameWidth, scene_.frameHeight); }
 
 void PathRender::Compose(int frame, const view::PixelSurface& surface) {
+    if (fill_.kind == path::Fill::Kind::kBlack) {
+        ComposePicture(frame, surface, nullptr);
+        return;
+    }
+    if (!frameFill_) frameFill_ = view::FrameFill::Make(fill_, source_.get(), output_.width, output_.height);
+    // The fill is laid under a whole frame: one whose rows go to a sink as they come is made here first.
+    view::PixelSurface whole = surface;
+    const std::ptrdiff_t stride = std::ptrdiff_t{output_.width} * 3;
+    if (surface.sink) {
+        composed_.resize(std::size_t(stride) * output_.height);
+        whole = {composed_.data(), output_.width, output_.height, stride, false};
+    }
+    view::Coverage coverage;
+    ComposePicture(frame, whole, &coverage);
+    frameFill_->Under(whole, coverage);
+    if (surface.sink) {
+        for (int y = 0; y < surface.height; ++y)
+            std::memcpy(surface.Row(y), whole.Row(y), std::size_t(stride));
+    }
+}
+
+void PathRender::ComposePicture(int frame, const view::PixelSurface& surface, view::Coverage* coverage) {
     const Offset offset = InOutputFrame(FrameOffset(frame));
+    const int width = output_.width, height = output_.height;
     if (timeline_->Smooth() && offset.zoom == 1) {
-        view::ComposeGliding(scene_, offset.left / kTwipsPerPixel, offset.top / kTwipsPerPixel, surface);
+        const double x = offset.left / kTwipsPerPixel, y = offset.top / kTwipsPerPixel;
+        view::ComposeGliding(scene_, x, y, surface);
+        if (coverage) *coverage = view::GlidingCoverageOf(scene_, x, y, width, height);
     } else {
         // The very frame Record makes of the run standing there: at zoom 1 the crop at whole
         // pixels; at any other, the picture magnified at the exact offset.
@@ -82,6 +108,7 @@ void PathRender::Compose(int frame, const view::PixelSurface& surface) {
         scene.boxTop = static_cast<float>(offset.top);
         scene.zoom = offset.zoom;
         view::ComposeViewport(scene, surface, view::Backdrop::kBlack);
+        if (coverage) *coverage = view::CoverageOf(scene, width, height);
     }
 }
 

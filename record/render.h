@@ -9,9 +9,10 @@
 #include "app/picture.h"
 #include "app/video_library.h"
 #include "path/timeline.h"
+#include "pictures/picture_rows.h"
 #include "record/frame_grabber.h"
 #include "record/frame_source.h"
-#include "pictures/picture_rows.h"
+#include "view/frame_fill.h"
 #include "view/scene.h"
 
 // The render engine: frames drawn from a timeline (a path run once by the same path model as
@@ -84,9 +85,10 @@ struct RenderPicture {
 
 class PathRender final : public RowFrameSource {
   public:
-    // Frames of `timeline` over `picture`, `output` pixels each.
+    // Frames of `timeline` over `picture`, `output` pixels each, `fill` where a frame passes the
+    // picture's edge.
     PathRender(std::shared_ptr<const path::Timeline> timeline, RenderPicture picture,
-               path::FrameExtent output);
+               path::FrameExtent output, path::Fill fill = {});
     // The render of `list` over `picture` (none: the empty image box) or over a whole picture,
     // as `settings` say. Raises RenderError as TimelineOf does.
     PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings);
@@ -113,10 +115,17 @@ class PathRender final : public RowFrameSource {
     void Compose(int frame, const view::PixelSurface& surface) override;
 
   private:
+    // Draws frame `frame` as the composer does, black past the picture: the share of each pixel
+    // the picture covers, where `coverage` is asked for.
+    void ComposePicture(int frame, const view::PixelSurface& surface, view::Coverage* coverage);
+
     std::shared_ptr<const path::Timeline> timeline_;
     path::FrameExtent output_;
     std::shared_ptr<pictures::PictureSource> source_;
     view::Scene scene_;
+    path::Fill fill_;
+    std::optional<view::FrameFill> frameFill_;  // made at the first frame that needs it
+    std::vector<std::uint8_t> composed_;        // a whole frame, where the surface takes rows one by one
 };
 
 // The top-left part of a picture, in its pixels, that the frames of `timeline` at `output`

@@ -81,7 +81,9 @@ ShotPictureReader ShowPictureReader(std::shared_ptr<const ShowPlan> plan, path::
         if (gate) turn = std::unique_lock<std::mutex>(*gate);
         const PlannedShot& shot = plan->shots[index];
         PictureReading how{shot.whole, fit, std::nullopt, stopped, warn};
-        if (!shot.whole && !fit) how.reach = PictureReach(*shot.timeline, output);
+        // A blurred fill is made from all of the picture: only a plain fill reads just what frames reach.
+        if (!shot.whole && !fit && shot.fill.kind != path::Fill::Kind::kBlur)
+            how.reach = PictureReach(*shot.timeline, output);
         std::optional<RenderPicture> picture = ReadRenderPicture(shot.picture, how, failed);
         if (!picture) {
             failed.english = "line " + std::to_string(shot.line) + ": " + failed.english;

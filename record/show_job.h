@@ -56,6 +56,7 @@ struct ShowJob {
     bool whole = false;                  // every picture read whole
     bool fit = false;                    // every picture made smaller to fit 3000 x 2400
     bool lenient = false;                // lists read as the window reads them, with a warning a line
+    std::optional<path::Fill> fill;      // past every picture's edge, over what the lists and the show say
     std::optional<TimingPolicy> timing;  // over the header's duration=
     SoundChoice sound;
     VideoSettings video;  // the encoder's choices; its size and rate are the output's and the motion's

@@ -26,6 +26,7 @@ std::string Line(std::int32_t line) { return "line " + std::to_string(line); }
 // A shot's path as its files give it, before it is run.
 struct ShotPath {
     std::string text;  // the lines, CR LF ends
+    path::Fill fill;
     std::unique_ptr<path::CheckedList> lines;
     path::FrameExtent design;
     bool whole = false;
@@ -142,11 +143,13 @@ std::optional<ShotPath> Planner::PathOf(const path::ShowShot& shot, Words& why) 
     ShotPath taken;
     taken.whole = job_.whole || show_.header.whole;
     std::optional<path::FrameExtent> design = show_.header.frame;
+    std::optional<path::Fill> fill = show_.header.fill;
     std::string where, whereChinese;
     if (shot.list) {
         const std::optional<path::ListFile> list = ListOf(shot, why);
         if (!list) return std::nullopt;
         if (list->header.frame) design = list->header.frame;
+        if (list->header.fill) fill = list->header.fill;
         taken.whole = taken.whole || list->header.whole;
         taken.text = list->list;
         taken.lines = std::make_unique<path::CheckedList>(list->list, list->firstLineNumber);
@@ -171,6 +174,7 @@ std::optional<ShotPath> Planner::PathOf(const path::ShowShot& shot, Words& why) 
         return std::nullopt;
     }
     taken.design = job_.design.value_or(design.value_or(job_.FallbackDesign()));
+    taken.fill = job_.fill.value_or(fill.value_or(path::Fill{}));
     return taken;
 }
 
@@ -200,6 +204,7 @@ Working Planner::Take(std::size_t index) {
     planned.list = taken->list;
     planned.whole = taken->whole;
     planned.design = taken->design;
+    planned.fill = taken->fill;
     planned.header = HeaderOf(planned.picture, why);
     if (!planned.header) {
         return fail({Line(shot.line) + ": cannot read " + planned.picture + ": " + why.english, why.chinese});

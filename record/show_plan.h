@@ -28,6 +28,7 @@ struct PlannedShot {
     std::optional<std::string> list;  // the list file its path comes from, where one does
     std::string lines;                // its path's lines, CR LF ends, as the list box holds them
     bool whole = false;               // its picture read whole
+    path::Fill fill;                  // what shows past its picture's edge
     path::FrameExtent design;         // the frame its path was made in
     std::optional<pictures::PictureHeader> header;   // its picture's
     std::shared_ptr<const path::Timeline> timeline;  // none where the shot has a fault

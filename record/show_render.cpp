@@ -40,7 +40,8 @@ PathRender* ShowRender::RenderOf(std::size_t shot) {
 void ShowRender::Take(std::size_t shot, std::optional<RenderPicture> picture, const Words& why) {
     Held held{shot, nullptr};
     if (picture) {
-        held.render = std::make_unique<PathRender>(plan_->shots[shot].timeline, std::move(*picture), output_);
+        held.render = std::make_unique<PathRender>(plan_->shots[shot].timeline, std::move(*picture), output_,
+                                                   plan_->shots[shot].fill);
     } else {
         failure_ = why;
     }
@@ -153,7 +154,7 @@ std::optional<MadeFrame> ShotStill(const std::shared_ptr<const ShowPlan>& plan, 
     const PlannedShot& planned = plan->shots[shot];
     std::optional<RenderPicture> picture = read(shot, why);
     if (!picture || !planned.timeline) return std::nullopt;
-    PathRender render(planned.timeline, std::move(*picture), output);
+    PathRender render(planned.timeline, std::move(*picture), output, planned.fill);
     MadeFrame made{0, output.width, output.height, {}, {}};
     made.bgr.resize(std::size_t(output.width) * 3 * std::size_t(output.height));
     std::vector<std::uint8_t> scratch;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "pictures/picture_source.h"
 
@@ -60,6 +61,13 @@ struct PixelSurface {
         if (sink) return sink->Row(y);
         return data + (bottomUp ? height - 1 - y : y) * stride;
     }
+};
+
+// How much of each of a frame's columns and rows its picture covers, 0 to 256: as the composer
+// weighs the picture's edge. A pixel's share is its column's times its row's.
+struct Coverage {
+    std::vector<std::uint16_t> columns;
+    std::vector<std::uint16_t> rows;
 };
 
 // What shows where the image box does not cover the viewport.

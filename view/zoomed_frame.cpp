@@ -375,7 +375,8 @@ namespace {
 // Made in place: the blenders keep references to the taps and the region.
 class ZoomedPicture {
   public:
-    ZoomedPicture(pictures::PictureSource* source, double zoom, int width, int height, double startX, double startY) {
+    ZoomedPicture(pictures::PictureSource* source, double zoom, int width, int height, double startX,
+                  double startY) {
         const double perPixel = 1 / zoom;  // level-0 pixels a frame pixel spans
         const int level = source ? LevelFor(zoom, source->Levels()) : 0;
         const double scale = std::ldexp(1.0, -level);
@@ -490,6 +491,43 @@ void ComposeZoomed(const Scene& scene, const PixelSurface& surface, Backdrop bac
             Fill(row, marker.left, marker.right, kRed);
         Fill(row, width, surface.width, kBlack);
     }
+}
+
+namespace {
+
+// Each pixel's share of its taps that fall on the picture, 0 to 256.
+std::vector<std::uint16_t> SharesInside(const AxisTaps& taps, int pixels, int bits) {
+    std::vector<std::uint16_t> shares(static_cast<std::size_t>(pixels), 0);
+    const std::int64_t one = std::int64_t{1} << bits;
+    for (int i = 0; i < pixels; ++i) {
+        std::int64_t sum = 0;
+        for (int t = 0; t < taps.count; ++t) sum += taps.weight[static_cast<std::size_t>(i) * taps.count + t];
+        shares[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>((sum * 256 + one / 2) / one);
+    }
+    return shares;
+}
+
+}  // namespace
+
+Coverage ZoomedCoverage(const Scene& scene, int width, int height) {
+    Coverage coverage{std::vector<std::uint16_t>(static_cast<std::size_t>(width), 0),
+                      std::vector<std::uint16_t>(static_cast<std::size_t>(height), 0)};
+    pictures::PictureSource* source = scene.source;
+    if (!source) return coverage;
+    const Geometry g = GeometryOf(scene);
+    const double perPixel = 1 / g.zoom;
+    const double startX = AxisStart(g.centreX, g.pointX, g.zoom),
+                 startY = AxisStart(g.centreY, g.pointY, g.zoom);
+    const int level = LevelFor(g.zoom, source->Levels());
+    const double scale = std::ldexp(1.0, -level);
+    const int rowBits = g.zoom < 1 ? kAcrossBits : kDownBits;
+    coverage.columns = SharesInside(
+        TapsOf(width, {startX * scale, perPixel * scale}, source->LevelWidth(level), kAcrossBits), width,
+        kAcrossBits);
+    coverage.rows =
+        SharesInside(TapsOf(height, {startY * scale, perPixel * scale}, source->LevelHeight(level), rowBits),
+                     height, rowBits);
+    return coverage;
 }
 
 }  // namespace dovavev::view

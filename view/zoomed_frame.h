@@ -27,4 +27,8 @@ ZoomedLayout MeasureZoomed(const Scene& scene);
 // box the backdrop shows; the marker is drawn over it when visible.
 void ComposeZoomed(const Scene& scene, const PixelSurface& surface, Backdrop backdrop);
 
+// How much of each column and row of a frame of `width` x `height` the scene's picture covers
+// as ComposeZoomed weighs it: a pixel over its edge by the share of its taps inside.
+Coverage ZoomedCoverage(const Scene& scene, int width, int height);
+
 }  // namespace dovavev::view

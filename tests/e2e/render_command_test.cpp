@@ -191,6 +191,10 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "--step 0: give whole pixels from 1 to 20"},
         BadInput{"StepTooLong", {"scene.png", "path.txt", "--step", "21"}, 2, "--step 21"},
+        BadInput{"FillUnknown",
+                 {"scene.png", "path.txt", "--fill", "mirror"},
+                 2,
+                 "--fill mirror: give black, blur or #RRGGBB"},
         BadInput{"StepAndHigh", {"scene.png", "path.txt", "--step", "2", "--high"}, 2, "give one"},
         BadInput{"DurationTooShort", {"scene.png", "path.txt", "--duration", "0.05"}, 2, "from 0.1 to 36000"},
         BadInput{"DurationNotANumber", {"scene.png", "path.txt", "--duration", "soon"}, 2, "--duration soon"},
@@ -526,6 +530,32 @@ TEST_F(RenderCommandTest, TheDesignFrameComesFromFrameThenTheHeaderThenTheSize) 
     EXPECT_EQ(fromHeader, fromOption);
     EXPECT_NE(fromHeader, unframed);  // the larger frame shows more, and zooms at its own pace
     EXPECT_EQ(optionFirst, unframed);
+}
+
+// Past a picture's edge a render shows the fill --fill names, or else its list's fill=.
+TEST_F(RenderCommandTest, TheFillComesFromTheOptionThenTheListsHeader) {
+    WritePlain("small.png", qRgb(200, 120, 60), 40, 30);
+    Write("blur.txt", "#dovavev fill=blur\n0,0,10\n-300,0,10\n");
+    Write("plain.txt", "0,0,10\n-300,0,10\n");
+    const auto frames = [&](const QStringList& arguments) {
+        const Run run = Render(QStringList{"small.png"} + arguments +
+                               QStringList{"--size", "64x48", "--codec", "ffv1", "-q", "-o", "f.mkv"});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        std::vector<std::vector<std::uint8_t>> decoded = DecodeVideo(Path("f.mkv").toStdString()).frames;
+        QFile::remove(Path("f.mkv"));
+        return decoded;
+    };
+    const auto fromHeader = frames({"blur.txt"});
+    const auto plain = frames({"plain.txt"});
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(frames({"plain.txt", "--fill", "blur"}), fromHeader);
+    EXPECT_EQ(frames({"blur.txt", "--fill", "black"}), plain);
+    // The bottom-right corner, past the picture: black plain, the picture's colour dimmed under blur.
+    const auto corner = [](const std::vector<std::uint8_t>& frame) {
+        return int(frame[frame.size() - 1]) + frame[frame.size() - 2] + frame[frame.size() - 3];
+    };
+    EXPECT_LT(corner(plain.front()), 10);
+    EXPECT_GT(corner(fromHeader.front()), 200);
 }
 
 // x264 records the settings it encoded with in the stream: the preset's and the rate factor.

@@ -72,6 +72,26 @@ TEST(ListHeader, APictureNameIsQuotedAsTheShellQuotesIt) {
     EXPECT_FALSE(SplitHeader("#dovavev picture='open\r\n0,0,3\r\n", problem));
 }
 
+TEST(ListHeader, AFillIsReadAndWrittenBack) {
+    const struct {
+        const char* item;
+        Fill fill;
+        const char* written;
+    } cases[] = {
+        {"fill=black", Fill{}, "#dovavev frame=576x432"},
+        {"fill=blur", Fill{Fill::Kind::kBlur}, "#dovavev frame=576x432 fill=blur"},
+        {"fill=#1A2b3C", Fill{Fill::Kind::kColour, 0x1a, 0x2b, 0x3c}, "#dovavev frame=576x432 fill=#1A2B3C"},
+    };
+    for (const auto& [item, fill, written] : cases) {
+        HeaderProblem problem;
+        const std::optional<HeadedList> list =
+            SplitHeader(std::string("#dovavev frame=576x432 ") + item + "\n0,0,3\n", problem);
+        ASSERT_TRUE(list) << item;
+        EXPECT_EQ(list->header.fill, fill) << item;
+        EXPECT_EQ(HeaderLine(list->header), written) << item;
+    }
+}
+
 TEST(ListHeader, AListWithoutOneIsAllLines) {
     HeaderProblem problem;
     const std::optional<HeadedList> list = SplitHeader("0,0,3\n# a note\n", problem);
@@ -92,6 +112,10 @@ TEST(ListHeader, WrittenAndReadBackIsTheSame) {
     EXPECT_FALSE(list->header.whole);
 }
 
+#define KGive                                                                                 \
+    "give frame=WxH (each side from 16 to 4096), whole=0 or 1, fill=black, blur or #RRGGBB, " \
+    "or picture=NAME"
+
 struct BadHeader {
     const char* name;
     const char* list;
@@ -109,25 +133,24 @@ TEST_P(BadHeaderTest, IsAListErrorNamingTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, BadHeaderTest,
-    ::testing::Values(
-        BadHeader{"NotFirst", "0,0,3\r-300,0,3\r#dovavev frame=576x432\r",
-                  "line 3: a #dovavev header must be the first line"},
-        BadHeader{"ASecondOne", "#dovavev\n#dovavev frame=576x432\n",
-                  "line 2: a #dovavev header must be the first line"},
-        BadHeader{"FrameNotWxH", "#dovavev frame=576\n0,0,3\n",
-                  "line 1: the header's \"frame=576\" cannot be read: give frame=WxH (each side "
-                  "from 16 to 4096), whole=0 or 1, or picture=NAME"},
-        BadHeader{
-            "FrameTooSmall", "#dovavev frame=8x8\n",
-            "line 1: the header's \"frame=8x8\""
-            " cannot be read: give frame=WxH (each side from 16 to 4096), whole=0 or 1, or picture=NAME"},
-        BadHeader{"NoEquals", "#dovavev frame\n",
-                  "line 1: the header's \"frame\" cannot be "
-                  "read: give frame=WxH (each side from 16 to 4096), whole=0 or 1, or picture=NAME"},
-        BadHeader{"MarkRunOn", "#dovavevframe=576x432\n",
-                  "line 1: the header's "
-                  "\"#dovavevframe=576x432\" cannot be read: give frame=WxH (each side from 16 to "
-                  "4096), whole=0 or 1, or picture=NAME"}),
+    ::testing::Values(BadHeader{"NotFirst", "0,0,3\r-300,0,3\r#dovavev frame=576x432\r",
+                                "line 3: a #dovavev header must be the first line"},
+                      BadHeader{"ASecondOne", "#dovavev\n#dovavev frame=576x432\n",
+                                "line 2: a #dovavev header must be the first line"},
+                      BadHeader{"FrameNotWxH", "#dovavev frame=576\n0,0,3\n",
+                                "line 1: the header's \"frame=576\" cannot be read: " KGive},
+                      BadHeader{"FrameTooSmall", "#dovavev frame=8x8\n",
+                                "line 1: the header's \"frame=8x8\" cannot be read: " KGive},
+                      BadHeader{"NoEquals", "#dovavev frame\n",
+                                "line 1: the header's \"frame\" cannot be read: " KGive},
+                      BadHeader{"MarkRunOn", "#dovavevframe=576x432\n",
+                                "line 1: the header's \"#dovavevframe=576x432\" cannot be read: " KGive},
+                      BadHeader{"FillUnknown", "#dovavev fill=mirror\n",
+                                "line 1: the header's \"fill=mirror\" cannot be read: " KGive},
+                      BadHeader{"FillShortColour", "#dovavev fill=#fff\n",
+                                "line 1: the header's \"fill=#fff\" cannot be read: " KGive},
+                      BadHeader{"FillNotHex", "#dovavev fill=#12345g\n",
+                                "line 1: the header's \"fill=#12345g\" cannot be read: " KGive}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -306,6 +306,29 @@ TEST_F(ShowRenderTest, APictureThatCannotBeReadIsSaidAndShowsBlack) {
     EXPECT_EQ(std::count(frame.begin(), frame.end(), 0), std::ptrdiff_t(frame.size()));
 }
 
+// With fill=blur a fade from a portrait shot into a landscape one is nowhere black: past each
+// picture's edge its blur shows, and the two blurs blend as the pictures do.
+TEST_F(ShowRenderTest, ABlurredFadeBetweenAPortraitAndALandscapeIsNowhereBlack) {
+    pictures = {Pictured(testing::SolidPicture(30, 60, 40, 160, 220)),
+                Pictured(testing::SolidPicture(90, 30, 200, 90, 60)),
+                Pictured(testing::PositionPicture(300, 400))};
+    lists = {"0,0,10\n0,-600,10\n", "0,0,10\n-600,0,10\n", "0,0,10\n-600,0,10\n"};
+    ShowJob blurred = JobAt(kOutput);
+    blurred.fill = path::Fill{path::Fill::Kind::kBlur};
+    ShowRender plain(PlanOf({0, 10, 0}, "fade"), kOutput, Reader());
+    ShowRender blur(PlanOf({0, 10, 0}, "fade", blurred), kOutput, Reader());
+    const path::ShotSpan& into = blur.Plan().shots[1].span;
+    int blackInPlain = 0;
+    for (int frame = 0; frame < into.start + into.overlapIn + 5; ++frame) {
+        const std::vector<std::uint8_t> without = FrameOf(plain, frame), with = FrameOf(blur, frame);
+        for (std::size_t i = 0; i + 2 < with.size(); i += 3) {
+            if (without[i] == 0 && without[i + 1] == 0 && without[i + 2] == 0) ++blackInPlain;
+            ASSERT_GT(with[i] + with[i + 1] + with[i + 2], 60) << "frame " << frame << " pixel " << i / 3;
+        }
+    }
+    EXPECT_GT(blackInPlain, 0);  // the plain show is black there
+}
+
 // The plan of a show: its lists read and checked, each path run once, and every fault named by
 // its line, in the command line's words and the window's.
 class ShowPlanTest : public ::testing::Test {
@@ -477,6 +500,23 @@ TEST_F(ShowPlanTest, AFaultyShotLeavesTheOthersTheirLengths) {
     EXPECT_FALSE(plan->shots[0].fault);
     EXPECT_DOUBLE_EQ(plan->ShotSeconds(0), 2);
     EXPECT_EQ(plan->FrameCount(), 0);
+}
+
+// The fill a command asks for wins over a list's, which wins over its show's.
+TEST_F(ShowPlanTest, AShotsFillIsTheCommandsOrItsListsOrItsShows) {
+    files.lists["/shows/blue.txt"] = "#dovavev fill=#0000FF\n0,0,10\n";
+    const std::string show = "#dovavev show fill=blur\npicture a.jpg\n0,0,10\npicture b.jpg\npath blue.txt\n";
+    const path::Fill blur{path::Fill::Kind::kBlur}, blue{path::Fill::Kind::kColour, 0, 0, 255},
+        white{path::Fill::Kind::kColour, 255, 255, 255};
+    const std::shared_ptr<const ShowPlan> asFiles = Plan(show);
+    EXPECT_EQ(asFiles->shots[0].fill, blur);
+    EXPECT_EQ(asFiles->shots[1].fill, blue);
+    ShowJob job = JobAt(kOutput);
+    job.fill = white;
+    const std::shared_ptr<const ShowPlan> asked = Plan(show, job);
+    EXPECT_EQ(asked->shots[0].fill, white);
+    EXPECT_EQ(asked->shots[1].fill, white);
+    EXPECT_EQ(Plan("#dovavev show\npicture a.jpg\n0,0,10\n")->shots[0].fill, path::Fill{});
 }
 
 }  // namespace
