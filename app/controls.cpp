@@ -109,6 +109,12 @@ void TextBox::SetText(std::string text) {
     Notify();
 }
 
+void ComboBox::SetValue(std::string value) {
+    if (value_ == value) return;
+    value_ = std::move(value);
+    Notify();
+}
+
 void Label::SetCaption(std::string caption) {
     if (caption_ == caption) return;
     caption_ = std::move(caption);

@@ -175,6 +175,17 @@ class TextBox : public Control {
     std::string text_;  // lines end in CR LF
 };
 
+// A drop-down choice: the value chosen, in the words its owner keeps in its files.
+class ComboBox : public Control {
+  public:
+    explicit ComboBox(std::string value) : value_(std::move(value)) {}
+    const std::string& Value() const { return value_; }
+    void SetValue(std::string value);
+
+  private:
+    std::string value_;
+};
+
 class Label : public Control {
   public:
     explicit Label(std::string caption) : caption_(std::move(caption)) {}

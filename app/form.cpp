@@ -8,9 +8,8 @@ Form1::Form1(Platform& platformServices) : platform(platformServices) {
     Picture2.AutoSize = true;
     Picture2.AutomaticDrag = true;
     Option4.SetValue(true);
-    for (OptionButton* option : {&Option1, &Option2, &Option3, &Option4, &Option5}) {
-        option->JoinGroup({&Option1, &Option2, &Option3, &Option4, &Option5});
-    }
+    const auto options = FrameOptions();
+    for (OptionButton* option : options) option->JoinGroup({options.begin(), options.end()});
     Timer1.Attach(&platform.timers);
     Drive1.Attach(&platform.files);
     Dir1.Attach(&platform.files);

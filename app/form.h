@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -35,17 +38,17 @@ inline constexpr const char* kSpeedLabelPrefix = "设置速度为：";
 inline constexpr const char* kZoomLabelPrefix = "缩放：";
 
 // The frame sizes the options offer: the viewport's size in twips. The fifth, 16:9, is for
-// paths made for high-definition clips.
+// paths made for high-definition clips; the sixth, 9:16, and the seventh, square, for vertical
+// and square shows.
 struct FrameSize {
     const char* caption;
     double widthTwips;
     double heightTwips;
 };
-inline constexpr FrameSize kFrameSizes[] = {{"320X240", 4800, 3600},
-                                            {"352X288", 5280, 4320},
-                                            {"576X320", 8640, 4800},
-                                            {"576X432", 8640, 6480},
-                                            {"576X324", 8640, 4860}};
+inline constexpr FrameSize kFrameSizes[] = {
+    {"320X240", 4800, 3600}, {"352X288", 5280, 4320}, {"576X320", 8640, 4800}, {"576X432", 8640, 6480},
+    {"576X324", 8640, 4860}, {"324X576", 4860, 8640}, {"432X432", 6480, 6480}};
+inline constexpr std::size_t kFrameSizeCount = std::size(kFrameSizes);
 
 // The one window: every control, the state record, the run, and the place where events enter.
 class Form1 : public Control {
@@ -83,12 +86,17 @@ class Form1 : public Control {
     OptionButton Option3{kFrameSizes[2].caption};
     OptionButton Option4{kFrameSizes[3].caption};
     OptionButton Option5{kFrameSizes[4].caption};
+    OptionButton Option6{kFrameSizes[5].caption};
+    OptionButton Option7{kFrameSizes[6].caption};
     Label Label2{"画面尺寸选择"};
     Label Label5{std::string(kZoomLabelPrefix) + "1"};  // the viewport's zoom, beside the speed
     CommandButton Command7{"总览"};                     // the path's overview
     CommandButton Command8{"打开路径"};                 // a list from a file
     CommandButton Command9{"保存路径"};                 // the list into a file
     CheckBox Check1{"整幅图片"};                        // pictures loaded whole, with no cut
+    // What a frame shows past its picture's edge: "black", "blur" or "#RRGGBB", as a list's
+    // fill= says it. Black is the viewport's own backdrop.
+    ComboBox Combo1{"black"};
     Label Label6{""};         // says when a picture was cut, and how to see all of it; empty otherwise
     Label Label7{"时长：—"};  // the path's length, holds included, below the speed
     Timer Timer1{40};
@@ -101,6 +109,11 @@ class Form1 : public Control {
     // True while Record films: a second Record click then does nothing, since both videos
     // would take the same name within one second and overwrite each other.
     bool recording = false;
+
+    // The frame-size options, in the order of kFrameSizes.
+    std::array<OptionButton*, kFrameSizeCount> FrameOptions() {
+        return {&Option1, &Option2, &Option3, &Option4, &Option5, &Option6, &Option7};
+    }
 
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);

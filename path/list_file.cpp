@@ -50,6 +50,7 @@ std::string ListFileText(const Form1& form, const std::string& listPath) {
     header.frame = FrameExtent{static_cast<int>(form.Picture1.Width() / kTwipsPerPixel),
                                static_cast<int>(form.Picture1.Height() / kTwipsPerPixel)};
     header.whole = form.Check1.Value();
+    header.fill = ReadFill(form.Combo1.Value());
     if (!form.state.LoadedPath.empty() && form.Picture2.Picture()) {
         header.picture =
             NameFrom(std::filesystem::path(listPath).parent_path().lexically_normal(), form.state.LoadedPath);
@@ -58,8 +59,7 @@ std::string ListFileText(const Form1& form, const std::string& listPath) {
 }
 
 void ShowListFile(Form1& form, const ListFile& file) {
-    OptionButton* const options[] = {&form.Option1, &form.Option2, &form.Option3, &form.Option4,
-                                     &form.Option5};
+    const auto options = form.FrameOptions();
     for (std::size_t i = 0; file.header.frame && i < std::size(options); ++i) {
         if (kFrameSizes[i].widthTwips == file.header.frame->width * kTwipsPerPixel &&
             kFrameSizes[i].heightTwips == file.header.frame->height * kTwipsPerPixel) {
@@ -68,6 +68,7 @@ void ShowListFile(Form1& form, const ListFile& file) {
     }
     // A path over the whole picture ticks "整幅图片", which reads the picture shown again.
     if (file.header.whole && !form.Check1.Value()) form.Check1.Toggle();
+    form.Combo1.SetValue(FillText(file.header.fill.value_or(Fill{})));
     form.Text1.SetText(file.list);
     form.state.LastSavedList = file.list;
 }

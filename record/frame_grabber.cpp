@@ -6,6 +6,7 @@
 #include "app/form.h"
 #include "app/runtime.h"
 #include "view/viewport_picture.h"
+#include "view/window_fill.h"
 
 namespace dovavev::record {
 
@@ -79,7 +80,8 @@ FormatBlock HeaderBytes(const FrameHeader& header) {
     return block;
 }
 
-std::optional<Frame> CaptureFrame(const Form1& form, const FrameHeader& header, pictures::LevelsCache* levels) {
+std::optional<Frame> CaptureFrame(const Form1& form, const FrameHeader& header,
+                                  view::ViewportCaches* caches) {
     if (header.biWidth <= 0 || header.biHeight <= 0) return std::nullopt;
     const std::int64_t rowBytes = std::int64_t{header.biWidth} * 3;
     const std::int64_t size = rowBytes * header.biHeight;
@@ -90,8 +92,9 @@ std::optional<Frame> CaptureFrame(const Form1& form, const FrameHeader& header, 
     frame.size = static_cast<std::int32_t>(size);
     // Past the image box a frame is black, as a fresh drawing surface is: a video carries
     // nothing of the program's own title artwork.
-    view::ComposeViewport(form, {frame.bytes.get(), header.biWidth, header.biHeight, rowBytes, true},
-                          view::Backdrop::kBlack, levels);
+    view::ViewportCaches once;
+    view::ComposeWindowViewport(form, {frame.bytes.get(), header.biWidth, header.biHeight, rowBytes, true},
+                                view::Backdrop::kBlack, caches ? *caches : once);
     return frame;
 }
 

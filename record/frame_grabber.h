@@ -8,8 +8,8 @@
 namespace dovavev {
 class Form1;
 }
-namespace dovavev::pictures {
-class LevelsCache;
+namespace dovavev::view {
+struct ViewportCaches;
 }
 
 // The frame grabber: turns what the viewport shows into one 24-bit video frame, and gives
@@ -66,6 +66,6 @@ struct Frame {
 // size, offset and zoom are read anew. Nothing when no surface can be made. `levels` keeps
 // the picture's halvings from one frame to the next, for zooms below 1.
 std::optional<Frame> CaptureFrame(const Form1& form, const FrameHeader& header,
-                                  pictures::LevelsCache* levels = nullptr);
+                                  view::ViewportCaches* caches = nullptr);
 
 }  // namespace dovavev::record

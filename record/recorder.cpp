@@ -6,8 +6,9 @@
 #include "app/runtime.h"
 #include "app/video_library.h"
 #include "path/path_runner.h"
-#include "record/render.h"
 #include "pictures/picture_levels.h"
+#include "record/render.h"
+#include "view/window_fill.h"
 
 namespace dovavev::record {
 
@@ -204,6 +205,7 @@ void Render(Form1& form, Recording& r) {
     settings.highSpeed = path::RunOf(form).StepSize() == path::kHighStep;
     settings.smooth = r.render.smooth;
     settings.ease = r.render.ease;
+    settings.fill = view::WindowFill(form);
     std::optional<PathRender> render;
     try {
         render.emplace(form.Picture2.Picture(), form.Text1.Text(), settings);
@@ -283,9 +285,9 @@ void Record(Form1& form, const FrameCapture& capture) {
 }
 
 void Command6_Click(Form1& form) {
-    pictures::LevelsCache levels;  // the picture's halvings, made once for the whole recording
+    view::ViewportCaches caches;  // the picture's halvings and fill, made once for the whole recording
     Record(form,
-           [&levels](const Form1& f, const FrameHeader& header) { return CaptureFrame(f, header, &levels); });
+           [&caches](const Form1& f, const FrameHeader& header) { return CaptureFrame(f, header, &caches); });
 }
 
 }  // namespace dovavev::record

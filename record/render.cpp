@@ -60,12 +60,12 @@ PathRender::PathRender(std::shared_ptr<const path::Timeline> timeline, RenderPic
 
 PathRender::PathRender(PicturePtr picture, const std::string& list, const RenderSettings& settings)
     : PathRender(TimelineOf(list, settings.Design(), settings.Motion(), settings.firstLineNumber),
-                 RenderPicture::Loaded(std::move(picture)), settings.Output()) {}
+                 RenderPicture::Loaded(std::move(picture)), settings.Output(), settings.fill) {}
 
 PathRender::PathRender(std::shared_ptr<pictures::PictureSource> source, const std::string& list,
                        const RenderSettings& settings)
     : PathRender(TimelineOf(list, settings.Design(), settings.Motion(), settings.firstLineNumber),
-                 RenderPicture::Whole(std::move(source)), settings.Output()) {}
+                 RenderPicture::Whole(std::move(source)), settings.Output(), settings.fill) {}
 
 PathRender::~PathRender() = default;
 

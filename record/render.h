@@ -50,6 +50,7 @@ struct RenderSettings {
     int designWidth = 0;
     int designHeight = 0;
     std::int32_t firstLineNumber = 1;  // the number the list's first line has in its file
+    path::Fill fill{};                 // past the picture's edge
 
     std::int16_t StepSize() const;
     path::FrameExtent Output() const { return {width, height}; }

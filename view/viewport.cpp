@@ -33,6 +33,8 @@ void Option2_Click(Form1& form) { ChooseFrameSize(form, kFrameSizes[1]); }
 void Option3_Click(Form1& form) { ChooseFrameSize(form, kFrameSizes[2]); }
 void Option4_Click(Form1& form) { ChooseFrameSize(form, kFrameSizes[3]); }
 void Option5_Click(Form1& form) { ChooseFrameSize(form, kFrameSizes[4]); }
+void Option6_Click(Form1& form) { ChooseFrameSize(form, kFrameSizes[5]); }
+void Option7_Click(Form1& form) { ChooseFrameSize(form, kFrameSizes[6]); }
 
 void PlaceMarker(Form1& form) {
     form.Image1.SetLeft(double{form.Picture1.Width()} / 2 - form.Picture2.Left() - kMarkerHalf);

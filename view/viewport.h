@@ -9,13 +9,15 @@ struct FrameSize;
 // the frame's centre on the picture, the two pan scroll bars, and panning by dragging.
 namespace dovavev::view {
 
-// Frame-size choice (`Option1` to `Option5`): sizes the viewport, then places the marker.
+// Frame-size choice (`Option1` to `Option7`): sizes the viewport, then places the marker.
 void ChooseFrameSize(Form1& form, const FrameSize& size);
 void Option1_Click(Form1& form);
 void Option2_Click(Form1& form);
 void Option3_Click(Form1& form);
 void Option4_Click(Form1& form);
 void Option5_Click(Form1& form);
+void Option6_Click(Form1& form);
+void Option7_Click(Form1& form);
 
 // Puts the marker's centre on the point of the picture that lies at the viewport's centre.
 void PlaceMarker(Form1& form);

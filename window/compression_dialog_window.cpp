@@ -121,7 +121,8 @@ void CompressionDialogWindow::MakeRenderOutput(const RenderChoice& render,
     outputSize->setObjectName("outputSize");
     outputSize->addItem(QStringLiteral("画面尺寸 %1×%2").arg(request.frameWidth).arg(request.frameHeight),
                         QSize());
-    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080), QSize(3840, 2160)}) {
+    for (const QSize size :
+         {QSize(1280, 720), QSize(1920, 1080), QSize(3840, 2160), QSize(1080, 1920), QSize(1080, 1080)}) {
         outputSize->addItem(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()), size);
         if (size == QSize(render.width, render.height)) outputSize->setCurrentIndex(outputSize->count() - 1);
     }

@@ -27,6 +27,8 @@ void ConnectEvents(Form1& form) {
     form.Option3.Click = [f] { view::Option3_Click(*f); };
     form.Option4.Click = [f] { view::Option4_Click(*f); };
     form.Option5.Click = [f] { view::Option5_Click(*f); };
+    form.Option6.Click = [f] { view::Option6_Click(*f); };
+    form.Option7.Click = [f] { view::Option7_Click(*f); };
     form.HScroll1.Change = [f] { view::HScroll1_Change(*f); };
     form.VScroll1.Change = [f] { view::VScroll1_Change(*f); };
     form.Drive1.Change = [f] { view::Drive1_Change(*f); };

@@ -23,6 +23,7 @@
 #include "app/form.h"
 #include "path/path_runner.h"
 #include "view/viewport_picture.h"
+#include "window/fill_choice.h"
 #include "window/overview_window.h"
 #include "window/qt_text.h"
 #include "window/show_window.h"
@@ -34,7 +35,9 @@ namespace {
 
 constexpr int kMargin = 6;
 constexpr int kClientWidth = 12255;  // twips: the right edge of the chooser's lists
-constexpr int kClientHeight = 9135;  // twips: the bottom edge of the 16:9 frame-size option
+constexpr int kClientHeight = 9495;  // twips: the bottom edge of the square frame-size option
+// twips: the viewport's tallest frame before the controls below it must move down.
+constexpr int kViewportHeight = 6480;
 
 int Pixels(double twips) { return qRound(twips / kTwipsPerPixel); }
 
@@ -144,7 +147,7 @@ void ShowAsOneEdit(QPlainTextEdit& box, const QString& text) {
 }  // namespace
 
 MainWindow::MainWindow(Form1& form) : form_(form) {
-    setFixedSize(Pixels(kClientWidth) + kMargin, Pixels(kClientHeight) + kMargin);
+    FollowFrameHeight();
     setWindowTitle(ToQt(form.Caption()));
     form.SetObserver([this] { setWindowTitle(ToQt(form_.Caption())); });
 
@@ -162,6 +165,8 @@ MainWindow::MainWindow(Form1& form) : form_(form) {
     BindText();
     BindOption(form.Option4, "Option4", 2520, 8520, 1095, 255);
     BindOption(form.Option5, "Option5", 1200, 8880, 975, 255);
+    BindOption(form.Option6, "Option6", 2520, 8880, 1095, 255);
+    BindOption(form.Option7, "Option7", 1200, 9240, 975, 255);
     BindScrollBar(form.HScroll1, "HScroll1", Qt::Horizontal, 0, 6600, 8655, 375);
     BindScrollBar(form.VScroll1, "VScroll1", Qt::Vertical, 8760, 0, 375, 6495);
     BindButton(form.Command5, "Command5", 8400, 8520, 975, 375);
@@ -193,6 +198,25 @@ void MainWindow::Place(QWidget* widget, const QString& name, int left, int top, 
     widget->setObjectName(name);
     widget->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
     widgets_[name] = widget;
+    placed_[name] = QRect(left, top, width, height);
+}
+
+// A frame taller than the viewport's place (9:16) pushes every control below it down by what
+// it takes more, lengthens the vertical pan bar beside it, and grows the window; a frame that
+// fits puts them back where they stand.
+void MainWindow::FollowFrameHeight() {
+    const int extra = std::max(0, qRound(form_.Picture1.Height()) - kViewportHeight);
+    for (const auto& [name, twips] : placed_) {
+        QWidget* widget = widgets_[name];
+        if (widget->parentWidget() != this) continue;
+        if (name == "VScroll1") {
+            widget->setGeometry(Pixels(twips.left()), Pixels(twips.top()), Pixels(twips.width()),
+                                Pixels(twips.height() + extra));
+        } else if (twips.top() > kViewportHeight) {
+            widget->move(Pixels(twips.left()), Pixels(twips.top() + extra));
+        }
+    }
+    setFixedSize(Pixels(kClientWidth) + kMargin, Pixels(kClientHeight + extra) + kMargin);
 }
 
 QPushButton* MainWindow::BindButton(CommandButton& button, const QString& name, int left, int top, int width,
@@ -384,6 +408,7 @@ void MainWindow::BindViewport() {
         marker_->setGeometry(v.markerX - v.boxX, v.markerY - v.boxY, v.markerSize, v.markerSize);
         marker_->setVisible(v.markerVisible);
         viewport_->update();
+        FollowFrameHeight();
         ShowRun();
     };
     layOut();
@@ -416,11 +441,12 @@ void MainWindow::BindText() {
     });
 }
 
-// "整幅图片", after the file list in the tab order, as the user left it at the last start; and
-// the notice of a cut picture over the viewport's top, which a click puts away.
+// "整幅图片", after the file list in the tab order, as the user left it at the last start, and
+// the fill beside it; and the notice of a cut picture over the viewport's top, which a click
+// puts away.
 void MainWindow::BindWholePictures() {
     auto* box = new QCheckBox(ToQt(form_.Check1.Caption()), this);
-    Place(box, "Check1", 9360, 6060, 2895, 375);
+    Place(box, "Check1", 9360, 6060, 1455, 375);
     box->setToolTip(QString::fromUtf8("装载整幅图片，不截取：大图片也能拖到每个角落"));
     box->setChecked(form_.Check1.Value());
     form_.Check1.SetObserver([box, this] { box->setChecked(form_.Check1.Value()); });
@@ -434,6 +460,16 @@ void MainWindow::BindWholePictures() {
             .toBool()) {
         form_.Raise([this] { form_.Check1.Toggle(); });
     }
+
+    // Beside it, what a frame shows past the picture's edge: kept in the list a save writes.
+    auto* fill = new FillChoice(this);
+    Place(fill, "Combo1", 10860, 6030, 1395, 405);
+    fill->Show(form_.Combo1.Value());
+    form_.Combo1.SetObserver([fill, this] {
+        fill->Show(form_.Combo1.Value());
+        viewport_->update();
+    });
+    fill->chosen = [this](const std::string& value) { form_.Raise([&] { form_.Combo1.SetValue(value); }); };
 
     auto* notice = new NoticeLabel(this);
     Place(notice, "Label6", 0, 0, 4800, 540);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 #include <map>
 #include <string>
@@ -54,6 +55,7 @@ class MainWindow : public QWidget {
 
   private:
     void Place(QWidget* widget, const QString& name, int left, int top, int width, int height);
+    void FollowFrameHeight();
     QPushButton* BindButton(CommandButton& button, const QString& name, int left, int top, int width,
                             int height);
     QRadioButton* BindOption(OptionButton& option, const QString& name, int left, int top, int width,
@@ -87,6 +89,7 @@ class MainWindow : public QWidget {
     ShowWindow* shows_ = nullptr;          // made when first asked for
     view::PathTimesCache pathTimes_;       // the list's time, for Label7
     std::map<QString, QWidget*> widgets_;
+    std::map<QString, QRect> placed_;  // where each control stands, in twips, for the 576-high frame
 };
 
 }  // namespace dovavev::qt

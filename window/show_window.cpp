@@ -37,6 +37,7 @@
 #include "view/picture_loading.h"
 #include "view/transitions.h"
 #include "window/compression_dialog_window.h"
+#include "window/fill_choice.h"
 #include "window/qt_platform.h"
 #include "window/qt_text.h"
 #include "window/shot_thumbnails.h"
@@ -168,6 +169,18 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent)
     seconds_->setSuffix(QString::fromUtf8(" 秒"));
     transition->addWidget(kind_);
     transition->addWidget(seconds_);
+    // What every shot shows past its picture's edge, unless its list says otherwise.
+    transition->addSpacing(12);
+    transition->addWidget(new QLabel(QString::fromUtf8("背景："), this));
+    fill_ = new FillChoice(this);
+    fill_->chosen = [this](const std::string& value) {
+        path::ShowHeader header = edit_.Current().header;
+        header.fill = path::ReadFill(value);
+        edit_.SetHeader(std::move(header));
+        Refresh();
+    };
+    transition->addWidget(fill_);
+    widgets_["Fill"] = fill_;
     transition->addStretch(1);
     status_ = new QLabel(this);
     transition->addWidget(status_);
@@ -300,6 +313,7 @@ void ShowWindow::AddCurrentShot() {
         path::ShowHeader header = edit_.Current().header;
         header.frame = DesignFrame();
         header.whole = form_.Check1.Value();
+        header.fill = path::ReadFill(form_.Combo1.Value());
         edit_.SetHeader(header);
     }
     path::ShowShot shot;
@@ -318,6 +332,7 @@ bool ShowWindow::LoadShot(int index, QString& why) {
     path::ListFile path;
     path.list = planned.lines;
     path.header.frame = planned.design;
+    path.header.fill = planned.fill;
     form_.Check1.SetValue(planned.whole || edit_.Current().header.whole);
     linked_ = -1;  // the picture loaded ends the link to the shot before
     std::string reason;
@@ -599,6 +614,7 @@ void ShowWindow::Refresh() {
     }
     total_->setText(TotalText());
     sound_->Show(show.header);
+    fill_->Show(path::FillText(show.header.fill.value_or(path::Fill{})));
     refreshing_ = false;
     ShowSelection();
 }

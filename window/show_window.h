@@ -27,6 +27,7 @@ class Form1;
 
 namespace dovavev::qt {
 
+class FillChoice;
 class ShotThumbnails;
 class ShowPreview;
 class ShowSoundRow;
@@ -145,6 +146,7 @@ class ShowWindow : public QWidget {
     QLabel* status_ = nullptr;  // what the last render came to
     QComboBox* kind_ = nullptr;
     QDoubleSpinBox* seconds_ = nullptr;
+    FillChoice* fill_ = nullptr;
     QTimer* cue_ = nullptr;
     std::unique_ptr<record::ShowFiles> files_;  // the show's files, read again only once they change
     // The preview and the thumbnails read one picture at a time between them.

@@ -6,6 +6,7 @@
 
 #include "app/form.h"
 #include "view/viewport_picture.h"
+#include "view/window_fill.h"
 
 namespace dovavev::qt {
 
@@ -40,9 +41,9 @@ ViewportWidget::ViewportWidget(Form1& form, QWidget* parent) : QWidget(parent), 
 
 void ViewportWidget::paintEvent(QPaintEvent*) {
     if (canvas_.size() != size()) canvas_ = QImage(size(), QImage::Format_BGR888);
-    view::ComposeViewport(form_,
-                          {canvas_.bits(), canvas_.width(), canvas_.height(), canvas_.bytesPerLine(), false},
-                          view::WindowBackdrop(form_), &levels_);
+    view::ComposeWindowViewport(
+        form_, {canvas_.bits(), canvas_.width(), canvas_.height(), canvas_.bytesPerLine(), false},
+        view::WindowBackdrop(form_), caches_);
     QPainter painter(this);
     painter.drawImage(0, 0, canvas_);
 }

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "pictures/picture_levels.h"
+#include "view/window_fill.h"
 
 namespace dovavev {
 class Form1;
@@ -25,9 +25,9 @@ class ViewportWidget : public QWidget {
 
   private:
     Form1& form_;
-    QImage canvas_;             // reused between paints
-    pictures::LevelsCache levels_;  // the picture's halvings, for zooms below 1
-    int wheelEighths_ = 0;      // a turn of less than a notch, kept for the next one
+    QImage canvas_;                // reused between paints
+    view::ViewportCaches caches_;  // the picture's halvings, for zooms below 1, and its fill
+    int wheelEighths_ = 0;         // a turn of less than a notch, kept for the next one
 };
 
 // The image box (`Picture2`): a press and a release reach the form in the box's own twips.

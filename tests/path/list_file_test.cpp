@@ -81,6 +81,24 @@ TEST_F(ListFileTest, SavingWritesTheFrameAndTheListAndOpeningBringsBothBack) {
     EXPECT_TRUE(fake.messages.shown.empty());
 }
 
+TEST_F(ListFileTest, TheVerticalAndTheSquareFrameAreWrittenAndChosenAgain) {
+    const struct {
+        OptionButton* option;
+        const char* header;
+    } frames[] = {{&form.Option6, "#dovavev frame=324x576\r\n"},
+                  {&form.Option7, "#dovavev frame=432x432\r\n"}};
+    form.Text1.SetText("0,0,3\r\n");
+    for (const auto& [option, header] : frames) {
+        form.Raise([&] { option->Press(); });
+        fake.lists.toSave = fake.lists.toOpen = "/lists/framed.txt";
+        form.Command9.Press();
+        EXPECT_EQ(fake.lists.files["/lists/framed.txt"], std::string(header) + "0,0,3\r\n");
+        form.Raise([&] { form.Option4.Press(); });
+        form.Command8.Press();
+        EXPECT_TRUE(option->Value()) << header;
+    }
+}
+
 TEST_F(ListFileTest, AFrameTheWindowDoesNotOfferLeavesTheChoiceAndAListWithoutAHeaderOpensAsItIs) {
     form.Raise([&] { form.Option2.Press(); });
     fake.lists.files["/hd.txt"] = "#dovavev frame=1920x1080\n0,0,3\n";

@@ -42,7 +42,7 @@ TEST_P(MarkerPlacementTest, PutsTheMarkerAtTheFrameCentreAndLeavesThePicture) {
     LoadPicture(800, 600);  // 12000 x 9000 twips
     form.Picture2.SetLeft(c.left);
     form.Picture2.SetTop(c.top);
-    OptionButton* options[] = {&form.Option1, &form.Option2, &form.Option3, &form.Option4, &form.Option5};
+    const auto options = form.FrameOptions();
     form.Raise([&] { options[c.option - 1]->Press(); });
     EXPECT_FLOAT_EQ(form.Image1.Left(), c.markerLeft);
     EXPECT_FLOAT_EQ(form.Image1.Top(), c.markerTop);
@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MarkerPlacementTest,
                          ::testing::Values(MarkerCase{1, 0, 0, 2325, 1725},
                                            MarkerCase{1, -3000, -1500, 5325, 3225},
                                            MarkerCase{2, 0, 0, 2565, 2085}, MarkerCase{3, 0, 0, 4245, 2325},
-                                           MarkerCase{4, 0, 0, 4245, 3165}, MarkerCase{5, 0, 0, 4245, 2355}));
+                                           MarkerCase{4, 0, 0, 4245, 3165}, MarkerCase{5, 0, 0, 4245, 2355},
+                                           MarkerCase{6, 0, 0, 2355, 4245}, MarkerCase{7, 0, 0, 3165, 3165}));
 
 // The marker's centre, in the image box's twips, and the picture point at the frame's centre.
 void ExpectMarkerOnTheFrameCentre(const Form1& form) {
@@ -79,11 +80,10 @@ TEST_F(ViewportTest, FrameSizesFollowTheTable) {
         OptionButton* option;
         const char* caption;
         float width, height;
-    } sizes[] = {{&form.Option1, "320X240", 4800, 3600},
-                 {&form.Option2, "352X288", 5280, 4320},
-                 {&form.Option3, "576X320", 8640, 4800},
-                 {&form.Option4, "576X432", 8640, 6480},
-                 {&form.Option5, "576X324", 8640, 4860}};
+    } sizes[] = {{&form.Option1, "320X240", 4800, 3600}, {&form.Option2, "352X288", 5280, 4320},
+                 {&form.Option3, "576X320", 8640, 4800}, {&form.Option4, "576X432", 8640, 6480},
+                 {&form.Option5, "576X324", 8640, 4860}, {&form.Option6, "324X576", 4860, 8640},
+                 {&form.Option7, "432X432", 6480, 6480}};
     for (const auto& size : sizes) {
         form.Raise([&] { size.option->Press(); });
         EXPECT_EQ(size.option->Caption(), size.caption);

@@ -295,6 +295,36 @@ TEST_F(ShowWindowTest, TheSoundAndHowItPlaysAreKeptInTheShowFile) {
     EXPECT_FALSE(shows->Edit().Current().header.lastsAsTheSound);
 }
 
+// The show's fill: the main window's when its first shot is added, chosen in the show window,
+// kept in the show file, and drawn by the preview past every picture's edge; a shot loaded
+// into the main window brings its fill there.
+TEST_F(ShowWindowTest, TheShowsFillIsChosenKeptAndPreviewed) {
+    form.Raise([&] { form.Combo1.SetValue("#FF0000"); });
+    AddShot("a.png", "0,0,3\r\n30000,0,3\r\n");  // the picture slides out to the right
+    EXPECT_EQ(shows->Edit().Current().header.fill, path::ReadFill("#FF0000"));
+    auto* fill = qobject_cast<QComboBox*>(shows->Widget("Fill"));
+    EXPECT_EQ(fill->currentIndex(), 2);
+    emit fill->activated(1);  // 模糊
+    EXPECT_EQ(shows->Plan()->shots[0].fill.kind, path::Fill::Kind::kBlur);
+    QFile saved(Saved("filled.show"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_NE(saved.readAll().indexOf("#dovavev show frame=576x432 fill=blur"), -1);
+
+    // The last frame: the picture gone past the frame's right edge, its blur everywhere.
+    qt::ShowPreview& preview = shows->Preview();
+    const int last = shows->Plan()->FrameCount() - 1;
+    preview.Load(shows->Plan(), {576, 432}, last);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.ShownFrame() == last; }, 10000));
+    const QColor corner = preview.Image().pixelColor(5, 5);
+    EXPECT_NEAR(corner.red(), 'a' * 2 * 184 / 256, 3);  // the picture's colour, dimmed
+    EXPECT_NEAR(corner.green(), 100 * 184 / 256, 3);
+
+    form.Raise([&] { form.Combo1.SetValue("black"); });
+    QString why;
+    ASSERT_TRUE(shows->LoadShot(0, why)) << why.toStdString();
+    EXPECT_EQ(form.Combo1.Value(), "blur");
+}
+
 // Exit with a show never saved: it is kept where unsaved lists are, and opens as it was.
 TEST_F(ShowWindowTest, AShowNotSavedIsKeptAtExit) {
     AddShot("a.png", "0,0,3\r\n-300,0,3\r\n");

@@ -34,7 +34,8 @@ constexpr LayoutRow kLayout[] = {
     {"Drive1", 9360, 480, 2895, 300, nullptr},
     {"Dir1", 9360, 960, 2895, 1560, nullptr},
     {"File1", 9360, 2640, 2895, 3330, nullptr},
-    {"Check1", 9360, 6060, 2895, 375, "整幅图片"},
+    {"Check1", 9360, 6060, 1455, 375, "整幅图片"},
+    {"Combo1", 10860, 6030, 1395, 405, nullptr},
     {"Command1", 10440, 6600, 1095, 495, "移动"},
     {"Command6", 10440, 7440, 1095, 495, "录像"},
     {"Command2", 10440, 8280, 1095, 495, "退出"},
@@ -50,6 +51,8 @@ constexpr LayoutRow kLayout[] = {
     {"Option3", 1200, 8520, 975, 255, "576X320"},
     {"Option4", 2520, 8520, 1095, 255, "576X432"},
     {"Option5", 1200, 8880, 975, 255, "576X324"},
+    {"Option6", 2520, 8880, 1095, 255, "324X576"},
+    {"Option7", 1200, 9240, 975, 255, "432X432"},
     {"Label2", 240, 8280, 615, 480, "画面尺寸选择"},
     {"Picture2", 0, -6480, 8640, 6480, nullptr},
     {"Image1", 4425, 2925, 150, 150, nullptr},
@@ -80,6 +83,32 @@ TEST_F(WindowTest, EveryControlStandsAtItsPlaceWithItsCaption) {
     EXPECT_GE(window->width(), 12255 / 15);
 }
 
+// The 9:16 frame is taller than the viewport's place: the controls below it move down as one,
+// the vertical pan bar runs beside it, and nothing overlaps; a frame that fits puts them back.
+TEST_F(WindowTest, ATallFramePushesTheControlsBelowItDownAndTheWindowGrows) {
+    const QSize before = window->size();
+    const QRect scroll = W("HScroll1")->geometry(), text = W("Text1")->geometry(),
+                exit = W("Command2")->geometry();
+    QTest::mouseClick(W("Option6"), Qt::LeftButton);
+    EXPECT_EQ(W("Picture1")->geometry(), QRect(0, 0, 324, 576));
+    EXPECT_EQ(W("HScroll1")->geometry(), scroll.translated(0, 144));
+    EXPECT_EQ(W("Text1")->geometry(), text.translated(0, 144));
+    EXPECT_EQ(W("Command2")->geometry(), exit.translated(0, 144));
+    EXPECT_EQ(W("VScroll1")->height(), 6495 / 15 + 144);
+    EXPECT_EQ(window->size(), before + QSize(0, 144));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    for (const LayoutRow& row : kLayout) {
+        QWidget* widget = W(row.name);
+        if (widget->parentWidget() != window.get() || row.name == std::string("Picture1")) continue;
+        EXPECT_FALSE(widget->geometry().intersects(W("Picture1")->geometry())) << row.name;
+        EXPECT_TRUE(window->rect().contains(widget->geometry())) << row.name;
+    }
+    QTest::mouseClick(W("Option7"), Qt::LeftButton);
+    EXPECT_EQ(W("Picture1")->geometry(), QRect(0, 0, 432, 432));
+    EXPECT_EQ(W("HScroll1")->geometry(), scroll);
+    EXPECT_EQ(window->size(), before);
+}
+
 TEST_F(WindowTest, ScrollBarsAndTextBoxHaveTheirSettings) {
     const struct {
         const char* name;
@@ -104,9 +133,9 @@ TEST_F(WindowTest, TabOrderFollowsTheLayoutAndTheViewportHasTheFocus) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     EXPECT_EQ(QApplication::focusWidget(), W("Picture1"));
     const char* order[] = {"Picture1", "Picture2", "Command1", "Command2", "Drive1",   "Dir1",
-                           "File1",    "Check1",   "Command3", "HScroll2", "Option1",  "Option2",
-                           "Option3",  "Text1",    "Option4",  "Option5",  "HScroll1", "VScroll1",
-                           "Command5", "Command4", "Command6"};
+                           "File1",    "Check1",   "Combo1",   "Command3", "HScroll2", "Option1",
+                           "Option2",  "Option3",  "Text1",    "Option4",  "Option5",  "Option6",
+                           "Option7",  "HScroll1", "VScroll1", "Command5", "Command4", "Command6"};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = W(order[i])->nextInFocusChain();
         while (next && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
