@@ -35,6 +35,15 @@ std::optional<VImage> SmallBmp(std::FILE* file, ReducedPicture& reduced) {
     return VImage(copied);
 }
 
+std::vector<std::uint8_t> Bytes(const VImage& image) {
+    std::size_t size = 0;
+    void* pixels = image.write_to_memory(&size);
+    const auto* bytes = static_cast<const std::uint8_t*>(pixels);
+    std::vector<std::uint8_t> copied(bytes, bytes + size);
+    g_free(pixels);
+    return copied;
+}
+
 }  // namespace
 
 std::optional<ReducedPicture> ReadReduced(const std::string& path, int across, std::string& why) {
@@ -80,12 +89,10 @@ std::optional<ReducedPicture> ReadReduced(const std::string& path, int across, s
                             ->set("attention_y", &y));
         reduced.attentionX = x;
         reduced.attentionY = y;
-        const VImage grey = image.colourspace(VIPS_INTERPRETATION_B_W)[0].cast(VIPS_FORMAT_UCHAR);
-        std::size_t size = 0;
-        void* pixels = grey.write_to_memory(&size);
-        const auto* bytes = static_cast<const std::uint8_t*>(pixels);
-        reduced.grey.assign(bytes, bytes + size);
-        g_free(pixels);
+        reduced.grey = Bytes(image.colourspace(VIPS_INTERPRETATION_B_W)[0].cast(VIPS_FORMAT_UCHAR));
+        reduced.rgb = Bytes(image.colourspace(VIPS_INTERPRETATION_sRGB)
+                                .extract_band(0, VImage::option()->set("n", 3))
+                                .cast(VIPS_FORMAT_UCHAR));
         return reduced;
     } catch (const VError& error) {
         why = InWords(error);

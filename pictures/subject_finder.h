@@ -19,8 +19,9 @@ class SubjectFinder {
 };
 
 // Faces by OpenCV's cascade detectors (frontal and profile faces, the cascades Debian ships),
-// the point of interest by libvips' attention measure, both on a copy of the picture about
-// 1000 pixels across. Nothing, with why, when the cascades cannot be loaded.
+// each kept only where a second detector finds it too and its colour is a face's; the point
+// of interest by libvips' attention measure; both on a copy of the picture about 1000 pixels
+// across. Nothing, with why, when the cascades cannot be loaded.
 std::unique_ptr<SubjectFinder> MakeSubjectFinder(std::string& why);
 
 }  // namespace dovavev::pictures

@@ -17,7 +17,13 @@ test=(
     clang libclang-rt-14-dev valgrind time
     ffmpeg imagemagick desktop-file-utils xdotool strace
     g++-mingw-w64-x86-64-posix wine64
+    mate-backgrounds
 )
+# Photos the face finder is measured on, from a package whose other files the tests do not
+# need: its file is fetched and the photos taken out of it, nothing of it installed.
+photos="$(cd "$(dirname "$0")/.." && pwd)/tests/photos"
+photo_package=python3-skimage
+photo_files=(astronaut.png)
 
 case "${1:-test}" in
     run) packages=("${run[@]}") ;;
@@ -25,15 +31,32 @@ case "${1:-test}" in
     *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
 
+fetch_photos() {
+    [ -f "$photos/${photo_files[-1]}" ] && return
+    local work
+    work=$(mktemp -d)
+    # Lists too old to name the package's file are brought up to date once.
+    (cd "$work" && apt-get download -qq "$photo_package" 2>/dev/null) ||
+        { $sudo apt-get update -qq && (cd "$work" && apt-get download -qq "$photo_package" 2>/dev/null); }
+    dpkg-deb -x "$work"/"$photo_package"_*.deb "$work/files"
+    mkdir -p "$photos"
+    for f in "${photo_files[@]}"; do
+        cp "$work/files/usr/lib/python3/dist-packages/skimage/data/$f" "$photos/"
+    done
+    rm -rf "$work"
+}
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+[ "${1:-test}" = test ] && fetch_photos
+exit 0

@@ -44,6 +44,26 @@ TEST_F(SubjectFinderTest, FindsNoFaceInAPatternAndTheBrightSpotDrawsTheEye) {
     EXPECT_GE(interest.Bottom(), 800);
 }
 
+// Real photos: a portrait's face is found where it is; a leaf's veins, which the frontal
+// cascade alone reads as a dozen faces, give none.
+TEST_F(SubjectFinderTest, FacesAreFoundInPhotosOfPeopleAndNotInLeaves) {
+    std::string why;
+    const std::unique_ptr<SubjectFinder> finder = MakeSubjectFinder(why);
+    ASSERT_TRUE(finder) << why;
+    const std::optional<path::PictureSubjects> portrait =
+        finder->Find(std::string(DOVAVEV_PHOTOS) + "/astronaut.png", why);
+    ASSERT_TRUE(portrait) << why;
+    ASSERT_EQ(portrait->faces.size(), 1u);
+    const path::SubjectBox& face = portrait->faces.front();
+    EXPECT_NEAR(face.CentreX(), 225, 15);  // her face, left of the flag
+    EXPECT_NEAR(face.CentreY(), 114, 15);
+    EXPECT_NEAR(face.width, 100, 20);
+    const std::optional<path::PictureSubjects> leaves = finder->Find(DOVAVEV_LEAVES, why);
+    ASSERT_TRUE(leaves) << why;
+    EXPECT_EQ(leaves->width, 1920);
+    EXPECT_TRUE(leaves->faces.empty()) << leaves->faces.size() << " faces in leaves";
+}
+
 TEST_F(SubjectFinderTest, APictureThatCannotBeReadIsSaid) {
     std::string why;
     const std::unique_ptr<SubjectFinder> finder = MakeSubjectFinder(why);
