@@ -37,9 +37,17 @@ constexpr const char* kDescription =
     "Makes a path for each PICTURE that moves toward its subject: the faces found in it (kept\n"
     "whole in every frame, with a tenth of the frame around them), or where there is none the\n"
     "part that draws the eye. The frame never passes the picture's edge, the centre moves at\n"
-    "most a frame's width in 7 s and the zoom at most doubles in 5 s. One PICTURE gives a list\n"
-    "(with its header: the frame, whole=1); several give a show, one shot a picture with its\n"
-    "path inline, for `dovavev render SHOW`.\n"
+    "most a frame's width in 7 s and the zoom at most doubles in 5 s; every path moves, by 8 %\n"
+    "at least. One PICTURE gives a list (with its header: the frame, whole=1); several give a\n"
+    "show, one shot a picture with its path inline, for `dovavev render SHOW`.\n"
+    "\n"
+    "The paths are made in a 1920 x 1080 frame unless --frame says otherwise, and `dovavev render`\n"
+    "renders a show at its frame's size: a picture at least as large as the frame is never shown\n"
+    "larger than its own pixels. A smaller picture is shown whole, as large as the frame's height\n"
+    "(or width) lets it be, the same picture blurred around it (fill=blur), and said so.\n"
+    "\n"
+    "With --audio each shot keeps its --seconds and the sound is cut to the show, fading out;\n"
+    "--fit-audio stretches the show to the sound instead.\n"
     "\n"
     "A picture that cannot be used (one that cannot be read, or whose name a show cannot hold) is\n"
     "left out, with why; the others make the show.\n"
@@ -57,6 +65,8 @@ struct AutoJob {
     path::AutoRequest request;
     path::Transition transition{std::string(path::kFade), 1, 0};
     std::string audio;
+    bool fitAudio = false;  // the show stretched to the sound's length
+    std::optional<double> audioStart;
 };
 
 void Say(const std::string& text) {
@@ -74,7 +84,12 @@ std::vector<Option> AutoOptions() {
     return {
         {{"h", "help"}, "Shows these options.", "", ""},
         {{"o", "output"}, "The list or show file (default: standard output).", "FILE", ""},
-        {{"frame"}, "The design frame the path is made in, 16 to 4096 a side.", "WxH", "576x324"},
+        {{"frame"},
+         "The design frame the path is made in, 16 to 4096 a side: 1080x1920 for a vertical show, 1080x1080 "
+         "for "
+         "a square one.",
+         "WxH",
+         "1920x1080"},
         {{"seconds"}, "How long each path lasts, 1 to 3600: its legs carry D fields.", "S", "6"},
         {{"style"},
          "in (start wide, push in to the subject), out (start on it, pull out), pan (travel along the "
@@ -88,9 +103,12 @@ std::vector<Option> AutoOptions() {
          "\"KIND SECONDS\"",
          "fade 1"},
         {{"audio"},
-         "A sound for the show: its header names it, and the show lasts as long as it.",
+         "A sound for the show: its header names it, and it is cut to the show, fading out over its last 2 "
+         "s.",
          "FILE",
          ""},
+        {{"fit-audio"}, "The show stretched to last as long as its sound (duration=audio).", "", ""},
+        {{"audio-start"}, "The sound heard from SECONDS into it (audio-start=).", "SECONDS", ""},
     };
 }
 
@@ -132,6 +150,15 @@ std::string ReadJob(const CommandOptions& parser, AutoJob& job) {
     if (*length >= job.request.seconds) return "--transition: it must be shorter than --seconds";
     job.transition = {std::string(kind->name), cut ? 0 : *length, 0};
     if (parser.IsSet("audio")) job.audio = parser.Value("audio");
+    job.fitAudio = parser.IsSet("fit-audio");
+    if (parser.IsSet("audio-start")) {
+        job.audioStart = path::ReadSeconds(parser.Value("audio-start"), 0, 36000);
+        if (!job.audioStart)
+            return "--audio-start " + parser.Value("audio-start") + ": give seconds from 0 to 36000";
+    }
+    if (job.audio.empty() && (job.fitAudio || job.audioStart))
+        return std::string(job.fitAudio ? "--fit-audio" : "--audio-start") +
+               " needs a sound: give --audio FILE";
     return "";
 }
 
@@ -224,9 +251,10 @@ std::optional<path::AutoPath> PathFor(const std::string& picture, const path::Au
     }
     const std::optional<path::PictureSubjects> subjects = finder.Find(picture, why);
     if (!subjects) return std::nullopt;
-    std::optional<path::AutoPath> made = path::MakeAutoPath(*subjects, request, why);
-    if (made && header->cutShort) made->notes.push_back("its file ends early: what is missing shows grey");
-    if (!made && why.empty()) why = "no path can be made for it";
+    path::AutoPath made = path::MakeAutoPath(*subjects, request);
+    if (header->cutShort)
+        made.notes.push_back(
+            {"its file ends early: what is missing shows grey", "文件提前结束：缺少的部分显示为灰色"});
     return made;
 }
 
@@ -274,18 +302,23 @@ int RunAutoCommand(int argc, char** argv) {
             ++skipped;
             continue;
         }
-        for (const std::string& note : made->notes) Say(picture + ": " + note);
+        for (const Words& note : made->notes) Say(picture + ": " + note.english);
         shots.push_back({NameFrom(folder, picture), std::move(*made)});
     }
     if (shots.empty()) {
         Say("no picture could be used: nothing was written");
         return kFailed;
     }
+    path::ShowHeader header;
+    if (!job.audio.empty()) {
+        header.audio = NameFrom(folder, job.audio);
+        header.lastsAsTheSound = job.fitAudio;
+        header.audioStart = job.audioStart;
+    }
     const int written =
         shots.size() == 1 && job.pictures.size() == 1 && job.audio.empty()
             ? Write(*output, shots.front().path.list)
-            : Write(*output, path::AutoShowText(shots, job.request.frame, job.transition,
-                                                job.audio.empty() ? "" : NameFrom(folder, job.audio)));
+            : Write(*output, path::AutoShowText(shots, job.request.frame, job.transition, header));
     return written == kDone && skipped > 0 ? kSkipped : written;
 }
 

@@ -31,7 +31,8 @@ constexpr const char* kDescription =
     "to stay on the waypoint before leaving it, 0 to 3600 (on the last line, at the end); D the\n"
     "seconds the leg that leaves the line lasts, 0.04 to 3600. A first line such as\n"
     "\"#dovavev frame=576x432\" (as the window's 保存路径 writes it) names the frame the path was\n"
-    "made in; whole=1 there reads the picture whole. - reads LIST from standard input.\n"
+    "made in; whole=1 there reads the picture whole, fill=blur or fill=#RRGGBB fills the frame\n"
+    "past the picture's edge. - reads LIST from standard input.\n"
     "\n"
     "Example:\n"
     "  dovavev render photo.jpg path.txt --size 1920x1080 --ease -o clip.mp4";
@@ -39,8 +40,9 @@ constexpr const char* kDescription =
 constexpr const char* kShowDescription =
     "\n\n"
     "A SHOW file puts many pictures in one clip. Its first line is \"#dovavev show\" (with\n"
-    "frame=WxH, whole=1, audio=FILE, audio-loop=1, audio-fade=S, audio-fade-in=S, duration=S|audio\n"
-    "where wanted; the options above take precedence), then one directive a line:\n"
+    "frame=WxH, whole=1, fill=black|blur|#RRGGBB, audio=FILE, audio-loop=1, audio-fade=S,\n"
+    "audio-fade-in=S, audio-start=S, duration=S|audio where wanted; the options above take\n"
+    "precedence), then one directive a line:\n"
     "  picture FILE              starts a shot on that picture\n"
     "  X,Y,S[,Z[,H[,D]]]         waypoint lines right after it: the shot's path\n"
     "  path FILE                 or the shot's path from a list file\n"
@@ -215,6 +217,12 @@ std::vector<Option> EncodingOptions() {
          "SECONDS",
          "2"},
         {{"audio-fade-in"}, "The sound fades in over its first SECONDS (default 0: none).", "SECONDS", "0"},
+        {{"audio-start"},
+         "The sound is heard from SECONDS into it (default 0: its start); a show as long as its sound lasts "
+         "what "
+         "is left of it.",
+         "SECONDS",
+         "0"},
         {{"lenient"},
          "Reads LIST exactly as the window does, with a warning for each line that is not X,Y,S[,Z[,H[,D]]] "
          "or "
@@ -370,6 +378,7 @@ std::string SoundNeeded(const ShowJob& job, const record::SoundRequest& sound) {
     if (!sound.path.empty()) return "";
     if (job.sound.loop) return "--audio-loop needs a sound: give --audio FILE";
     if (job.sound.fadeInSeconds) return "--audio-fade-in needs a sound: give --audio FILE";
+    if (job.sound.startSeconds) return "--audio-start needs a sound: give --audio FILE";
     if (job.timing && std::holds_alternative<record::SoundTiming>(*job.timing))
         return "--duration audio needs a sound: give --audio FILE";
     return "";
@@ -385,6 +394,9 @@ std::string ReadSound(const CommandOptions& parser, bool show, ShowJob& job) {
     const std::optional<double> fadeIn = ReadDecimal(parser.Value("audio-fade-in"), 0, kLongestFade);
     if (!fadeIn) return "--audio-fade-in " + parser.Value("audio-fade-in") + ": give seconds from 0 to 36000";
     if (parser.IsSet("audio-fade-in")) job.sound.fadeInSeconds = *fadeIn;
+    const std::optional<double> start = ReadDecimal(parser.Value("audio-start"), 0, kLongestFade);
+    if (!start) return "--audio-start " + parser.Value("audio-start") + ": give seconds from 0 to 36000";
+    if (parser.IsSet("audio-start")) job.sound.startSeconds = *start;
     if (parser.IsSet("audio-loop")) job.sound.loop = true;
     // A show's header may name its sound: the show's render asks for one once it has read it.
     if (!show) return SoundNeeded(job, record::SoundOf(job, {}, ""));

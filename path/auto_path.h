@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "app/words.h"
 #include "path/list_header.h"
 #include "path/show_file.h"
 
 // A path made for a picture from its subjects: the faces found in it (or, where there is
-// none, its most interesting part), moved toward or away from calmly, the faces kept whole
-// and the frame never past the picture's edge. Plain geometry over boxes: whatever finds the
-// subjects, the path is the same for the same boxes.
+// none, its most interesting part), moved toward or away from calmly, the faces kept whole,
+// the frame never past the picture's edge and the picture never magnified past its own
+// pixels; a picture smaller than the frame is shown whole, its blur around it. Every path
+// moves. Plain geometry over boxes: whatever finds the subjects, the path is the same for the
+// same boxes.
 namespace dovavev::path {
 
 // A box in the picture's pixels.
@@ -35,7 +38,7 @@ struct PictureSubjects {
 };
 
 enum class AutoStyle {
-    kAuto,  // by the picture's shape: along a tall picture's height, else in and out in turn
+    kAuto,  // by the picture's shape: along a picture much longer than the frame, else in and out in turn
     kIn,    // start wide, push in to the subject
     kOut,   // start on the subject, pull out
     kPan,   // travel along the picture's long side, its subjects in sight
@@ -44,9 +47,13 @@ enum class AutoStyle {
 std::optional<AutoStyle> AutoStyleNamed(const std::string& name);
 const char* AutoStyleName(AutoStyle style);
 
+// The design frame automatic paths are made in unless asked otherwise: a show of them renders
+// at 1080p, each picture as sharp as it is.
+inline constexpr FrameExtent kAutoFrame{1920, 1080};
+
 struct AutoRequest {
-    FrameExtent frame{576, 324};  // the design frame
-    double seconds = 6;           // the path lasts exactly this
+    FrameExtent frame = kAutoFrame;  // the design frame
+    double seconds = 6;              // the path lasts exactly this
     AutoStyle style = AutoStyle::kAuto;
     int turn = 0;  // the picture's place in a folder: kAuto pushes in on even turns, pulls out on odd
 };
@@ -54,7 +61,8 @@ struct AutoRequest {
 struct AutoPath {
     std::string list;                  // the header (design frame, whole) and two waypoint lines, LF ends
     AutoStyle style = AutoStyle::kIn;  // the style taken
-    std::vector<std::string> notes;    // what a person should know: nothing found, a pace not kept
+    bool filled = false;               // the frame shows past the picture: its header says fill=blur
+    std::vector<Words> notes;          // what a person should know: nothing found, a move shortened
 
     // The waypoint lines, without the header, CR LF between them, as a list holds them.
     std::string WaypointLines() const;
@@ -67,21 +75,23 @@ inline constexpr double kFaceMargin = 0.1;
 // at most by a factor of 2 in 5 s.
 inline constexpr double kSecondsPerFrameWidth = 7;
 inline constexpr double kSecondsPerDoubling = 5;
+// The least a path moves: its zoom changes by 8 %, or its centre travels 8 % of its width
+// across or of its height down.
+inline constexpr double kLeastMove = 0.08;
 
-// The path for `subjects` as `request` asks. Nothing, with why, when the picture is smaller
-// than the frame.
-std::optional<AutoPath> MakeAutoPath(const PictureSubjects& subjects, const AutoRequest& request,
-                                     std::string& why);
+// The path for `subjects` as `request` asks.
+AutoPath MakeAutoPath(const PictureSubjects& subjects, const AutoRequest& request);
 
 // A show of one shot a picture, each with its automatic path inline (its header's design
-// frame in the show's header, every picture whole), `transition` between them, and `audio`
-// (when not empty) as its sound, the show lasting as long as the sound.
+// frame in the show's header, every picture whole, fill=blur where a path shows past its
+// picture), each path's notes as comments before it, `transition` between them, and the sound
+// `header` names.
 struct AutoShot {
     std::string picture;  // as the show names it
     AutoPath path;
 };
 std::string AutoShowText(const std::vector<AutoShot>& shots, FrameExtent frame, const Transition& transition,
-                         const std::string& audio);
+                         ShowHeader header);
 
 // The first frame, if any, of the path's run (in `frame`, at 25 frames a second) that shows
 // past the picture's edge or cuts a face (or leaves it less than its margin): -1 when there is

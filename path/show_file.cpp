@@ -132,6 +132,7 @@ bool ShowReader::HeaderItem(std::string_view line, const std::string& item) {
     }
     if (key == "audio-fade") return seconds(header.audioFade, 0, kLongestFade);
     if (key == "audio-fade-in") return seconds(header.audioFadeIn, 0, kLongestFade);
+    if (key == "audio-start") return seconds(header.audioStart, 0, kLongestFade);
     if (key == "duration") {
         header.lastsAsTheSound = value == "audio";
         if (header.lastsAsTheSound) return true;
@@ -325,6 +326,17 @@ std::string ShowProblem::Describe(const std::string& name) const {
     return where + ": " + why;
 }
 
+namespace {
+
+// A comment kept to its line: any line end in it made a blank.
+std::string OneLine(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return text;
+}
+
+}  // namespace
+
 std::string ShowText(const Show& show) {
     const ShowHeader& header = show.header;
     std::string text(kShowMark);
@@ -337,6 +349,7 @@ std::string ShowText(const Show& show) {
     if (header.audioLoop) text += " audio-loop=1";
     if (header.audioFade) text += " audio-fade=" + NumberText(*header.audioFade);
     if (header.audioFadeIn) text += " audio-fade-in=" + NumberText(*header.audioFadeIn);
+    if (header.audioStart) text += " audio-start=" + NumberText(*header.audioStart);
     if (header.lastsAsTheSound) {
         text += " duration=audio";
     } else if (header.seconds) {
@@ -348,6 +361,7 @@ std::string ShowText(const Show& show) {
         if (i > 0 && !shot.into.IsCut()) {
             text += "transition " + shot.into.kind + " " + NumberText(shot.into.seconds) + "\n";
         }
+        for (const std::string& comment : shot.comments) text += "# " + OneLine(comment) + "\n";
         text += "picture " + QuotedName(shot.picture) + "\n";
         if (shot.list) {
             text += "path " + QuotedName(*shot.list) + "\n";

@@ -36,6 +36,7 @@ struct ShowHeader {
     bool audioLoop = false;             // audio-loop=1
     std::optional<double> audioFade;    // audio-fade=SECONDS, out at the end
     std::optional<double> audioFadeIn;  // audio-fade-in=SECONDS
+    std::optional<double> audioStart;   // audio-start=SECONDS: the sound heard from there
     // duration=SECONDS (the show stretched evenly to it) or duration=audio (as long as the sound).
     std::optional<double> seconds;
     bool lastsAsTheSound = false;
@@ -67,6 +68,9 @@ struct ShowShot {
     std::optional<double> seconds;  // duration SECONDS
     std::int32_t durationLine = 0;
     Transition into;  // from the shot before: kCut for the first
+    // Written as "# " lines before the picture line, for a person reading the file; a show
+    // read back has none.
+    std::vector<std::string> comments{};
 };
 
 struct Show {

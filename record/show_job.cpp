@@ -12,6 +12,7 @@ SoundRequest SoundOf(const ShowJob& job, const path::ShowHeader& header, const s
     sound.loop = job.sound.loop.value_or(false) || header.audioLoop;
     sound.fadeSeconds = job.sound.fadeSeconds.value_or(header.audioFade.value_or(sound.fadeSeconds));
     sound.fadeInSeconds = job.sound.fadeInSeconds.value_or(header.audioFadeIn.value_or(sound.fadeInSeconds));
+    sound.startSeconds = job.sound.startSeconds.value_or(header.audioStart.value_or(sound.startSeconds));
     return sound;
 }
 

@@ -39,6 +39,7 @@ struct SoundChoice {
     std::optional<bool> loop;
     std::optional<double> fadeSeconds;
     std::optional<double> fadeInSeconds;
+    std::optional<double> startSeconds;
 };
 
 // Filters drawn on a shot's frames after the composer, in order, for the show's shot `index`.

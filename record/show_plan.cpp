@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "app/runtime.h"
 #include "path/checked_list.h"
 #include "path/list_intake.h"
 #include "path/quoted_names.h"
@@ -255,7 +256,8 @@ bool Planner::Time(std::vector<Working>& shots) {
         }
         std::optional<double> seconds;
         if (const auto* stretched = std::get_if<StretchedTiming>(&policy)) seconds = stretched->seconds;
-        if (std::holds_alternative<SoundTiming>(policy)) seconds = plan_->soundSeconds;
+        if (std::holds_alternative<SoundTiming>(policy))
+            seconds = *plan_->soundSeconds - plan_->sound.startSeconds;
         // A show as long as a length is that length to the millisecond, and at least a tenth
         // of a second, as a clip is.
         std::optional<std::int64_t> target;
@@ -295,6 +297,12 @@ std::shared_ptr<const ShowPlan> Planner::Plan() {
         if (!plan_->soundSeconds) {
             plan_->fault = Words{"cannot read the sound " + plan_->sound.path + ": " + why.english,
                                  "配乐无法读取：" + why.chinese};
+        } else if (plan_->sound.startSeconds >= *plan_->soundSeconds) {
+            const std::string start = DoubleText(plan_->sound.startSeconds),
+                              length = DoubleText(*plan_->soundSeconds);
+            plan_->fault =
+                Words{"the sound starts at " + start + " s, past its end (it lasts " + length + " s)",
+                      "配乐从第 " + start + " 秒开始，已超过它的结尾（共 " + length + " 秒）"};
         }
     }
     std::vector<Working> shots;

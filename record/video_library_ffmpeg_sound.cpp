@@ -93,12 +93,14 @@ struct SoundTrack::Parts {
     std::string path;
     bool inputEnded = false;
     bool loop = false;
-    std::int64_t passSamples = 0;  // samples the sound gave since it was last read from its start
-    std::int64_t written = 0;      // samples handed to the encoder
-    double fadeEnd = 0;            // sample where the fade reaches silence: the clip's or the sound's end
-    double fadeLength = 0;         // samples the fade-out lasts
-    double fadeInLength = 0;       // samples the fade-in lasts
-    std::int64_t clipSamples = 0;  // where the clip, and the sound heard with it, ends
+    std::int64_t passSamples = 0;   // samples the sound gave since it was last read from its start
+    std::int64_t written = 0;       // samples handed to the encoder
+    double fadeEnd = 0;             // sample where the fade reaches silence: the clip's or the sound's end
+    double fadeLength = 0;          // samples the fade-out lasts
+    double fadeInLength = 0;        // samples the fade-in lasts
+    std::int64_t startSamples = 0;  // the sound's first samples, not heard: where the clip starts in it
+    std::int64_t toSkip = 0;        // of those, what is still to be read past
+    std::int64_t clipSamples = 0;   // where the clip, and the sound heard with it, ends
     std::vector<float> left, right;
 };
 
@@ -244,6 +246,7 @@ int SoundTrack::Open(const SoundRequest& request, AVFormatContext* file, const c
     p.fadeEnd = request.clipSeconds * kSampleRate;
     p.fadeLength = request.fadeSeconds * kSampleRate;
     p.fadeInLength = request.fadeInSeconds * kSampleRate;
+    p.startSamples = p.toSkip = std::llround(request.startSeconds * kSampleRate);
 
     track.reset(new SoundTrack(std::move(parts)));
     // A sound that ends before the clip fades out before its own end: its length is known by
@@ -314,6 +317,7 @@ int SoundTrack::MeasureLength() {
         av_audio_fifo_drain(p.fifo.get(), got);
     }
     p.fadeEnd = std::min(p.fadeEnd, double(length));
+    p.toSkip = p.startSamples;
     return Restart(p);
 }
 
@@ -357,6 +361,13 @@ int SoundTrack::Fill(std::int64_t samples) {
             return AVERROR(ENOMEM);
         }
         p.passSamples += out.nb_samples;
+        // The sound before its start is read past, to the sample; a repeat starts at its beginning.
+        if (p.toSkip > 0) {
+            const int skipped =
+                static_cast<int>(std::min<std::int64_t>(p.toSkip, av_audio_fifo_size(p.fifo.get())));
+            av_audio_fifo_drain(p.fifo.get(), skipped);
+            p.toSkip -= skipped;
+        }
         if (in) continue;
         if (p.loop && p.passSamples > 0) {
             code = Restart(p);

@@ -21,6 +21,7 @@ struct SoundRequest {
     // it ends first; 0 for none.
     double fadeSeconds = 2;
     double fadeInSeconds = 0;  // the fade-in from the clip's start; 0 for none
+    double startSeconds = 0;   // where in the sound the clip's start is heard
     bool loop = false;         // a sound shorter than the clip starts again until the clip ends
     double clipSeconds = 0;    // the clip's planned length: where the fade ends
 };

@@ -108,21 +108,22 @@ path::PictureSubjects InTheBox(const path::PictureSubjects& found, int width, in
 
 }  // namespace
 
-bool FillAutomaticPath(Form1& form, const path::PictureSubjects& found, std::vector<std::string>& notes,
-                       std::string& why) {
+bool FillAutomaticPath(Form1& form, const path::PictureSubjects& found, path::AutoStyle style,
+                       std::vector<std::string>& notes, std::string& why) {
     if (*WhyNoEdit(form)) {
         why = WhyNoEdit(form);
         return false;
     }
     path::AutoRequest request;
     request.frame = {layers::PixelOf(form.Picture1.Width()), layers::PixelOf(form.Picture1.Height())};
-    request.style = path::AutoStyle::kIn;
+    request.style = style;
     const path::PictureSubjects shown =
         InTheBox(found, layers::PixelOf(form.Picture2.Width()), layers::PixelOf(form.Picture2.Height()));
-    const std::optional<path::AutoPath> made = path::MakeAutoPath(shown, request, why);
-    if (!made) return false;
-    notes = made->notes;
-    form.Text1.SetText(made->WaypointLines());
+    const path::AutoPath made = path::MakeAutoPath(shown, request);
+    for (const Words& note : made.notes) notes.push_back(note.chinese);
+    // A picture shown whole in a larger frame has its blur around it, as the render draws it.
+    if (made.filled) form.Combo1.SetValue(path::FillText({path::Fill::Kind::kBlur}));
+    form.Text1.SetText(made.WaypointLines());
     return true;
 }
 

@@ -41,11 +41,12 @@ void DeleteWaypoint(Form1& form, int line);
 // point (x, y) (in its pixels); the pan bars and the marker follow, as after a drag.
 void CentreViewportOn(Form1& form, double x, double y);
 
-// The list made the automatic path for the picture shown, in the viewport's frame: `found`
-// holds the subjects of the picture's file in its own pixels, of which the image box shows
-// the top-left part (all of it when loaded whole). What a person should know goes to `notes`.
-// False, with why, when the list is not edited now or the picture is smaller than the frame.
-bool FillAutomaticPath(Form1& form, const path::PictureSubjects& found, std::vector<std::string>& notes,
-                       std::string& why);
+// The list made the automatic path for the picture shown, in the viewport's frame and in
+// `style`, as `dovavev auto` makes it: `found` holds the subjects of the picture's file in its
+// own pixels, of which the image box shows the top-left part (all of it when loaded whole).
+// A picture shown whole in a larger frame chooses the blurred fill. What a person should know
+// goes to `notes`, in Chinese. False, with why, when the list is not edited now.
+bool FillAutomaticPath(Form1& form, const path::PictureSubjects& found, path::AutoStyle style,
+                       std::vector<std::string>& notes, std::string& why);
 
 }  // namespace dovavev::view

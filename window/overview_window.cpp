@@ -65,7 +65,7 @@ void OverviewWindow::FillAutomaticPath() {
     std::vector<std::string> notes;
     bool filled = false;
     const std::optional<path::PictureSubjects> found = findSubjects(form_.state.LoadedPath, why);
-    if (found) form_.Raise([&] { filled = view::FillAutomaticPath(form_, *found, notes, why); });
+    if (found) form_.Raise([&] { filled = view::FillAutomaticPath(form_, *found, autoStyle_, notes, why); });
     if (!filled) {
         tell(QString::fromUtf8("不能生成自动路径：") + QString::fromStdString(why));
         return;
@@ -324,6 +324,19 @@ void OverviewWindow::contextMenuEvent(QContextMenuEvent* event) {
     automatic->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     automatic->setEnabled(editable && !form_.state.LoadedPath.empty());
     connect(automatic, &QAction::triggered, this, [this] { FillAutomaticPath(); });
+    // The styles `dovavev auto --style` takes, the one chosen kept for the next time.
+    QMenu* styles = menu.addMenu(QString::fromUtf8("自动路径方式"));
+    styles->setObjectName("AutoStyles");
+    const std::pair<path::AutoStyle, const char*> named[] = {{path::AutoStyle::kAuto, "按图片形状"},
+                                                             {path::AutoStyle::kIn, "推近"},
+                                                             {path::AutoStyle::kOut, "拉远"},
+                                                             {path::AutoStyle::kPan, "平移"}};
+    for (const auto& [style, caption] : named) {
+        QAction* choice = styles->addAction(QString::fromUtf8(caption));
+        choice->setCheckable(true);
+        choice->setChecked(style == autoStyle_);
+        connect(choice, &QAction::triggered, this, [this, style] { autoStyle_ = style; });
+    }
     if (line == 0) {
         menu.exec(event->globalPos());
         return;

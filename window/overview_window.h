@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "path/auto_path.h"
+#include "pictures/picture_levels.h"
 #include "view/overview.h"
 #include "view/path_times.h"
-#include "pictures/picture_levels.h"
 
 namespace dovavev {
 class Form1;
@@ -46,6 +46,7 @@ class OverviewWindow : public QWidget {
     // Fills the list with the automatic path for the picture shown ("自动路径", Ctrl+Shift+A):
     // one edit, which Ctrl+Z takes back.
     void FillAutomaticPath();
+    path::AutoStyle AutoStyle() const { return autoStyle_; }
     // Finds the subjects of a picture file: OpenCV and libvips by default; tests plant boxes.
     std::function<std::optional<path::PictureSubjects>(const std::string& path, std::string& why)>
         findSubjects;
@@ -77,6 +78,7 @@ class OverviewWindow : public QWidget {
     view::PathTimesCache timesCache_;
     const view::PathTimes* times_ = nullptr;
     pictures::LevelsCache levels_;
+    path::AutoStyle autoStyle_ = path::AutoStyle::kAuto;  // as `dovavev auto` makes paths by default
     QImage picture_;  // the picture scaled to fit, made again when it or the window changes
     const void* composedFor_ = nullptr;
     QSize composedSize_;

@@ -92,7 +92,7 @@ TEST_F(AutoCommandTest, APictureThatCannotBeUsedIsLeftOutAndTheRestMakeTheShow) 
     MakeBadPictures(folder.path().toStdString());
     QFile::copy(Path("green.png"), Path("line\nbreak.png"));
     const Run run = Auto({"scene.png", "red.bmp", "bomb.png", "line\nbreak.png", "missing.png", "green.png",
-                          "-o", "trip.show"});
+                          "--frame", "576x324", "--seconds", "2", "-o", "trip.show"});
     EXPECT_EQ(run.exitCode, 3) << run.errors;
     for (const char* said :
          {"left out bomb.png: it declares", "left out line\\x0abreak.png: its name holds a control",
@@ -107,6 +107,79 @@ TEST_F(AutoCommandTest, APictureThatCannotBeUsedIsLeftOutAndTheRestMakeTheShow) 
     const Run none = Auto({"missing.png", "-o", "none.show"});
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_FALSE(QFile::exists(Path("none.show")));
+}
+
+// The README's recipe on a folder of photos of several sizes and shapes, a small portrait and a
+// photo of leaves among them: every photo is in the show, which renders at 1080p, its shape,
+// with no black band; no picture as large as the frame is shown larger than its pixels, the
+// small one is shown whole with its blur around it, and the leaves still move.
+TEST_F(AutoCommandTest, AFolderOfPhotosBecomesA1080pShowWithNoBand) {
+    const auto gradient = [&](const char* name, int width, int height) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.setPixel(x, y, qRgb(80 + x * 150 / width, 120, 80 + y * 150 / height));
+        ASSERT_TRUE(picture.save(Path(name)));
+    };
+    gradient("wide.png", 3000, 2000);
+    gradient("tall.png", 1600, 2400);
+    ASSERT_TRUE(QFile::copy(DOVAVEV_LEAVES, Path("leaves.jpg")));
+    ASSERT_TRUE(QFile::copy(DOVAVEV_PHOTOS "/astronaut.png", Path("small.png")));
+    WriteTone(Path("song.wav"), 30);
+    const Run run = Auto({"wide.png", "tall.png", "leaves.jpg", "small.png", "--seconds", "1.2",
+                          "--transition", "fade", "0.2", "--audio", "song.wav", "-o", "trip.show"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(
+        run.errors.find("small.png: it is smaller than the frame (512 x 512 in 1920 x 1080): shown whole"),
+        std::string::npos)
+        << run.errors;
+    const QString show = QString::fromUtf8(Read("trip.show"));
+    EXPECT_TRUE(show.startsWith("#dovavev show frame=1920x1080 whole=1 fill=blur audio=song.wav\n"))
+        << show.toStdString();
+    EXPECT_EQ(show.count("picture "), 4);
+    EXPECT_TRUE(show.contains("# it is smaller than the frame"));
+    // Each shot's two waypoints: the large pictures' zooms at most 1, the leaves' moving.
+    const QStringList lines = show.split('\n');
+    for (const QString picture : {"wide.png", "tall.png", "leaves.jpg"}) {
+        const int at = static_cast<int>(lines.indexOf("picture " + picture));
+        ASSERT_GE(at, 0) << picture.toStdString();
+        const QStringList first = lines[at + 1].split(','), last = lines[at + 2].split(',');
+        EXPECT_LE(first[3].toDouble(), 1) << picture.toStdString();
+        EXPECT_LE(last[3].toDouble(), 1) << picture.toStdString();
+        EXPECT_NE(first.mid(0, 2) + first.mid(3, 1), last.mid(0, 2) + last.mid(3, 1))
+            << picture.toStdString();
+    }
+
+    const Run render = Render({"trip.show", "-q", "-o", "trip.mkv", "--codec", "mjpeg"});
+    ASSERT_EQ(render.exitCode, 0) << render.errors;
+    // Its frames made small, grey: a band is a row or a column that is black from end to end.
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-i", Path("trip.mkv"), "-vf", "scale=96:54", "-f", "rawvideo",
+                            "-pix_fmt", "gray", "-"});
+    ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+    const QByteArray grey = ffmpeg.readAllStandardOutput();
+    ASSERT_EQ(grey.size() % (96 * 54), 0);
+    EXPECT_EQ(grey.size() / (96 * 54), 4 * 30 - 3 * 5);  // 1.2 s shots with 0.2 s fades, at 25 a second
+    for (qsizetype frame = 0; frame < grey.size() / (96 * 54); ++frame) {
+        const auto at = [&](int x, int y) {
+            return static_cast<unsigned char>(grey[frame * 96 * 54 + y * 96 + x]);
+        };
+        for (int y = 0; y < 54; ++y) {
+            int lit = 0;
+            for (int x = 0; x < 96; ++x) lit += at(x, y) > 24;
+            ASSERT_GT(lit, 0) << "frame " << frame << " row " << y;
+        }
+        for (int x = 0; x < 96; ++x) {
+            int lit = 0;
+            for (int y = 0; y < 54; ++y) lit += at(x, y) > 24;
+            ASSERT_GT(lit, 0) << "frame " << frame << " column " << x;
+        }
+    }
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-select_streams", "v", "-show_entries", "stream=width,height",
+                            "-of", "csv=p=0", Path("trip.mkv")});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    EXPECT_EQ(probe.readAllStandardOutput().trimmed(), "1920,1080");
 }
 
 }  // namespace

@@ -484,6 +484,33 @@ INSTANTIATE_TEST_SUITE_P(
         SoundFit{"FadedIn", 1, {"--audio-fade-in", "0.5", "--audio-fade", "0"}, 1, {6, 9}, {0}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// --audio-start: the sound is heard from there, to the sample. A second of silence, then a
+// tone: from 1 s the clip's sound is the tone from its first tenth.
+TEST_F(RenderCommandTest, ASoundStartedLaterIsHeardFromThere) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                            "aevalsrc=if(gte(t\\,1)\\,sin(2*PI*440*t)\\,0):s=48000:d=3", Path("late.wav")});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    const auto levels = [&](const QStringList& more) {
+        const Run run = Render(QStringList{"scene.png", "path.txt", "--audio", "late.wav", "--audio-fade",
+                                           "0", "--size", "64x48", "--codec", "ffv1", "-q", "-o", "l.mkv"} +
+                               more);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        const DecodedSound sound = DecodeSound(Path("l.mkv").toStdString());
+        QFile::remove(Path("l.mkv"));
+        return sound.levels;
+    };
+    const std::vector<float> fromStart = levels({}), later = levels({"--audio-start", "1"});
+    ASSERT_GE(later.size(), 8u);
+    EXPECT_LT(fromStart[0], 0.01);  // the silence
+    EXPECT_GT(later[0], 0.5);       // the tone, from the clip's first tenth
+    EXPECT_GT(later[7], 0.5);
+    const Run alone = Render({"scene.png", "path.txt", "--audio-start", "1", "-q", "-o", "n.mkv"});
+    EXPECT_EQ(alone.exitCode, 2);
+    EXPECT_NE(alone.errors.find("--audio-start needs a sound"), std::string::npos) << alone.errors;
+}
+
 // A sound repeated must last a frame: a shorter one is refused before any frame, with why.
 TEST_F(RenderCommandTest, ASoundTooShortToRepeatIsRefusedAndAShortOneRepeats) {
     WriteTone(Path("blip.wav"), 0.02);

@@ -111,8 +111,8 @@ TEST_F(RenderShowTest, OneFileThatIsNotAShowIsAUsageError) {
 TEST_F(RenderShowTest, AnAutomaticShowOfPicturesRenders) {
     QProcess program;
     program.setWorkingDirectory(folder.path());
-    program.start(DOVAVEV_PROGRAM, {"auto", "scene.png", "my green.png", "--seconds", "2", "--transition",
-                                    "fade", "0.5", "-o", "auto.show"});
+    program.start(DOVAVEV_PROGRAM, {"auto", "scene.png", "my green.png", "--frame", "576x324", "--seconds",
+                                    "2", "--transition", "fade", "0.5", "-o", "auto.show"});
     ASSERT_TRUE(program.waitForFinished(60000));
     ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     const QByteArray show = Read("auto.show");

@@ -404,6 +404,23 @@ TEST_F(ShowPlanTest, AShowAsLongAsItsSoundIsThatLongAndEachFileIsReadOnce) {
         EXPECT_EQ(files.asked[name], 1) << name;
 }
 
+// A sound heard from later in it: a show as long as the sound lasts what is left of it, and a
+// start past the sound's end is said before any frame.
+TEST_F(ShowPlanTest, ASoundStartedLaterLastsWhatIsLeftOfIt) {
+    const std::shared_ptr<const ShowPlan> later =
+        Plan("#dovavev show audio=song.wav audio-start=2.5 duration=audio\npicture a.jpg\nduration 1\n");
+    ASSERT_TRUE(later->Renderable());
+    EXPECT_EQ(later->FrameCount(), 125);  // 5 s of 7.5
+    EXPECT_DOUBLE_EQ(later->sound.startSeconds, 2.5);
+    ShowJob asked = JobAt(kOutput);
+    asked.sound.startSeconds = 8;  // --audio-start over the header's
+    const std::shared_ptr<const ShowPlan> past = Plan(
+        "#dovavev show audio=song.wav audio-start=2.5 duration=audio\npicture a.jpg\nduration 1\n", asked);
+    ASSERT_TRUE(past->fault);
+    EXPECT_EQ(past->fault->english, "the sound starts at 8 s, past its end (it lasts 7.5 s)");
+    EXPECT_EQ(past->fault->chinese, "配乐从第 8 秒开始，已超过它的结尾（共 7.5 秒）");
+}
+
 TEST_F(ShowPlanTest, ShotsWithOnlyALengthStandStillAndRender) {
     const std::shared_ptr<const ShowPlan> plan =
         Plan("#dovavev show\npicture a.jpg\nduration 3\ntransition fade 0.5\npicture b.jpg\nduration 3\n");

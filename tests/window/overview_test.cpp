@@ -258,7 +258,7 @@ TEST_F(OverviewEditTest, TheAutomaticPathFillsTheListAsOneEditAndSaysWhatItGaveU
     QApplication::setActiveWindow(overview);
     QTest::keyClick(overview, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].contains("nothing found")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QString::fromUtf8("图片中没有找到主体"))) << told[0].toStdString();
     EXPECT_NE(form.Text1.Text(), before);
 }
 
