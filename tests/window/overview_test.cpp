@@ -262,6 +262,37 @@ TEST_F(OverviewEditTest, TheAutomaticPathFillsTheListAsOneEditAndSaysWhatItGaveU
     EXPECT_NE(form.Text1.Text(), before);
 }
 
+// The window's automatic path is `dovavev auto`'s for the same subjects, frame and seconds:
+// by the picture's shape by default, or in the style chosen from the menu.
+TEST_F(OverviewEditTest, TheAutomaticPathIsTheCommandLinesInTheStyleChosen) {
+    form.state.LoadedPath = "/pictures/sea.jpg";
+    const path::PictureSubjects subjects{1200, 900, {{700, 300, 120, 150}}, std::nullopt};
+    overview->findSubjects = [&](const std::string&, std::string&) -> std::optional<path::PictureSubjects> {
+        return subjects;
+    };
+    overview->tell = [](const QString&) {};
+    path::AutoRequest request;
+    request.frame = {576, 432};
+    for (const auto& [caption, style] : {std::pair{"按图片形状", path::AutoStyle::kAuto},
+                                         std::pair{"拉远", path::AutoStyle::kOut},
+                                         std::pair{"平移", path::AutoStyle::kPan}}) {
+        QTimer::singleShot(0, [this, caption] {
+            auto* styles = overview->findChild<QMenu*>("AutoStyles");
+            ASSERT_TRUE(styles);
+            for (QAction* item : styles->actions())
+                if (item->text() == QString::fromUtf8(caption)) item->trigger();
+            overview->findChild<QMenu*>("WaypointMenu")->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, At(50, 50), overview->mapToGlobal(At(50, 50)));
+        QApplication::sendEvent(overview, &event);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(overview->AutoStyle(), style) << caption;
+        overview->FillAutomaticPath();
+        request.style = style;
+        EXPECT_EQ(form.Text1.Text(), path::MakeAutoPath(subjects, request).WaypointLines()) << caption;
+    }
+}
+
 TEST_F(OverviewEditTest, EachLegsSecondsAndThePathsLengthShowAndTheContextMenuSetsALegsSeconds) {
     // 1749 twips at 15 a tick every 41 ms (speed 3), with the zoom to 2 leading; then a 1.5 s
     // hold; then the second leg.
