@@ -51,7 +51,8 @@ class Recording {
     CompressOptions options;
     CompressOptions* optionsAddress = &options;
     RenderChoice render;  // what the dialog chose beyond the options
-    std::string name;     // the video file's
+    int framesWritten = 0;
+    std::string name;  // the video file's
     bool optionsFreed = false;
 
   private:
@@ -186,6 +187,7 @@ void Film(Form1& form, Recording& r, const FrameHeader& header, const FrameCaptu
             r.Failed(kWriteFrame);
             return;
         }
+        ++r.framesWritten;
         WaitForNextFrame(form, frameTick);
     }
 }
@@ -215,10 +217,12 @@ void Render(Form1& form, Recording& r) {
     ProgressReport& progress = form.platform.progress;
     progress.Begin(render->FrameCount());
     r.result = WriteFrames(*render, r.video, r.compressed, [&](int frame) -> std::int32_t {
+        r.framesWritten = frame;  // the frames before this one, should it stop here
         if (!progress.Update(frame) || form.Ended()) return kStopRendering;
         const std::int32_t room = WaitForWriter(form, r, WriterPoint::kRoom);
         return room == kStillWriting ? kStopRendering : room;
     });
+    if (r.result == 0 && r.framesWritten + 1 == render->FrameCount()) r.framesWritten = render->FrameCount();
     progress.End();
     if (r.result != 0) r.Failed(kWriteFrame);
 }
@@ -265,6 +269,9 @@ void Record(Form1& form, const FrameCapture& capture) {
     if (form.recording) return;
     std::int32_t result = 0;
     std::int16_t errorStep = kNoError;
+    // A recording that films nothing names no video: the caption says again what it said.
+    const std::string captionBefore = form.Caption();
+    int framesWritten = 0;
     {
         Recording r(form);
         FrameHeader header;
@@ -278,7 +285,9 @@ void Record(Form1& form, const FrameCapture& capture) {
         }
         result = r.result;
         errorStep = r.errorStep;
+        framesWritten = r.framesWritten;
     }
+    if (framesWritten == 0) form.SetCaption(captionBefore);
     if (result != 0 && !form.Ended()) {
         form.platform.messages.Show(kErrorText + IntegerText(errorStep), kInformationIcon, kAppTitle);
     }

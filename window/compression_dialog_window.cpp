@@ -249,6 +249,8 @@ void Remember(const CompressOptions& options, const RenderChoice& render) {
     settings.setValue(QStringLiteral("dataRate"), bool(options.dwFlags & kOptionDataRate));
     settings.setValue(QStringLiteral("bytesPerSecond"), options.dwBytesPerSecond);
     settings.setValue(QStringLiteral("renderPath"), render.renderPath);
+    // A live recording confirmed keeps the render's choice as the last render left it.
+    if (!render.renderPath) return;
     settings.setValue(QStringLiteral("smooth"), render.smooth);
     settings.setValue(QStringLiteral("ease"), render.ease);
     settings.setValue(QStringLiteral("width"), render.width);

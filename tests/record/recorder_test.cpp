@@ -233,12 +233,26 @@ TEST_F(RecorderTest, TheMarkerHiddenByTheRunIsNotFilmed) {
 
 TEST_F(RecorderTest, ATakenNameIsNeverReplacedButNumbered) {
     fake.video.takenNames = {"2024-5-6-90730.avi", "2024-5-6-90730-2.avi"};
+    StartRun("0,0,3\r\n-90,0,3\r\n");
     RecordWithCaptures(0);
     EXPECT_EQ(fake.video.triedNames, (std::vector<std::string>{"2024-5-6-90730.avi", "2024-5-6-90730-2.avi",
                                                                "2024-5-6-90730-3.avi"}));
     EXPECT_EQ(fake.video.fileName, "2024-5-6-90730-3.avi");
     EXPECT_EQ(form.Caption(), "正在录像，保存视频文件：2024-5-6-90730-3.avi");
     EXPECT_TRUE(fake.messages.shown.empty());
+}
+
+// A recording that films nothing (no run going, or the dialog cancelled) names no video: the
+// caption says again what it said before, the picture loaded.
+TEST_F(RecorderTest, AnEmptyRecordingGivesTheCaptionBack) {
+    form.SetCaption("已装载文件：/pictures/sea.jpg");
+    RecordWithCaptures(0);
+    EXPECT_TRUE(fake.video.frames.empty());
+    EXPECT_EQ(form.Caption(), "已装载文件：/pictures/sea.jpg");
+    fake.video.dialogResult = 0;  // cancelled
+    StartRun("0,0,3\r\n-90,0,3\r\n");
+    RecordWithCaptures(0);
+    EXPECT_EQ(form.Caption(), "已装载文件：/pictures/sea.jpg");
 }
 
 TEST_F(RecorderTest, AStalledWriterStretchesTheFramePeriodWhileTheRunGoesOn) {

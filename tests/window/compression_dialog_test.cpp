@@ -199,6 +199,26 @@ TEST(CompressionDialog, OpensOnTheLastConfirmedChoiceAcrossStarts) {
     ASSERT_TRUE(QtCompressionDialog().Choose(request, fresh, freshRender));
     EXPECT_EQ(fresh.fccHandler, FourCC("H264"));
     EXPECT_EQ(freshRender, (RenderChoice{true, false, true, 1920, 1080, true}));
+
+    // A live recording confirmed (the render unticked) leaves the render's choice as it was:
+    // the next render opens on it.
+    CompressOptions live;
+    RenderChoice liveRender;
+    PressWhenShown("ok", [](CompressionDialogWindow& shown) { shown.renderPath->setChecked(false); });
+    ASSERT_TRUE(QtCompressionDialog().Choose(request, live, liveRender));
+    EXPECT_FALSE(liveRender.renderPath);
+    CompressOptions next;
+    RenderChoice nextRender;
+    PressWhenShown("ok", [](CompressionDialogWindow& shown) {
+        EXPECT_FALSE(shown.renderPath->isChecked());  // as last confirmed
+        shown.renderPath->setChecked(true);
+        EXPECT_FALSE(shown.smoothMotion->isChecked());
+        EXPECT_TRUE(shown.easeInOut->isChecked());
+        EXPECT_EQ(shown.outputSize->currentText(), "1920×1080");
+        EXPECT_EQ(shown.outputFormat->currentText(), "MP4");
+    });
+    ASSERT_TRUE(QtCompressionDialog().Choose(request, next, nextRender));
+    EXPECT_EQ(nextRender, (RenderChoice{true, false, true, 1920, 1080, true}));
     QSettings(QStringLiteral("dovavev"), QStringLiteral("dovavev")).remove(QStringLiteral("compression"));
 }
 
