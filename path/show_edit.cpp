@@ -12,14 +12,34 @@ void ShowEdit::Select(int index) {
 }
 
 bool ShowEdit::Add(ShowShot shot) {
-    if (show_.shots.size() >= kMostShots) return false;
+    std::vector<ShowShot> one;
+    one.push_back(std::move(shot));
+    return AddAll(std::move(one)) == 1;
+}
+
+std::size_t ShowEdit::AddAll(std::vector<ShowShot> shots, std::optional<ShowHeader> header) {
+    const std::size_t room = kMostShots - std::min(kMostShots, show_.shots.size());
+    const std::size_t taken = std::min(room, shots.size());
+    if (taken == 0) return 0;
     Remember();
-    const auto at = static_cast<std::size_t>(selected_ + 1);
-    shot.line = shot.listLine = shot.firstWaypointLine = shot.durationLine = 0;  // made here, on no line
-    shot.into = at == 0 ? Transition{} : Transition{std::string(kFade), kNewShotFadeSeconds, 0};
-    show_.shots.insert(show_.shots.begin() + static_cast<std::ptrdiff_t>(at), std::move(shot));
-    selected_ = static_cast<int>(at);
-    return true;
+    if (header) show_.header = std::move(*header);
+    for (std::size_t i = 0; i < taken; ++i) {
+        ShowShot& shot = shots[i];
+        const auto at = static_cast<std::size_t>(selected_ + 1);
+        shot.line = shot.listLine = shot.firstWaypointLine = shot.durationLine = 0;  // made here, on no line
+        shot.into = at == 0 ? Transition{} : Transition{std::string(kFade), kNewShotFadeSeconds, 0};
+        show_.shots.insert(show_.shots.begin() + static_cast<std::ptrdiff_t>(at), std::move(shot));
+        selected_ = static_cast<int>(at);
+    }
+    return taken;
+}
+
+void ShowEdit::SetSeconds(int index, std::optional<double> seconds) {
+    if (!Valid(index)) return;
+    ShowShot& shot = show_.shots[static_cast<std::size_t>(index)];
+    if (shot.seconds == seconds) return;
+    Remember();
+    shot.seconds = seconds;
 }
 
 void ShowEdit::Remove(int index) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "path/show_file.h"
@@ -28,6 +29,10 @@ class ShowEdit {
     // Puts `shot` after the selected one (at the end when none is), faded into from the shot
     // before it unless it comes first, and selects it. Nothing when the show is full.
     bool Add(ShowShot shot);
+    // Puts `shots` after the selected one, in order, each as Add puts one, and makes `header`
+    // the show's where one is given, in one change that one Undo takes back; the last shot is
+    // selected. How many were put: none past a full show.
+    std::size_t AddAll(std::vector<ShowShot> shots, std::optional<ShowHeader> header = std::nullopt);
     // Takes shot `index` out; the shot after it is selected (the one before, at the end).
     void Remove(int index);
     // Moves shot `from` to stand at `to`, its transition with it; it stays selected.
@@ -37,6 +42,9 @@ class ShowEdit {
     // The shot's path, as its lines stand (CR LF ends): inline from now on. Edits of one shot's
     // path in a row (each key typed) are taken back by one Undo.
     void SetPath(int index, std::string waypoints);
+    // Shot `index` lasts `seconds`, its path stretched or compressed to it ("duration"), or,
+    // with none, as long as its path.
+    void SetSeconds(int index, std::optional<double> seconds);
     // What holds for the whole show: the sound, the frame, whole pictures.
     void SetHeader(ShowHeader header);
 

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -352,8 +353,32 @@ void MainWindow::OpenShow(const std::string& file) {
     form_.platform.messages.Show(why.toStdString(), kWarningIcon, kAppTitle);
 }
 
+// The show window's first place: beside the main window where the screen has room for it, else
+// below it, else at the screen's right edge; never over the main window where it fits.
+void MainWindow::PlaceShowWindow() {
+    const QRect room = screen()->availableGeometry();
+    const QRect main = frameGeometry();
+    QSize size = shows_->size().boundedTo(room.size());
+    QPoint at(main.right() + 8, main.top());
+    if (at.x() + size.width() > room.right()) {
+        if (main.bottom() + 8 + size.height() <= room.bottom()) {
+            at = {main.left(), main.bottom() + 8};
+        } else {
+            // Beside it, made narrower to fit what the screen leaves; as wide as can be where none.
+            const int beside = room.right() - main.right() - 8;
+            size.setWidth(std::max(beside, std::min(size.width(), 640)));
+            at = {std::max(room.left(), room.right() - size.width()), main.top()};
+        }
+    }
+    shows_->resize(size);
+    shows_->move(at);
+}
+
 void MainWindow::ShowShows() {
-    MadeShowWindow().show();
+    const bool first = !shows_;
+    MadeShowWindow();
+    if (first) PlaceShowWindow();
+    shows_->show();
     shows_->raise();
     shows_->activateWindow();
 }

@@ -56,6 +56,7 @@ class MainWindow : public QWidget {
   private:
     void Place(QWidget* widget, const QString& name, int left, int top, int width, int height);
     void FollowFrameHeight();
+    void PlaceShowWindow();
     QPushButton* BindButton(CommandButton& button, const QString& name, int left, int top, int width,
                             int height);
     QRadioButton* BindOption(OptionButton& option, const QString& name, int left, int top, int width,

@@ -112,8 +112,22 @@ void ShowPreview::Load(std::shared_ptr<const record::ShowPlan> plan, path::Frame
     Seek(std::clamp(at, 0, frames_->FrameCount() - 1) * frames_->FrameSeconds());
 }
 
+void ShowPreview::LoadShot(std::shared_ptr<const record::ShowPlan> plan, path::FrameExtent frame,
+                           std::size_t shot) {
+    Load(plan, frame, plan->shots[shot].span.start);
+    showingStill_ = true;
+    still_ = std::async(std::launch::async, [plan, frame, shot, gate = gate_, dropped = dropped_] {
+        Words why;
+        return record::ShotStill(plan, shot, frame,
+                                 record::ShowPictureReader(
+                                     plan, frame, false, [dropped] { return dropped->load(); }, {}, gate),
+                                 why);
+    });
+}
+
 void ShowPreview::Play() {
     if (!frames_) return;
+    showingStill_ = false;
     Stop();
     QString note;
     clock_ = makeClock(sound_, note);
@@ -126,6 +140,7 @@ void ShowPreview::Play() {
 
 void ShowPreview::Seek(double seconds) {
     if (!frames_) return;
+    if (!seeking_) showingStill_ = false;
     const int frame = std::min(frames_->FrameCount() - 1,
                                static_cast<int>(std::floor(seconds / frames_->FrameSeconds() + 1e-9)));
     seeking_ = true;
@@ -157,8 +172,28 @@ double ShowPreview::KeptPerSecond() const {
     return seconds > 0 ? kept_ / seconds : 0;
 }
 
+// A selected shot's still: the show's frame at its start is made (the place the bar shows),
+// and the shot's own first frame shown for it, since that frame holds the shot before it.
+void ShowPreview::TickStill(std::optional<record::MadeFrame> made) {
+    if (made) {
+        shown_ = made->frame;
+        ShowTime(shown_ * frames_->FrameSeconds());
+    }
+    if (still_.valid() && still_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        if (std::optional<record::MadeFrame> still = still_.get()) {
+            image_ = ImageOf(std::move(*still));
+            view_->update();
+        }
+    }
+    if (!still_.valid() && shown_ == wanted_) timer_.stop();
+}
+
 void ShowPreview::Tick() {
     std::optional<record::MadeFrame> made = frames_->Take();
+    if (showingStill_) {
+        TickStill(std::move(made));
+        return;
+    }
     if (made) {
         shown_ = made->frame;
         image_ = ImageOf(std::move(*made));

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,10 @@ class ShowPreview : public QWidget {
     // Makes the show of `plan` (which must be renderable) ready to be shown at `frame` pixels,
     // and shows the frame at `at` (a frame of the show).
     void Load(std::shared_ptr<const record::ShowPlan> plan, path::FrameExtent frame, int at);
+    // Loads the show as Load does at shot `shot`'s first frame, and shows that shot's own first
+    // frame alone (no transition into it, as its thumbnail does) until the show is played or
+    // sought.
+    void LoadShot(std::shared_ptr<const record::ShowPlan> plan, path::FrameExtent frame, std::size_t shot);
     // Plays the show loaded from the frame shown (from its start once played to its end).
     void Play();
     void Stop();
@@ -61,6 +66,7 @@ class ShowPreview : public QWidget {
 
   private:
     void Tick();
+    void TickStill(std::optional<record::MadeFrame> made);
     void ShowTime(double seconds);
 
     class FrameView;
@@ -82,6 +88,10 @@ class ShowPreview : public QWidget {
     double keptRate_ = 0;            // the frames a second kept when play last stopped
     std::optional<double> startAt_;  // where the clock starts once the frame there is shown
     bool seeking_ = false;           // set while the bar is moved by the preview itself
+    // A selected shot's own first frame, made on a thread of its own, shown in place of the
+    // show's frame there until the show is played or sought.
+    std::future<std::optional<record::MadeFrame>> still_;
+    bool showingStill_ = false;
 };
 
 }  // namespace dovavev::qt

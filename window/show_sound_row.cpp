@@ -36,6 +36,9 @@ ShowSoundRow::ShowSoundRow(QWidget* parent) : QWidget(parent) {
     name->setMinimumWidth(120);
     remove = new QPushButton(QString::fromUtf8("无配乐"), this);
     loop = new QCheckBox(QString::fromUtf8("循环"), this);
+    start = FadeBox(this);
+    start->setRange(0, 36000);  // a start anywhere in a long recording
+    start->setToolTip(QString::fromUtf8("从配乐的这一秒开始播放"));
     fadeIn = FadeBox(this);
     fadeOut = FadeBox(this);
     asLong = new QCheckBox(QString::fromUtf8("按音乐长度"), this);
@@ -43,6 +46,8 @@ ShowSoundRow::ShowSoundRow(QWidget* parent) : QWidget(parent) {
     row->addWidget(choose);
     row->addWidget(name, 1);
     row->addWidget(remove);
+    row->addWidget(new QLabel(QString::fromUtf8("从"), this));
+    row->addWidget(start);
     row->addWidget(loop);
     row->addWidget(new QLabel(QString::fromUtf8("淡入"), this));
     row->addWidget(fadeIn);
@@ -71,6 +76,7 @@ ShowSoundRow::ShowSoundRow(QWidget* parent) : QWidget(parent) {
     connect(loop, &QCheckBox::toggled, this, [this] { Change(); });
     connect(asLong, &QCheckBox::toggled, this, [this] { Change(); });
     connect(fadeIn, &QDoubleSpinBox::valueChanged, this, [this] { Change(); });
+    connect(start, &QDoubleSpinBox::valueChanged, this, [this] { Change(); });
     connect(fadeOut, &QDoubleSpinBox::valueChanged, this, [this] { Change(); });
 }
 
@@ -83,10 +89,11 @@ void ShowSoundRow::Show(const path::ShowHeader& header) {
     name->setToolTip(sound ? QString::fromStdString(*header.audio) : QString());
     loop->setChecked(header.audioLoop);
     fadeIn->setValue(header.audioFadeIn.value_or(0));
+    start->setValue(header.audioStart.value_or(0));
     // Without a fade of its own, a sound fades out as every render's does.
     fadeOut->setValue(header.audioFade.value_or(record::SoundRequest{}.fadeSeconds));
     asLong->setChecked(header.lastsAsTheSound);
-    for (QWidget* control : std::initializer_list<QWidget*>{remove, loop, fadeIn, fadeOut, asLong})
+    for (QWidget* control : std::initializer_list<QWidget*>{remove, start, loop, fadeIn, fadeOut, asLong})
         control->setEnabled(sound);
     showing_ = false;
 }
@@ -96,6 +103,7 @@ path::ShowHeader ShowSoundRow::FromControls() const {
     if (!header.audio) return header;
     header.audioLoop = loop->isChecked();
     if (fadeIn->value() != header.audioFadeIn.value_or(0)) header.audioFadeIn = fadeIn->value();
+    if (start->value() != header.audioStart.value_or(0)) header.audioStart = start->value();
     if (fadeOut->value() != header.audioFade.value_or(record::SoundRequest{}.fadeSeconds))
         header.audioFade = fadeOut->value();
     header.lastsAsTheSound = asLong->isChecked();

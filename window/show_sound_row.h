@@ -12,8 +12,9 @@ class QPushButton;
 
 namespace dovavev::qt {
 
-// "配乐": one sound track under the whole show, as the show's header keeps it: the file, whether
-// it loops, its fades in and out, and "按音乐长度" (the show lasts as long as the sound).
+// "配乐": one sound track under the whole show, as the show's header keeps it: the file, where
+// in it the show starts, whether it loops, its fades in and out, and "按音乐长度" (the show
+// lasts as long as the sound).
 class ShowSoundRow : public QWidget {
   public:
     explicit ShowSoundRow(QWidget* parent);
@@ -30,6 +31,7 @@ class ShowSoundRow : public QWidget {
     QPushButton* remove = nullptr;
     QLabel* name = nullptr;
     QCheckBox* loop = nullptr;
+    QDoubleSpinBox* start = nullptr;
     QDoubleSpinBox* fadeIn = nullptr;
     QDoubleSpinBox* fadeOut = nullptr;
     QCheckBox* asLong = nullptr;

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,12 +28,14 @@
 #include "path/list_file.h"
 #include "path/list_intake.h"
 #include "path/path_runner.h"
+#include "pictures/subject_finder.h"
 #include "record/dialog_job.h"
 #include "record/disk_show_files.h"
 #include "record/shot_pictures.h"
 #include "record/show_render.h"
 #include "record/video_file.h"
 #include "record/video_library_ffmpeg.h"
+#include "view/overview.h"
 #include "view/path_times.h"
 #include "view/picture_loading.h"
 #include "view/transitions.h"
@@ -41,6 +44,7 @@
 #include "window/qt_platform.h"
 #include "window/qt_text.h"
 #include "window/shot_thumbnails.h"
+#include "window/show_folder.h"
 #include "window/show_preview.h"
 #include "window/show_sound_row.h"
 #include "window/show_strip_list.h"
@@ -150,8 +154,10 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent)
     strip_->dropped = [this](int from, int to) { Dropped(from, to); };
     strip_->setIconSize(kThumbnail);
     strip_->setSpacing(6);
-    strip_->setWordWrap(true);
-    strip_->setMinimumHeight(kThumbnail.height() + 90);
+    strip_->setWordWrap(false);
+    strip_->setUniformItemSizes(true);
+    strip_->setMinimumHeight(TileSize().height() + strip_->horizontalScrollBar()->sizeHint().height() +
+                             2 * strip_->frameWidth() + 4);
     layout->addWidget(strip_, 1);
     widgets_["Strip"] = strip_;
 
@@ -169,6 +175,24 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent)
     seconds_->setSuffix(QString::fromUtf8(" 秒"));
     transition->addWidget(kind_);
     transition->addWidget(seconds_);
+    // The selected shot's own length ("duration"), or its path's.
+    transition->addSpacing(12);
+    transition->addWidget(new QLabel(QString::fromUtf8("时长："), this));
+    length_ = new QDoubleSpinBox(this);
+    length_->setRange(0, 3600);
+    length_->setDecimals(2);
+    length_->setSingleStep(0.5);
+    length_->setSuffix(QString::fromUtf8(" 秒"));
+    length_->setSpecialValueText(QString::fromUtf8("按路径"));
+    length_->setToolTip(QString::fromUtf8("镜头的时长：路径按比例伸缩到这一长度；“按路径”为路径本身的时长"));
+    transition->addWidget(length_);
+    widgets_["Length"] = length_;
+    connect(length_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        if (refreshing_ || edit_.Selected() < 0) return;
+        // A shot lasts a tenth of a second at least, as a show file says.
+        edit_.SetSeconds(edit_.Selected(), value > 0 ? std::optional(std::max(value, 0.1)) : std::nullopt);
+        Refresh();
+    });
     // What every shot shows past its picture's edge, unless its list says otherwise.
     transition->addSpacing(12);
     transition->addWidget(new QLabel(QString::fromUtf8("背景："), this));
@@ -208,6 +232,7 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent)
         widgets_[QString::fromLatin1(name)] = made;
     };
     button("Add", "添加当前画面", [this] { AddCurrentShot(); });
+    button("AddFolder", "添加文件夹…", [this] { AddFolder(); });
     button("Edit", "编辑", [this] { EditShot(edit_.Selected()); });
     button("Left", "左移", [this] { Dropped(edit_.Selected(), edit_.Selected() - 1); });
     button("Right", "右移", [this] { Dropped(edit_.Selected(), edit_.Selected() + 1); });
@@ -250,6 +275,12 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent)
     auto transitionChanged = [this] {
         if (refreshing_ || edit_.Selected() < 1) return;
         const std::string kind = kind_->currentData().toString().toStdString();
+        // A cut made a transition lasts a second, as slideshow tools start one.
+        if (edit_.Current().shots[static_cast<std::size_t>(edit_.Selected())].into.IsCut() &&
+            kind != path::kCut) {
+            const QSignalBlocker quiet(seconds_);
+            seconds_->setValue(1);
+        }
         edit_.SetTransition(edit_.Selected(), {kind, kind == path::kCut ? 0 : seconds_->value(), 0});
         Refresh();
     };
@@ -258,10 +289,16 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent)
 
     chooseFile = [this](bool save) {
         const QString folder = file_.isEmpty() ? QString() : QFileInfo(file_).absolutePath();
-        return save ? QFileDialog::getSaveFileName(this, QString::fromUtf8("保存放映"), folder,
-                                                   QString::fromUtf8(kShowFilter))
-                    : QFileDialog::getOpenFileName(this, QString::fromUtf8("打开放映"), folder,
-                                                   QString::fromUtf8(kShowFilter));
+        if (!save) {
+            return QFileDialog::getOpenFileName(this, QString::fromUtf8("打开放映"), folder,
+                                                QString::fromUtf8(kShowFilter));
+        }
+        // A name typed without ".show" takes it, so that 打开放映 finds the file; the dialog asks
+        // before it replaces a show of that name.
+        QFileDialog dialog(this, QString::fromUtf8("保存放映"), folder, QString::fromUtf8(kShowFilter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("show"));
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     preview_->ended = [this] {
         qobject_cast<QPushButton*>(Widget("Play"))->setText(QString::fromUtf8("预览"));
@@ -274,6 +311,15 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent)
         QtCompressionDialog dialog;
         dialog.SetParent(this);
         return dialog.ChooseForRender(request, options, render);
+    };
+    chooseFolder = [this] {
+        return QFileDialog::getExistingDirectory(this, QString::fromUtf8("添加文件夹"), Folder());
+    };
+    findSubjects = [finder = std::shared_ptr<pictures::SubjectFinder>()](
+                       const std::string& file,
+                       std::string& why) mutable -> std::optional<path::PictureSubjects> {
+        if (!finder) finder = pictures::MakeSubjectFinder(why);
+        return finder ? finder->Find(file, why) : std::nullopt;
     };
     chooseVideo = [this](const QString& suggested) {
         return QFileDialog::getSaveFileName(this, QString::fromUtf8("渲染放映"), suggested,
@@ -323,6 +369,34 @@ void ShowWindow::AddCurrentShot() {
     Refresh();
 }
 
+// "添加文件夹…": every picture of a folder after the selected shot, with its automatic path in
+// the show's frame, as one change; what the paths had to give up, and the pictures left out,
+// said once at the end.
+void ShowWindow::AddFolder() {
+    const QString folder = chooseFolder();
+    if (folder.isEmpty()) return;
+    path::ShowHeader header = edit_.Current().header;
+    if (edit_.Shots() == 0) header.frame = DesignFrame();
+    FolderShots made = ShotsOfFolder(folder, ShowFrame(), path::AutoRequest{}.seconds, findSubjects, this);
+    if (made.shots.empty()) {
+        if (!made.cancelled)
+            tell(QString::fromUtf8("文件夹中没有可以添加的图片") +
+                 (made.said.isEmpty() ? QString() : QLatin1Char('\n') + made.said.join(QLatin1Char('\n'))));
+        return;
+    }
+    // Automatic paths are made over the whole picture; one that shows past it has its blur there.
+    header.whole = true;
+    if (made.filled && header.fill.value_or(path::Fill{}).kind == path::Fill::Kind::kBlack)
+        header.fill = path::Fill{path::Fill::Kind::kBlur};
+    const std::size_t count = made.shots.size();
+    const std::size_t added = edit_.AddAll(std::move(made.shots), header);
+    Refresh();
+    QString said = QString::fromUtf8("已添加 %1 张图片").arg(added);
+    if (added < count) said += QString::fromUtf8("（放映最多 10000 个镜头）");
+    if (!made.said.isEmpty()) said += QLatin1Char('\n') + made.said.join(QLatin1Char('\n'));
+    if (added < count || !made.said.isEmpty()) tell(said);
+}
+
 bool ShowWindow::LoadShot(int index, QString& why) {
     if (index < 0 || static_cast<std::size_t>(index) >= edit_.Shots()) return false;
     const path::ShowShot& shot = edit_.Current().shots[static_cast<std::size_t>(index)];
@@ -343,7 +417,11 @@ bool ShowWindow::LoadShot(int index, QString& why) {
         Refresh();
         return false;
     }
-    form_.Raise([&] { path::ShowListFile(form_, path); });
+    // Shown as the shot starts: its first waypoint's offset and zoom.
+    form_.Raise([&] {
+        path::ShowListFile(form_, path);
+        if (!path.list.empty()) view::GoToWaypoint(form_, 1);
+    });
     linked_ = index;
     linkedPicture_ = form_.state.LoadedPath;
     linkedLines_ = form_.Text1.Text();
@@ -471,7 +549,7 @@ void ShowWindow::Cue() {
     if (preview_->Playing() || !isVisible() || edit_.Selected() < 0 || !RenderFault().isEmpty()) return;
     if (cued_ == CueOf()) return;
     cued_ = CueOf();
-    preview_->Load(plan_, ShowFrame(), SelectedStart());
+    preview_->LoadShot(plan_, ShowFrame(), static_cast<std::size_t>(edit_.Selected()));
 }
 
 record::ShowJob ShowWindow::PreviewJob() const {
@@ -583,6 +661,7 @@ bool ShowWindow::OpenFrom(const QString& file, QString& why) {
     edit_ = path::ShowEdit(std::move(*show));
     linked_ = -1;
     file_ = QFileInfo(file).absoluteFilePath();
+    status_->clear();  // what was said of another show's render
     Refresh();
     return true;
 }
@@ -592,24 +671,34 @@ void ShowWindow::Refresh() {
     const path::Show& show = edit_.Current();
     plan_ = record::PlanShow(show, Folder().toStdString(), PreviewJob(), *files_);
     strip_->clear();
+    // Every tile the same size, five lines under its thumbnail, each cut to the tile's width: the
+    // whole of what is cut is in its tooltip.
+    const QFontMetrics metrics(strip_->font());
+    const QSize tile = TileSize();
+    strip_->setGridSize(tile);
     for (std::size_t i = 0; i < plan_->shots.size(); ++i) {
         const record::PlannedShot& planned = plan_->shots[i];
         const path::ShowShot& shot = show.shots[i];
-        QString text;
+        QString into;
         if (i > 0) {
-            text += QString::fromUtf8("← ") + ToQt(shot.into.kind);
-            if (!shot.into.IsCut()) text += QLatin1Char(' ') + Seconds(shot.into.seconds);
-            text += QLatin1Char('\n');
+            into = QString::fromUtf8("← ") + ToQt(shot.into.kind);
+            if (!shot.into.IsCut()) into += QLatin1Char(' ') + Seconds(shot.into.seconds);
         }
-
-        text += QFileInfo(ToQt(shot.picture)).fileName() + QLatin1Char('\n') +
-                (shot.list ? QFileInfo(ToQt(*shot.list)).fileName() : QString::fromUtf8("内嵌路径")) +
-                QLatin1Char('\n') + SecondsIf(planned.ownFrames > 0, plan_->ShotSeconds(i));
-        if (planned.fault) text += QString::fromUtf8("\n⚠ ") + ToQt(planned.fault->chinese);
-        if (static_cast<int>(i) == linked_) text += QString::fromUtf8("\n✎ 在主窗口编辑中");
-        auto* item = new QListWidgetItem(QIcon(ShotThumbnail(i)), text);
+        QString status;
+        if (planned.fault) status = QString::fromUtf8("⚠ ") + ToQt(planned.fault->chinese);
+        if (static_cast<int>(i) == linked_)
+            status += (status.isEmpty() ? QString() : QStringLiteral(" · ")) +
+                      QString::fromUtf8("✎ 在主窗口编辑中");
+        const QStringList lines = {
+            into, QFileInfo(ToQt(shot.picture)).fileName(),
+            shot.list ? QFileInfo(ToQt(*shot.list)).fileName() : QString::fromUtf8("内嵌路径"),
+            SecondsIf(planned.ownFrames > 0, plan_->ShotSeconds(i)), status};
+        QStringList shown;
+        for (const QString& line : lines) shown << metrics.elidedText(line, Qt::ElideRight, tile.width() - 8);
+        auto* item = new QListWidgetItem(QIcon(ShotThumbnail(i)), shown.join(QLatin1Char('\n')));
         if (planned.fault) item->setForeground(Qt::red);
-        item->setToolTip(ToQt(shot.picture));
+        item->setSizeHint(tile);
+        item->setToolTip(ToQt(shot.picture) + (status.isEmpty() ? QString() : QLatin1Char('\n') + status));
         strip_->addItem(item);
     }
     total_->setText(TotalText());
@@ -617,6 +706,12 @@ void ShowWindow::Refresh() {
     fill_->Show(path::FillText(show.header.fill.value_or(path::Fill{})));
     refreshing_ = false;
     ShowSelection();
+}
+
+// A tile of the strip: the thumbnail and five lines of text under it, with room around them.
+QSize ShowWindow::TileSize() const {
+    const QFontMetrics metrics(strip_->font());
+    return {kThumbnail.width() + 24, kThumbnail.height() + 5 * metrics.lineSpacing() + 16};
 }
 
 // The show's length, as its render makes it.
@@ -666,6 +761,8 @@ void ShowWindow::ShowSelection() {
     Widget("Right")->setEnabled(selected >= 0 && static_cast<std::size_t>(selected) + 1 < edit_.Shots());
     Widget("Delete")->setEnabled(selected >= 0);
     Widget("Edit")->setEnabled(selected >= 0);
+    length_->setEnabled(selected >= 0);
+    if (selected >= 0) length_->setValue(show.shots[static_cast<std::size_t>(selected)].seconds.value_or(0));
     Widget("Undo")->setEnabled(edit_.CanUndo());
     setWindowTitle(QString::fromUtf8("放映") +
                    (file_.isEmpty() ? QString() : QString::fromUtf8(" - ") + file_) +

@@ -8,9 +8,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "app/video_library.h"
+#include "path/auto_path.h"
 #include "path/show_edit.h"
 #include "record/show_files.h"
 #include "record/show_job.h"
@@ -56,6 +58,8 @@ class ShowWindow : public QWidget {
 
     // The main window's picture and list become a shot after the selected one.
     void AddCurrentShot();
+    // "添加文件夹…": a folder's pictures become shots after the selected one.
+    void AddFolder();
     // Loads shot `index` into the main window: its picture (whole where the show says so),
     // its design frame chosen, then its path in the list; from then on edits of the list
     // change that shot, until another picture is loaded. False, with why, where the picture
@@ -82,6 +86,11 @@ class ShowWindow : public QWidget {
     // Asks for a show file to save to or open; "" when the user cancels. A file dialog by
     // default; tests answer for the user.
     std::function<QString(bool save)> chooseFile;
+    // Asks for a folder of pictures; "" when the user cancels.
+    std::function<QString()> chooseFolder;
+    // Finds what a picture is of, on a thread of its own: the face finder by default.
+    std::function<std::optional<path::PictureSubjects>(const std::string& file, std::string& why)>
+        findSubjects;
     // Tells the user something in a message box; tests read it instead.
     std::function<void(const QString& text)> tell;
     // From now on the show's files are read through `files` (each remembered until it changes):
@@ -117,6 +126,7 @@ class ShowWindow : public QWidget {
     QPixmap ThumbnailOf(const QString& file);
     QPixmap ShotThumbnail(std::size_t index);
     QString TotalText() const;
+    QSize TileSize() const;
     QString Folder() const;
     path::FrameExtent DesignFrame() const;
     // The frame the show is designed in: its header's, else the main window's.
@@ -147,6 +157,7 @@ class ShowWindow : public QWidget {
     QComboBox* kind_ = nullptr;
     QDoubleSpinBox* seconds_ = nullptr;
     FillChoice* fill_ = nullptr;
+    QDoubleSpinBox* length_ = nullptr;
     QTimer* cue_ = nullptr;
     std::unique_ptr<record::ShowFiles> files_;  // the show's files, read again only once they change
     // The preview and the thumbnails read one picture at a time between them.

@@ -106,6 +106,8 @@ TEST_F(ShowWindowRenderTest, TheWindowWritesTheBytesTheCommandWrites) {
         RenderInWindow(options, c.render, c.output);
         ASSERT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
         EXPECT_EQ(Status(), QString::fromUtf8("已渲染到 ") + c.output);
+        Open("trip.show");  // another show opened: what was said of this one's render is gone
+        EXPECT_EQ(Status(), QString());
         const QString byCommand = QString("c.") + QFileInfo(c.output).suffix();
         const Run run =
             Render(QStringList{"trip.show", "-o", byCommand, "-q", "--size", "320x240"} + c.arguments);

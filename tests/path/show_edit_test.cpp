@@ -47,6 +47,26 @@ TEST_F(ShowEditTest, ANewShotFollowsTheSelectedOneWithAFadeOfASecond) {
     EXPECT_TRUE(edit.Unsaved());
 }
 
+// A folder's shots come in after the selected one in their order, as one change.
+TEST_F(ShowEditTest, ManyShotsComeInAsOneChangeAndALengthIsOneToo) {
+    edit.Select(0);
+    EXPECT_EQ(edit.AddAll({Shot("x"), Shot("y")}), 2u);
+    EXPECT_EQ(Strip(edit),
+              (std::vector<std::string>{"a", "x(fade 10)", "y(fade 10)", "b(fade 10)", "c(fade 10)"}));
+    EXPECT_EQ(edit.Selected(), 2);
+    edit.SetSeconds(2, 4.5);
+    EXPECT_EQ(edit.Current().shots[2].seconds, 4.5);
+    ASSERT_TRUE(edit.Undo());
+    EXPECT_FALSE(edit.Current().shots[2].seconds);
+    ASSERT_TRUE(edit.Undo());
+    EXPECT_EQ(Strip(edit), (std::vector<std::string>{"a", "b(fade 10)", "c(fade 10)"}));
+    // A show has room for 10,000 shots: what is past it is not put.
+    ShowEdit full;
+    EXPECT_EQ(full.AddAll(std::vector<ShowShot>(kMostShots + 5, Shot("z"))), kMostShots);
+    EXPECT_EQ(full.AddAll({Shot("w")}), 0u);
+    EXPECT_FALSE(full.Add(Shot("w")));
+}
+
 TEST_F(ShowEditTest, AMovedShotTakesItsTransitionAndTheFirstHasNone) {
     edit.SetTransition(2, {"wipeleft", 0.5, 0});
     edit.Move(2, 0);

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -16,8 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 
+#include "path/auto_path.h"
 #include "path/kept_lists.h"
 #include "record/show_plan.h"
 #include "tests/support/memory_show_files.h"
@@ -151,6 +154,98 @@ TEST_F(ShowWindowTest, TheShowSavedAndOpenedAgainIsTheSameWithNamesFromItsFolder
     ASSERT_TRUE(other.OpenFrom(file, why)) << why.toStdString();
     ASSERT_EQ(other.Edit().Shots(), 2u);
     EXPECT_EQ(path::ShowText(other.Edit().Current()), path::ShowText(shows->Edit().Current()));
+}
+
+// 添加文件夹…: every picture of a folder, in name order, after the selected shot, each with the
+// path `dovavev auto` makes for it, as one change; a picture that cannot be read is left out,
+// and what is to be known is said once.
+TEST_F(ShowWindowTest, AFolderBecomesShotsWithAutomaticPathsInOneChange) {
+    AddShot("a.png", "0,0,3\r\n-300,0,3\r\n");
+    QDir(folder.path()).mkdir("trip");
+    const QString trip = QDir(folder.path()).filePath("trip");
+    for (const char* name : {"2.png", "1.png", "bad.jpg", "small.png"}) {
+        QImage picture(std::string(name) == "small.png" ? 200 : 1600, 1000, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        picture.save(QDir(trip).filePath(name), "PNG");  // bad.jpg holds a PNG under a JPEG name
+    }
+    QFile(QDir(trip).filePath("notes.txt")).open(QIODevice::WriteOnly);
+    shows->chooseFolder = [&] { return trip; };
+    QStringList looked;
+    shows->findSubjects = [&](const std::string& file,
+                              std::string& why) -> std::optional<path::PictureSubjects> {
+        looked << QFileInfo(QString::fromStdString(file)).fileName();
+        if (looked.last() == "bad.jpg") {
+            why = "it cannot be read as a picture";
+            return std::nullopt;
+        }
+        const int width = looked.last() == "small.png" ? 200 : 1600;
+        return path::PictureSubjects{width, 1000, {}, std::nullopt};
+    };
+    Press("AddFolder");
+    EXPECT_EQ(looked, (QStringList{"1.png", "2.png", "bad.jpg", "small.png"}));
+    EXPECT_EQ(Strip(), (QStringList{"a.png", "1.png", "2.png", "small.png"}));
+    const path::Show& show = shows->Edit().Current();
+    EXPECT_TRUE(show.header.whole);
+    EXPECT_EQ(show.header.fill, path::Fill{path::Fill::Kind::kBlur});  // for the small one
+    path::AutoRequest request;
+    request.frame = {576, 432};
+    request.turn = 1;
+    EXPECT_EQ(show.shots[2].waypoints,
+              path::MakeAutoPath({1600, 1000, {}, std::nullopt}, request).WaypointLines());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QString::fromUtf8("已添加 3 张图片"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QString::fromUtf8("bad.jpg：未添加"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QString::fromUtf8("small.png：图片（200 x 1000）比画面")))
+        << told[0].toStdString();
+    Press("Undo");
+    EXPECT_EQ(Strip(), QStringList{"a.png"});
+}
+
+// A shot's own length, chosen under the strip, is its duration line; 按路径 takes it away.
+TEST_F(ShowWindowTest, AShotsLengthIsChosenAndKeptAsItsDuration) {
+    AddShot("a.png", "0,0,3\r\n-900,0,3\r\n");
+    AddShot("b.png", "0,0,3\r\n-900,0,3\r\n");
+    auto* length = qobject_cast<QDoubleSpinBox*>(shows->Widget("Length"));
+    EXPECT_EQ(length->text(), QString::fromUtf8("按路径"));
+    length->setValue(3.6);
+    EXPECT_EQ(shows->Edit().Current().shots[1].seconds, 3.6);
+    ASSERT_TRUE(shows->Plan()->timed) << (shows->Plan()->fault ? shows->Plan()->fault->english : "");
+    EXPECT_EQ(shows->Plan()->shots[1].span.frames, 90);  // 3.6 s at 25 a second
+    QFile saved(Saved("long.show"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().endsWith("duration 3.6\n"));
+    StripList()->setCurrentRow(0);
+    EXPECT_EQ(length->value(), 0);
+    StripList()->setCurrentRow(1);
+    EXPECT_EQ(length->value(), 3.6);
+    length->setValue(0);
+    EXPECT_FALSE(shows->Edit().Current().shots[1].seconds);
+}
+
+// 保存放映 with a name typed without ".show" saves the file 打开放映 lists.
+TEST_F(ShowWindowTest, ASavedShowTakesItsSuffix) {
+    AddShot("a.png", "0,0,3\r\n-300,0,3\r\n");
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(folder.path());
+        dialog->selectFile("holiday");
+        static_cast<QDialog*>(dialog)->accept();  // as 保存 does
+    });
+    Press("Save");
+    EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath("holiday.show")));
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+}
+
+// 编辑 shows the shot as it starts: its first waypoint's offset and zoom.
+TEST_F(ShowWindowTest, EditingAShotShowsItsFirstWaypoint) {
+    AddShot("a.png", "-300,-150,3,0.3\r\n-600,0,3\r\n");
+    form.Raise([&] { form.File1.Choose("b.png"); });
+    ASSERT_EQ(form.Picture2.Zoom(), 1);
+    Press("Edit");
+    EXPECT_DOUBLE_EQ(form.Picture2.Zoom(), 0.3);
+    EXPECT_NEAR(form.Picture2.Left(), -300, 1);
+    EXPECT_NEAR(form.Picture2.Top(), -150, 1);
 }
 
 TEST_F(ShowWindowTest, AShotWhosePictureIsGoneIsMarkedWithTheReason) {
@@ -323,6 +418,33 @@ TEST_F(ShowWindowTest, TheShowsFillIsChosenKeptAndPreviewed) {
     QString why;
     ASSERT_TRUE(shows->LoadShot(0, why)) << why.toStdString();
     EXPECT_EQ(form.Combo1.Value(), "blur");
+}
+
+// A shot selected shows its own first frame, not the show's frame there (which a fade into it
+// still holds the shot before in); play starts at the shot's start.
+TEST_F(ShowWindowTest, ASelectedShotShowsItsOwnFirstFrame) {
+    for (const auto& [name, colour] :
+         {std::pair{"red.png", qRgb(220, 20, 20)}, std::pair{"blue.png", qRgb(20, 20, 220)}}) {
+        QImage picture(1200, 900, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(QDir(folder.path()).filePath(name)));
+    }
+    AddShot("red.png", "0,0,3\r\n-300,0,3\r\n");
+    AddShot("blue.png", "0,0,3\r\n-300,0,3\r\n");
+    qobject_cast<QComboBox*>(shows->Widget("Kind"))->setCurrentText("fade");
+    qobject_cast<QDoubleSpinBox*>(shows->Widget("Seconds"))->setValue(0.5);
+    shows->show();
+    StripList()->setCurrentRow(1);
+    ASSERT_TRUE(shows->Plan()->Renderable()) << shows->Plan()->fault->english;
+    qt::ShowPreview& preview = shows->Preview();
+    const auto centre = [&] {
+        return preview.Image().isNull() ? QColor() : preview.Image().pixelColor(288, 216);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centre() == QColor(20, 20, 220); }, 10000))
+        << centre().name().toStdString();
+    EXPECT_EQ(preview.Wanted(), shows->Plan()->shots[1].span.start);  // where play starts
+    QTest::qWait(100);
+    EXPECT_EQ(centre(), QColor(20, 20, 220));  // the show's frame there, half red, does not replace it
 }
 
 // Exit with a show never saved: it is kept where unsaved lists are, and opens as it was.
