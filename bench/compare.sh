@@ -459,6 +459,8 @@ fi
 
 row ""
 bench/subjects_bench.sh --print >>"$out"
+row ""
+DOVAVEV=$PWD/$build/dovavev bench/fill_bench.sh --print >>"$out"
 if [ $quick = 0 ]; then
     row ""
     bench/show_bench.sh --print >>"$out"

@@ -153,12 +153,22 @@ std::optional<FrameFill> FrameFill::Make(const path::Fill& fill, pictures::Pictu
 
 void FrameFill::Under(const PixelSurface& surface, const Coverage& coverage) const {
     const int width = std::min(width_, surface.width), height = std::min(height_, surface.height);
-    // The columns the picture covers whole, which a row it covers whole leaves as composed.
-    int whole0 = 0, whole1 = 0;
+    // The columns in runs: those the picture covers none of (the fill alone: copied), all of
+    // (left as composed where the row is covered whole too) and part of (blended), each run
+    // one kind, so that a row costs a copy or two and its edge's few pixels.
+    struct Run {
+        int from, to;
+        std::uint16_t share;  // 0, 256, or 1 for a run of columns covered in part
+    };
+    std::vector<Run> runs;
     for (int x = 0; x < width; ++x) {
-        if (coverage.columns[static_cast<std::size_t>(x)] < 256) continue;
-        if (whole1 == 0) whole0 = x;
-        whole1 = x + 1;
+        const std::uint16_t column = coverage.columns[static_cast<std::size_t>(x)];
+        const std::uint16_t kind = column == 0 || column >= 256 ? column : 1;
+        if (!runs.empty() && runs.back().share == kind && runs.back().to == x) {
+            runs.back().to = x + 1;
+        } else {
+            runs.push_back({x, x + 1, kind});
+        }
     }
     for (int y = 0; y < height; ++y) {
         const int rowShare = coverage.rows[static_cast<std::size_t>(y)];
@@ -168,16 +178,21 @@ void FrameFill::Under(const PixelSurface& surface, const Coverage& coverage) con
             std::memcpy(row, fill, std::size_t(width) * 3);
             continue;
         }
-        for (int x = 0; x < width; ++x) {
-            if (rowShare == 256 && x == whole0 && whole1 > whole0) x = whole1;
-            if (x >= width) break;
-            const int share = (rowShare * coverage.columns[static_cast<std::size_t>(x)] + 128) >> 8;
-            if (share >= 256) continue;  // the picture's own: as composed
-            // The composed pixel is the picture blended with black by its share: the fill takes
-            // the rest.
-            for (int c = 0; c < 3; ++c) {
-                const int value = row[x * 3 + c] + (((256 - share) * fill[x * 3 + c] + 128) >> 8);
-                row[x * 3 + c] = static_cast<std::uint8_t>(std::min(value, 255));
+        for (const Run& run : runs) {
+            if (run.share == 0) {  // composed black: the fill is the pixel
+                std::memcpy(row + run.from * 3, fill + run.from * 3, std::size_t(run.to - run.from) * 3);
+                continue;
+            }
+            if (run.share >= 256 && rowShare >= 256) continue;  // the picture's own: as composed
+            for (int x = run.from; x < run.to; ++x) {
+                const int share = (rowShare * coverage.columns[static_cast<std::size_t>(x)] + 128) >> 8;
+                if (share >= 256) continue;
+                // The composed pixel is the picture blended with black by its share: the fill
+                // takes the rest.
+                for (int c = 0; c < 3; ++c) {
+                    const int value = row[x * 3 + c] + (((256 - share) * fill[x * 3 + c] + 128) >> 8);
+                    row[x * 3 + c] = static_cast<std::uint8_t>(std::min(value, 255));
+                }
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <map>
 #include <thread>
 
 #include "tests/e2e/render_fixture.h"
@@ -110,10 +111,14 @@ TEST_F(AutoCommandTest, APictureThatCannotBeUsedIsLeftOutAndTheRestMakeTheShow) 
 }
 
 // The README's recipe on a folder of photos of several sizes and shapes, a small portrait and a
-// photo of leaves among them: every photo is in the show, which renders at 1080p, its shape,
-// with no black band; no picture as large as the frame is shown larger than its pixels, the
-// small one is shown whole with its blur around it, and the leaves still move.
-TEST_F(AutoCommandTest, AFolderOfPhotosBecomesA1080pShowWithNoBand) {
+// photo of leaves among them, in a landscape, a vertical and a square frame: every photo is in
+// the show, which renders in its frame's shape with no black band; no picture as large as the
+// frame is shown larger than its pixels, a smaller one is shown whole with its blur around
+// it, and the leaves still move.
+class AutoFolderTest : public AutoCommandTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(AutoFolderTest, AFolderOfPhotosBecomesAShowWithNoBand) {
+    const QSize frame = GetParam();
     const auto gradient = [&](const char* name, int width, int height) {
         QImage picture(width, height, QImage::Format_RGB32);
         for (int y = 0; y < height; ++y)
@@ -125,62 +130,86 @@ TEST_F(AutoCommandTest, AFolderOfPhotosBecomesA1080pShowWithNoBand) {
     gradient("tall.png", 1600, 2400);
     ASSERT_TRUE(QFile::copy(DOVAVEV_LEAVES, Path("leaves.jpg")));
     ASSERT_TRUE(QFile::copy(DOVAVEV_PHOTOS "/astronaut.png", Path("small.png")));
+    const std::map<QString, QSize> sizes = {{"wide.png", {3000, 2000}},
+                                            {"tall.png", {1600, 2400}},
+                                            {"leaves.jpg", {1920, 1200}},
+                                            {"small.png", {512, 512}}};
     WriteTone(Path("song.wav"), 30);
-    const Run run = Auto({"wide.png", "tall.png", "leaves.jpg", "small.png", "--seconds", "1.2",
-                          "--transition", "fade", "0.2", "--audio", "song.wav", "-o", "trip.show"});
+    const QString frameText = QString("%1x%2").arg(frame.width()).arg(frame.height());
+    QStringList arguments{"wide.png", "tall.png",     "leaves.jpg", "small.png", "--seconds",
+                          "1.2",      "--transition", "fade",       "0.2",       "--audio",
+                          "song.wav", "-o",           "trip.show"};
+    if (frame != QSize(1920, 1080)) arguments << "--frame" << frameText;  // 1920x1080 unless asked
+    const Run run = Auto(arguments);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_NE(
-        run.errors.find("small.png: it is smaller than the frame (512 x 512 in 1920 x 1080): shown whole"),
-        std::string::npos)
-        << run.errors;
+    const std::string small =
+        QString("small.png: it is smaller than the frame (512 x 512 in %1 x %2): shown whole")
+            .arg(frame.width())
+            .arg(frame.height())
+            .toStdString();
+    EXPECT_NE(run.errors.find(small), std::string::npos) << run.errors;
     const QString show = QString::fromUtf8(Read("trip.show"));
-    EXPECT_TRUE(show.startsWith("#dovavev show frame=1920x1080 whole=1 fill=blur audio=song.wav\n"))
+    // The small portrait is square: only a frame of another shape has its blur around it.
+    const QString fill = frame.width() == frame.height() ? "" : " fill=blur";
+    EXPECT_TRUE(show.startsWith("#dovavev show frame=" + frameText + " whole=1" + fill + " audio=song.wav\n"))
         << show.toStdString();
     EXPECT_EQ(show.count("picture "), 4);
     EXPECT_TRUE(show.contains("# it is smaller than the frame"));
-    // Each shot's two waypoints: the large pictures' zooms at most 1, the leaves' moving.
+    // Each shot's two waypoints move; a picture as large as the frame is never shown larger.
     const QStringList lines = show.split('\n');
-    for (const QString picture : {"wide.png", "tall.png", "leaves.jpg"}) {
+    for (const auto& [picture, size] : sizes) {
         const int at = static_cast<int>(lines.indexOf("picture " + picture));
         ASSERT_GE(at, 0) << picture.toStdString();
         const QStringList first = lines[at + 1].split(','), last = lines[at + 2].split(',');
-        EXPECT_LE(first[3].toDouble(), 1) << picture.toStdString();
-        EXPECT_LE(last[3].toDouble(), 1) << picture.toStdString();
         EXPECT_NE(first.mid(0, 2) + first.mid(3, 1), last.mid(0, 2) + last.mid(3, 1))
             << picture.toStdString();
+        if (size.width() < frame.width() || size.height() < frame.height()) continue;
+        EXPECT_LE(first[3].toDouble(), 1) << picture.toStdString();
+        EXPECT_LE(last[3].toDouble(), 1) << picture.toStdString();
     }
 
     const Run render = Render({"trip.show", "-q", "-o", "trip.mkv", "--codec", "mjpeg"});
     ASSERT_EQ(render.exitCode, 0) << render.errors;
     // Its frames made small, grey: a band is a row or a column that is black from end to end.
+    const int width = frame.width() / 20, height = frame.height() / 20;
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-i", Path("trip.mkv"), "-vf", "scale=96:54", "-f", "rawvideo",
-                            "-pix_fmt", "gray", "-"});
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-i", Path("trip.mkv"), "-vf", QString("scale=%1:%2").arg(width).arg(height),
+                  "-f", "rawvideo", "-pix_fmt", "gray", "-"});
     ASSERT_TRUE(ffmpeg.waitForFinished(120000));
     const QByteArray grey = ffmpeg.readAllStandardOutput();
-    ASSERT_EQ(grey.size() % (96 * 54), 0);
-    EXPECT_EQ(grey.size() / (96 * 54), 4 * 30 - 3 * 5);  // 1.2 s shots with 0.2 s fades, at 25 a second
-    for (qsizetype frame = 0; frame < grey.size() / (96 * 54); ++frame) {
+    const int area = width * height;
+    ASSERT_EQ(grey.size() % area, 0);
+    EXPECT_EQ(grey.size() / area, 4 * 30 - 3 * 5);  // 1.2 s shots with 0.2 s fades, at 25 a second
+    for (qsizetype f = 0; f < grey.size() / area; ++f) {
         const auto at = [&](int x, int y) {
-            return static_cast<unsigned char>(grey[frame * 96 * 54 + y * 96 + x]);
+            return static_cast<unsigned char>(grey[f * area + y * width + x]);
         };
-        for (int y = 0; y < 54; ++y) {
+        for (int y = 0; y < height; ++y) {
             int lit = 0;
-            for (int x = 0; x < 96; ++x) lit += at(x, y) > 24;
-            ASSERT_GT(lit, 0) << "frame " << frame << " row " << y;
+            for (int x = 0; x < width; ++x) lit += at(x, y) > 24;
+            ASSERT_GT(lit, 0) << "frame " << f << " row " << y;
         }
-        for (int x = 0; x < 96; ++x) {
+        for (int x = 0; x < width; ++x) {
             int lit = 0;
-            for (int y = 0; y < 54; ++y) lit += at(x, y) > 24;
-            ASSERT_GT(lit, 0) << "frame " << frame << " column " << x;
+            for (int y = 0; y < height; ++y) lit += at(x, y) > 24;
+            ASSERT_GT(lit, 0) << "frame " << f << " column " << x;
         }
     }
     QProcess probe;
     probe.start("ffprobe", {"-v", "error", "-select_streams", "v", "-show_entries", "stream=width,height",
                             "-of", "csv=p=0", Path("trip.mkv")});
     ASSERT_TRUE(probe.waitForFinished(60000));
-    EXPECT_EQ(probe.readAllStandardOutput().trimmed(), "1920,1080");
+    EXPECT_EQ(probe.readAllStandardOutput().trimmed(),
+              QString("%1,%2").arg(frame.width()).arg(frame.height()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, AutoFolderTest,
+                         ::testing::Values(QSize(1920, 1080), QSize(1080, 1920), QSize(1080, 1080)),
+                         [](const auto& test) {
+                             return "In" + std::to_string(test.param.width()) + "x" +
+                                    std::to_string(test.param.height());
+                         });
 
 }  // namespace
 }  // namespace dovavev::testing
