@@ -6,6 +6,8 @@
 #   docs/whole.png     a whole 6000 x 4000 photo zoomed out in the window, beside its overview
 #   docs/auto.png      the automatic path (Ctrl+Shift+A) for the landscape, in the overview
 #   docs/show.png      a show of three shots with fades in the show window, its preview playing
+#   docs/fill.png      a frame of a portrait photo rendered in a 16:9 frame, its blur around it
+#   docs/vertical.png  the window in the 9:16 frame, the landscape zoomed out with its blur
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x build/dovavev ] || { echo "Build first: ./run.sh or ./test.sh"; exit 1; }
@@ -93,8 +95,23 @@ xvfb-run -a -s '-screen 0 1280x900x24' bash -c "
     ./build/dovavev '$work/trip.show' & pid=\$!
     sleep 4
     wid=\$(xdotool search --name '^放映' | head -1)
-    xdotool mousemove --window \$wid 736 757 click 1
+    xdotool windowmove \$wid 0 0 windowsize \$wid 960 780
+    sleep 1
+    xdotool mousemove --window \$wid 737 757 click 1
     sleep 3
     import -window \$wid '$docs/show.png'
     kill \$pid"
+# A portrait cut from the landscape, rendered at 1280 x 720 with the blurred fill: its middle frame.
+convert "$work/landscape.ppm" -crop 1000x1600+700+0 +repage -quality 90 "$work/portrait.jpg"
+printf '%s\n' '#dovavev frame=1280x720 fill=blur' 2100,-6000,5,0.6,0,4 2100,-3000,5,0.6 >"$work/portrait.txt"
+./build/dovavev render "$work/portrait.jpg" "$work/portrait.txt" --codec ffv1 -q -o "$work/portrait.mkv"
+ffmpeg -v error -y -ss 2 -i "$work/portrait.mkv" -frames:v 1 "$docs/fill.png"
+# The landscape in the 9:16 frame, zoomed out to its width, its blur above and below.
+printf '%s\n' '#dovavev frame=324x576 fill=blur' -15570,-7680,5,0.135 >"$work/vertical.txt"
+xvfb-run -a -s '-screen 0 1024x900x24' bash -c "
+    ./build/dovavev '$work/landscape.jpg' '$work/vertical.txt' & pid=\$!
+    sleep 3
+    import -window root -crop 825x760+0+0 +repage '$docs/vertical.png'
+    kill \$pid"
+echo "Wrote $docs/fill.png and $docs/vertical.png"
 echo "Wrote $docs/window.png, $docs/overview.png, $docs/overview-drag.png, $docs/auto.png, $docs/whole.png and $docs/show.png"
