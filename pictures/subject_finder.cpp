@@ -138,7 +138,8 @@ class CascadeFinder final : public SubjectFinder {
             return p.area() != q.area() ? p.area() > q.area() : (p.y != q.y ? p.y < q.y : p.x < q.x);
         });
         std::vector<cv::Rect> kept;
-        for (const auto& [box, merged] : found) {
+        for (const auto& face : found) {
+            const cv::Rect& box = face.first;
             if (std::none_of(kept.begin(), kept.end(),
                              [&](const cv::Rect& k) { return Overlap(k, box) > 0.5; }))
                 kept.push_back(box);
