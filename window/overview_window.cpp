@@ -331,7 +331,8 @@ void OverviewWindow::contextMenuEvent(QContextMenuEvent* event) {
                                                              {path::AutoStyle::kIn, "推近"},
                                                              {path::AutoStyle::kOut, "拉远"},
                                                              {path::AutoStyle::kPan, "平移"}};
-    for (const auto& [style, caption] : named) {
+    for (const auto& [each, caption] : named) {
+        const path::AutoStyle style = each;
         QAction* choice = styles->addAction(QString::fromUtf8(caption));
         choice->setCheckable(true);
         choice->setChecked(style == autoStyle_);
