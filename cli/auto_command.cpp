@@ -189,28 +189,9 @@ std::optional<record::OutputFile> PlanWrite(const AutoJob& job, int& code) {
 
 int Write(record::OutputFile& output, const std::string& text) {
     std::string why;
-    if (!output.Open(why)) {
-        Say(why);
-        return kFailed;
-    }
-    // A stream written without blocking is waited on while it is full.
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t wrote = write(output.Descriptor(), text.data() + done, text.size() - done);
-        if (wrote < 0 && (errno == EINTR || errno == EAGAIN)) {
-            if (errno == EAGAIN) usleep(10'000);
-            continue;
-        }
-        if (wrote < 0) {
-            Say("cannot write " + output.UserPath() + ": " + std::strerror(errno));
-            return kFailed;
-        }
-        done += std::size_t(wrote);
-    }
-    if (!output.Commit(why)) {
-        Say(why);
-        return kFailed;
-    }
-    return kDone;
+    if (output.WriteWhole(text, why)) return kDone;
+    Say(why);
+    return kFailed;
 }
 
 // The sound a show is to be made with, looked at now: a file FFmpeg decodes, not a pipe, a

@@ -41,12 +41,16 @@ constexpr const char* kShowDescription =
     "\n\n"
     "A SHOW file puts many pictures in one clip. Its first line is \"#dovavev show\" (with\n"
     "frame=WxH, whole=1, fill=black|blur|#RRGGBB, audio=FILE, audio-loop=1, audio-fade=S,\n"
-    "audio-fade-in=S, audio-start=S, duration=S|audio where wanted; the options above take\n"
-    "precedence), then one directive a line:\n"
+    "audio-fade-in=S, audio-start=S, duration=S|audio, caption-place=bottom|middle|top,\n"
+    "caption-size=PERCENT (of the frame's height, default 5), caption-colour=#RRGGBB,\n"
+    "font=FILE where wanted; the options above take precedence), then one directive a line:\n"
     "  picture FILE              starts a shot on that picture\n"
     "  X,Y,S[,Z[,H[,D]]]         waypoint lines right after it: the shot's path\n"
     "  path FILE                 or the shot's path from a list file\n"
     "  duration SECONDS          the shot's run stretched to that length\n"
+    "  caption 'TEXT'            words over the shot, fading in and out with it (a line each;\n"
+    "                            {date}, {name} and {description} come from the photo)\n"
+    "  title 'TEXT' SECONDS      a card of words on black, a shot of its own\n"
     "  transition KIND SECONDS   the next shot's first SECONDS over this one's last\n"
     "KIND: @KINDS@, as ffmpeg's xfade.\n"
     "Names with blanks or quotes go in single quotes ('it'\\''s.jpg'); relative names are from\n"
@@ -223,6 +227,17 @@ std::vector<Option> EncodingOptions() {
          "is left of it.",
          "SECONDS",
          "0"},
+        {{"captions"},
+         "Where a show's words go (its caption and title lines): burn draws them into the frames (the "
+         "default), track writes them as the video's subtitle track (ASS in .mkv, mov_text in .mp4 and "
+         ".mov; .avi has none), both does both, none leaves them out.",
+         "burn|track|both|none",
+         "burn"},
+        {{"subtitles"},
+         "Also writes a show's words beside the video as a subtitle file, .ass (its styles kept) or .srt, "
+         "timed to the video's frames.",
+         "FILE",
+         ""},
         {{"lenient"},
          "Reads LIST exactly as the window does, with a warning for each line that is not X,Y,S[,Z[,H[,D]]] "
          "or "
@@ -497,6 +512,20 @@ RenderOptions ReadRenderOptions(const std::vector<std::string>& arguments) {
         job.fill = path::ReadFill(parser.Value("fill"));
         if (!job.fill) return UsageError("--fill " + parser.Value("fill") + ": give black, blur or #RRGGBB");
     }
+    if (parser.IsSet("captions")) {
+        const std::optional<record::CaptionMode> mode = record::ReadCaptionMode(parser.Value("captions"));
+        if (!mode)
+            return UsageError("--captions " + parser.Value("captions") + ": give burn, track, both or none");
+        job.captions = *mode;
+    }
+    if (parser.IsSet("subtitles")) {
+        request.subtitles = parser.Value("subtitles");
+        const std::string ending = std::filesystem::path(request.subtitles).extension().string();
+        if (ending != ".ass" && ending != ".srt")
+            return UsageError("--subtitles " + request.subtitles + ": give a name ending in .ass or .srt");
+    }
+    if (request.show.empty() && (parser.IsSet("captions") || parser.IsSet("subtitles")))
+        return UsageError("--captions and --subtitles take a SHOW: a picture and a list have no words");
     ReadOutput(parser, files[0], job);
     for (const std::string& wrong :
          {ReadFrameSize(parser, job), ReadMotion(parser, job), ReadCompressor(parser, job)}) {

@@ -6,6 +6,7 @@
 #include "cli/render_steps.h"
 #include "path/show_file.h"
 #include "pictures/temporary_folders.h"
+#include "record/caption_track.h"
 #include "record/disk_show_files.h"
 #include "record/shot_pictures.h"
 #include "record/show_plan.h"
@@ -17,7 +18,8 @@ namespace {
 
 // Every file the show reads, which the video must never be written into.
 std::vector<record::OutputFile::Input> InputsOf(const RenderRequest& request, const record::ShowPlan& plan) {
-    std::vector<record::OutputFile::Input> inputs = {{"show", request.show}, {"sound", plan.sound.path}};
+    std::vector<record::OutputFile::Input> inputs = {
+        {"show", request.show}, {"sound", plan.sound.path}, {"font", plan.captionStyle.font}};
     for (const record::PlannedShot& shot : plan.shots) inputs.push_back({"picture", shot.picture});
     for (const std::string& list : plan.lists) inputs.push_back({"list", list});
     return inputs;
@@ -48,6 +50,16 @@ int RenderShow(RenderRequest& request, const std::string& bytes) {
     int code = kFailed;
     std::optional<record::OutputFile> output = PlanOutput(job, InputsOf(request, *plan), code);
     if (!output) return code;
+    // The subtitle file beside it is refused before any frame, and written once the video is.
+    std::vector<record::OutputFile::Input> besides = InputsOf(request, *plan);
+    besides.push_back({"video", job.outputFile});
+    record::OutputFile::Refusal refusal;
+    std::optional<record::OutputFile> subtitles =
+        request.subtitles.empty() ? std::nullopt
+                                  : record::OutputFile::Plan(request.subtitles, besides, refusal,
+                                                             record::OutputFile::Contents::kText);
+    if (!request.subtitles.empty() && !subtitles)
+        return refusal.usage ? UsageError(refusal.why.english) : Fail(refusal.why.english);
 
     CatchStopSignals();
     pictures::RemoveLeftTemporaryFolders();
@@ -59,7 +71,14 @@ int RenderShow(RenderRequest& request, const std::string& bytes) {
     settings.sound = plan->sound;
     TerminalReport report(request.quiet);
     report.Name(output->UserPath());
-    return Concluded(record::WriteVideoFile(render, settings, *output, report), output->UserPath());
+    const int done = Concluded(record::WriteVideoFile(render, settings, *output, report), output->UserPath());
+    if (done != kDone || !subtitles) return done;
+    const bool ass = std::filesystem::path(request.subtitles).extension() == ".ass";
+    std::string why;
+    if (!subtitles->WriteWhole(ass ? record::ShowAssScript(*plan, job.output) : record::ShowSrtScript(*plan),
+                               why))
+        return Fail(why);
+    return kDone;
 }
 
 }  // namespace dovavev::cli

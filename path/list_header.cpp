@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "app/runtime.h"
+#include "path/captions.h"
 #include "path/list_lines.h"
 #include "path/quoted_names.h"
 
@@ -186,28 +187,15 @@ std::string HeaderLine(const ListHeader& header) {
 std::optional<Fill> ReadFill(std::string_view text) {
     if (text == "black") return Fill{};
     if (text == "blur") return Fill{Fill::Kind::kBlur};
-    const auto hex = [](char c) {
-        return c >= '0' && c <= '9'   ? c - '0'
-               : c >= 'a' && c <= 'f' ? c - 'a' + 10
-               : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                      : -1;
-    };
-    if (text.size() != 7 || text[0] != '#') return std::nullopt;
-    int bytes[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        const int high = hex(text[1 + 2 * i]), low = hex(text[2 + 2 * i]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes[i] = high * 16 + low;
-    }
-    return Fill{Fill::Kind::kColour, std::uint8_t(bytes[0]), std::uint8_t(bytes[1]), std::uint8_t(bytes[2])};
+    const std::optional<Colour> colour = ReadColour(text);
+    if (!colour) return std::nullopt;
+    return Fill{Fill::Kind::kColour, colour->red, colour->green, colour->blue};
 }
 
 std::string FillText(const Fill& fill) {
     if (fill.kind == Fill::Kind::kBlack) return "black";
     if (fill.kind == Fill::Kind::kBlur) return "blur";
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", fill.red, fill.green, fill.blue);
-    return text;
+    return ColourText({fill.red, fill.green, fill.blue});
 }
 
 }  // namespace dovavev::path

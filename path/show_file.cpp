@@ -70,6 +70,10 @@ class ShowReader {
     bool Picture(std::string_view line, std::string_view rest);
     bool PathFile(std::string_view line, std::string_view rest);
     bool Duration(std::string_view line, std::string_view rest);
+    bool Caption(std::string_view line, std::string_view rest);
+    bool Title(std::string_view line, std::string_view rest, bool afterTitle);
+    // The quoted words a caption or title line holds; nothing, the line failed, where none can be.
+    std::optional<std::string> Words(std::string_view line, std::string_view& rest, const char* what);
     bool TransitionLine(std::string_view line, std::string_view rest);
     bool Waypoint(std::string_view line);
     // The one name a directive takes; nothing (having failed) when there is none or more.
@@ -81,6 +85,7 @@ class ShowReader {
     std::int32_t number_ = 0;
     bool inWaypoints_ = false;           // the lines since the last picture line were all waypoints
     std::optional<Transition> pending_;  // named, waiting for the shot it leads into
+    std::int32_t lastTitle_ = 0;         // the last title line's number, while the lines after it are titles
 };
 
 bool ShowReader::Header(std::string_view line) {
@@ -133,6 +138,25 @@ bool ShowReader::HeaderItem(std::string_view line, const std::string& item) {
     if (key == "audio-fade") return seconds(header.audioFade, 0, kLongestFade);
     if (key == "audio-fade-in") return seconds(header.audioFadeIn, 0, kLongestFade);
     if (key == "audio-start") return seconds(header.audioStart, 0, kLongestFade);
+    if (key == "caption-place") {
+        header.captionPlace = ReadCaptionPlace(value);
+        return header.captionPlace ? true
+                                   : Fail(line, "caption-place=" + value + ": give bottom, middle or top");
+    }
+    if (key == "caption-size") {
+        header.captionSize = ReadSeconds(value, kSmallestCaption, kLargestCaption);
+        return header.captionSize ? true
+                                  : Fail(line, "caption-size=" + value + ": give a percent from 1 to 25");
+    }
+    if (key == "caption-colour") {
+        header.captionColour = ReadColour(value);
+        return header.captionColour ? true : Fail(line, "caption-colour=" + value + ": give #RRGGBB");
+    }
+    if (key == "font") {
+        if (value.empty()) return Fail(line, "font= names no font file");
+        header.font = value;
+        return true;
+    }
     if (key == "duration") {
         header.lastsAsTheSound = value == "audio";
         if (header.lastsAsTheSound) return true;
@@ -156,12 +180,66 @@ bool ShowReader::Line(std::string_view line) {
 }
 
 bool ShowReader::Directive(std::string_view line, const std::string& word, std::string_view rest) {
+    const bool afterTitle = lastTitle_ == number_ - 1;
+    lastTitle_ = word == "title" ? number_ : 0;
     if (word == "picture") return Picture(line, rest);
     if (word == "transition") return TransitionLine(line, rest);
+    if (word == "title") return Title(line, rest, afterTitle);
     if (!Current()) return Fail(line, "\"" + word + "\" stands before the first picture line");
+    if (Current()->title) return Fail(line, "a title card holds title lines alone");
     if (word == "path") return PathFile(line, rest);
     if (word == "duration") return Duration(line, rest);
-    return Fail(line, "\"" + word + "\" is not a directive: use picture, path, duration or transition");
+    if (word == "caption") return Caption(line, rest);
+    return Fail(line, "\"" + word +
+                          "\" is not a directive: use picture, path, duration, caption, title or transition");
+}
+
+std::optional<std::string> ShowReader::Words(std::string_view line, std::string_view& rest,
+                                             const char* what) {
+    std::optional<std::string> text = ReadWord(rest, rest);
+    if (!text) {
+        Fail(line, "a quote is left open");
+    } else if (text->empty()) {
+        Fail(line, std::string(what) + " holds no words");
+    } else if (const std::string fault = CaptionFault(*text); !fault.empty()) {
+        Fail(line, fault);
+    } else {
+        return text;
+    }
+    return std::nullopt;
+}
+
+bool ShowReader::Caption(std::string_view line, std::string_view rest) {
+    std::optional<std::string> text = Words(line, rest, "caption");
+    if (!text) return false;
+    if (!Trimmed(rest).empty()) return Fail(line, "caption takes one text: quote words that hold blanks");
+    Current()->captions.push_back(std::move(*text));
+    Current()->captionLines.push_back(number_);
+    return true;
+}
+
+// A title line: a card of its own, or the next line of the card the line before began; a card
+// lasts its longest line's seconds.
+bool ShowReader::Title(std::string_view line, std::string_view rest, bool afterTitle) {
+    std::optional<std::string> text = Words(line, rest, "title");
+    if (!text) return false;
+    const std::optional<double> seconds = ReadSeconds(rest, kShortestShot, kLongestShow);
+    if (!seconds) return Fail(line, "title 'TEXT' SECONDS: give its seconds, from 0.1 to 36000");
+    if (!afterTitle || !Current() || !Current()->title) {
+        if (show_.shots.size() == kMostShots) return Fail(line, "a show holds at most 10000 shots");
+        ShowShot card;
+        card.title = true;
+        card.line = card.durationLine = number_;
+        if (pending_) card.into = *pending_;
+        pending_.reset();
+        show_.shots.push_back(std::move(card));
+    }
+    ShowShot& card = *Current();
+    card.seconds = std::max(card.seconds.value_or(0), *seconds);
+    card.captions.push_back(std::move(*text));
+    card.captionLines.push_back(number_);
+    inWaypoints_ = false;
+    return true;
 }
 
 std::optional<std::string> ShowReader::OneName(std::string_view line, std::string_view rest,
@@ -350,6 +428,10 @@ std::string ShowText(const Show& show) {
     if (header.audioFade) text += " audio-fade=" + NumberText(*header.audioFade);
     if (header.audioFadeIn) text += " audio-fade-in=" + NumberText(*header.audioFadeIn);
     if (header.audioStart) text += " audio-start=" + NumberText(*header.audioStart);
+    if (header.captionPlace) text += std::string(" caption-place=") + CaptionPlaceName(*header.captionPlace);
+    if (header.captionSize) text += " caption-size=" + NumberText(*header.captionSize);
+    if (header.captionColour) text += " caption-colour=" + ColourText(*header.captionColour);
+    if (header.font) text += " font=" + QuotedName(*header.font);
     if (header.lastsAsTheSound) {
         text += " duration=audio";
     } else if (header.seconds) {
@@ -362,6 +444,12 @@ std::string ShowText(const Show& show) {
             text += "transition " + shot.into.kind + " " + NumberText(shot.into.seconds) + "\n";
         }
         for (const std::string& comment : shot.comments) text += "# " + OneLine(comment) + "\n";
+        if (shot.title) {
+            for (const std::string& line : shot.captions)
+                text += "title " + QuotedName(line) + " " + NumberText(shot.seconds.value_or(kShortestShot)) +
+                        "\n";
+            continue;
+        }
         text += "picture " + QuotedName(shot.picture) + "\n";
         if (shot.list) {
             text += "path " + QuotedName(*shot.list) + "\n";
@@ -375,8 +463,18 @@ std::string ShowText(const Show& show) {
             }
         }
         if (shot.seconds) text += "duration " + NumberText(*shot.seconds) + "\n";
+        for (const std::string& caption : shot.captions) text += "caption " + QuotedName(caption) + "\n";
     }
     return text;
+}
+
+CaptionStyle CaptionStyleOf(const ShowHeader& header) {
+    CaptionStyle style;
+    if (header.captionPlace) style.place = *header.captionPlace;
+    if (header.captionSize) style.sizePercent = *header.captionSize;
+    if (header.captionColour) style.colour = *header.captionColour;
+    if (header.font) style.font = *header.font;
+    return style;
 }
 
 bool IsTransitionName(std::string_view name) {

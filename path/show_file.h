@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "path/captions.h"
 #include "path/list_header.h"
 
 // A show: many shots, each a picture and a path, joined by transitions, under one sound track.
@@ -17,6 +18,8 @@
 //   path 'FILE'               the shot's list file (its own header applies)
 //   X,Y,S[,Z[,H[,D]]]         waypoint lines directly after the picture line: the shot's path
 //   duration SECONDS          the shot's run stretched or compressed to that length
+//   caption 'TEXT'            a line of words over the shot, fading in and out with it
+//   title 'TEXT' SECONDS      a card of words on black, a shot of its own (lines in a row: one card)
 //   transition KIND SECONDS   between two shots: the last SECONDS of one over the first of the next
 //
 // "#" comments and blank lines are ignored; relative names are from the show file's folder.
@@ -37,6 +40,12 @@ struct ShowHeader {
     std::optional<double> audioFade;    // audio-fade=SECONDS, out at the end
     std::optional<double> audioFadeIn;  // audio-fade-in=SECONDS
     std::optional<double> audioStart;   // audio-start=SECONDS: the sound heard from there
+    // caption-place=, caption-size=PERCENT, caption-colour=#RRGGBB, font=FILE: unset, the
+    // captions' own defaults.
+    std::optional<CaptionPlace> captionPlace;
+    std::optional<double> captionSize;
+    std::optional<Colour> captionColour;
+    std::optional<std::string> font;
     // duration=SECONDS (the show stretched evenly to it) or duration=audio (as long as the sound).
     std::optional<double> seconds;
     bool lastsAsTheSound = false;
@@ -71,6 +80,11 @@ struct ShowShot {
     // Written as "# " lines before the picture line, for a person reading the file; a show
     // read back has none.
     std::vector<std::string> comments{};
+    // The words over the shot, a line each ("caption" lines); a title card's are its lines,
+    // on black, and it has no picture.
+    std::vector<std::string> captions{};
+    std::vector<std::int32_t> captionLines{};  // the show's line of each
+    bool title = false;
 };
 
 struct Show {
@@ -98,6 +112,9 @@ std::optional<Show> ReadShow(std::string_view bytes, ShowProblem& problem);
 
 // The show's text, LF line ends, as ReadShow reads it back.
 std::string ShowText(const Show& show);
+
+// The caption style the header says, its defaults where it says nothing.
+CaptionStyle CaptionStyleOf(const ShowHeader& header);
 
 // The file a show names: an absolute name as it is, a relative one from the show's folder.
 std::string ShowFileName(const std::string& folder, const std::string& name);

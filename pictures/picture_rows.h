@@ -27,6 +27,10 @@ struct PictureHeader {
     int height = 0;
     bool cutShort = false;
     std::optional<Words> refusedWhole;
+    // What the photo says of itself, where it does: its day of taking ("2026-05-06", EXIF's
+    // DateTimeOriginal) and its caption (EXIF's ImageDescription, or XMP's dc:description).
+    std::optional<std::string> takenOn{};
+    std::optional<std::string> description{};
 };
 
 // EXIF orientations 5 to 8 turn the picture a quarter: its shown width is its stored height.

@@ -41,6 +41,74 @@ class SizeOnly : public RowSink {
 
 }  // namespace
 
+namespace {
+
+// XML's five escapes taken back.
+std::string Unescaped(const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        bool replaced = false;
+        for (const auto& [escape, character] :
+             {std::pair{"&amp;", '&'}, std::pair{"&lt;", '<'}, std::pair{"&gt;", '>'},
+              std::pair{"&quot;", '"'}, std::pair{"&apos;", '\''}}) {
+            if (text.compare(at, std::strlen(escape), escape) == 0) {
+                out += character;
+                at += std::strlen(escape);
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[at++];
+    }
+    return out;
+}
+
+// A photo's words on one line: its line ends and other control characters made blanks.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return text;
+}
+
+// A text field of libvips' EXIF: its value, before the " (value, ASCII, ...)" libvips adds.
+std::optional<std::string> ExifText(const VImage& image, const char* field) {
+    if (image.get_typeof(field) == 0) return std::nullopt;
+    std::string text = image.get_string(field);
+    if (const std::size_t brackets = text.find(" ("); brackets != std::string::npos) text.resize(brackets);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.empty()) return std::nullopt;
+    return OneLine(text);
+}
+
+// "2026:05:06 14:03:22" as "2026-05-06".
+std::optional<std::string> TakenOn(const VImage& image) {
+    std::optional<std::string> taken = ExifText(image, "exif-ifd2-DateTimeOriginal");
+    if (!taken || taken->size() < 10 || (*taken)[4] != ':' || (*taken)[7] != ':' ||
+        taken->starts_with("0000"))
+        return std::nullopt;
+    std::string day = taken->substr(0, 10);
+    day[4] = day[7] = '-';
+    return day;
+}
+
+// The caption the photo carries: EXIF's ImageDescription, else XMP's dc:description (its
+// first rdf:li).
+std::optional<std::string> Description(const VImage& image) {
+    if (std::optional<std::string> exif = ExifText(image, "exif-ifd0-ImageDescription")) return exif;
+    if (image.get_typeof("xmp-data") == 0) return std::nullopt;
+    std::size_t size = 0;
+    const void* data = image.get_blob("xmp-data", &size);
+    const std::string xmp(static_cast<const char*>(data), size);
+    const std::size_t described = xmp.find("<dc:description");
+    const std::size_t item = described == std::string::npos ? described : xmp.find("<rdf:li", described);
+    const std::size_t open = item == std::string::npos ? item : xmp.find('>', item);
+    const std::size_t close = open == std::string::npos ? open : xmp.find("</rdf:li>", open);
+    if (close == std::string::npos || close == open + 1) return std::nullopt;
+    return OneLine(Unescaped(xmp.substr(open + 1, close - open - 1)));
+}
+
+}  // namespace
+
 std::optional<PictureHeader> ReadPictureHeader(const std::string& path, Words& why,
                                                const WholePictureLimits& limits) {
     const FilePtr file = OpenPictureFile(path, why);
@@ -64,10 +132,13 @@ std::optional<PictureHeader> ReadPictureHeader(const std::string& path, Words& w
             fstat(fileno(file.get()), &status);
             unsigned char head[16] = {};
             const ssize_t got = pread(fileno(file.get()), head, sizeof head, 0);
-            return PictureHeader{shown.width, shown.height,
+            return PictureHeader{shown.width,
+                                 shown.height,
                                  CutShort(file.get(), ListedLoader(head, got < 0 ? 0 : std::size_t(got))),
                                  WholeVerdict(header, status.st_size, limits.mostPixels, limits.smallestBomb,
-                                              limits.mostExpansion)};
+                                              limits.mostExpansion),
+                                 TakenOn(header),
+                                 Description(header)};
         }
         why = {"it holds no picture", "其中没有图片"};
     } catch (const VError& error) {

@@ -10,6 +10,7 @@
 #include "path/list_intake.h"
 #include "pictures/whole_picture.h"
 #include "record/video_library_ffmpeg.h"
+#include "view/ass_painter.h"
 
 namespace dovavev::record {
 
@@ -69,6 +70,10 @@ std::optional<double> DiskShowFiles::SoundSeconds(const std::string& path, Words
     return seconds;
 }
 
+std::shared_ptr<const view::CaptionPainter> DiskShowFiles::Painter(const std::string& path, Words& why) {
+    return view::MakeAssPainter(path, why);
+}
+
 template <typename Answer, typename Ask>
 Answer RememberingShowFiles::Remembered(std::map<std::string, Kept<Answer>>& kept, const std::string& path,
                                         Words& why, Ask ask) {
@@ -104,6 +109,11 @@ std::optional<pictures::PictureHeader> RememberingShowFiles::ReadPictureHeader(c
 
 std::optional<double> RememberingShowFiles::SoundSeconds(const std::string& path, Words& why) {
     return Remembered(sounds_, path, why, [&](Words& failed) { return files_->SoundSeconds(path, failed); });
+}
+
+std::shared_ptr<const view::CaptionPainter> RememberingShowFiles::Painter(const std::string& path,
+                                                                          Words& why) {
+    return Remembered(painters_, path, why, [&](Words& failed) { return files_->Painter(path, failed); });
 }
 
 }  // namespace dovavev::record

@@ -20,6 +20,7 @@ class DiskShowFiles : public ShowFiles {
     std::optional<std::string> ReadList(const std::string& path, Words& why) override;
     std::optional<pictures::PictureHeader> ReadPictureHeader(const std::string& path, Words& why) override;
     std::optional<double> SoundSeconds(const std::string& path, Words& why) override;
+    std::shared_ptr<const view::CaptionPainter> Painter(const std::string& path, Words& why) override;
 };
 
 // What another ShowFiles answered, kept by each file's name and its state (its inode, size
@@ -32,6 +33,7 @@ class RememberingShowFiles : public ShowFiles {
     std::optional<std::string> ReadList(const std::string& path, Words& why) override;
     std::optional<pictures::PictureHeader> ReadPictureHeader(const std::string& path, Words& why) override;
     std::optional<double> SoundSeconds(const std::string& path, Words& why) override;
+    std::shared_ptr<const view::CaptionPainter> Painter(const std::string& path, Words& why) override;
 
   private:
     using State = std::tuple<ino_t, off_t, std::int64_t, std::int64_t>;  // inode, size, change (s, ns)
@@ -50,6 +52,7 @@ class RememberingShowFiles : public ShowFiles {
     std::map<std::string, Kept<std::optional<std::string>>> lists_;
     std::map<std::string, Kept<std::optional<pictures::PictureHeader>>> headers_;
     std::map<std::string, Kept<std::optional<double>>> sounds_;
+    std::map<std::string, Kept<std::shared_ptr<const view::CaptionPainter>>> painters_;
 };
 
 }  // namespace dovavev::record

@@ -283,4 +283,25 @@ void OutputFile::Close() {
     descriptor_ = -1;
 }
 
+bool OutputFile::WriteWhole(const std::string& text, std::string& why) {
+    if (!Open(why)) return false;
+    // A stream written without blocking is waited on while it is full.
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t wrote = write(descriptor_, text.data() + done, text.size() - done);
+        if (wrote < 0 && (errno == EINTR || errno == EAGAIN)) {
+            if (errno == EAGAIN) usleep(10'000);
+            continue;
+        }
+        if (wrote < 0) {
+            why = "cannot write " + userPath_ + ": " + std::strerror(errno);
+            Abandon();
+            return false;
+        }
+        done += std::size_t(wrote);
+    }
+    if (Commit(why)) return true;
+    Abandon();
+    return false;
+}
+
 }  // namespace dovavev::record

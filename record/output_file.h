@@ -72,6 +72,9 @@ class OutputFile {
     // Puts the finished output at its name, replacing an older file at once and keeping its
     // mode and, where allowed, its owner. False with why; the older file stays.
     bool Commit(std::string& why);
+    // Opens the output, writes all of `text` into it and puts it at its name: false with why,
+    // nothing of it left behind.
+    bool WriteWhole(const std::string& text, std::string& why);
     // Leaves everything as it was: nothing of the output remains.
     void Abandon();
 

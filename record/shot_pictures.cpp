@@ -80,6 +80,7 @@ ShotPictureReader ShowPictureReader(std::shared_ptr<const ShowPlan> plan, path::
         std::unique_lock<std::mutex> turn;
         if (gate) turn = std::unique_lock<std::mutex>(*gate);
         const PlannedShot& shot = plan->shots[index];
+        if (shot.words.title) return std::optional<RenderPicture>(RenderPicture{});  // words on black
         PictureReading how{shot.whole, fit, std::nullopt, stopped, warn};
         // A blurred fill is made from all of the picture: only a plain fill reads just what frames reach.
         if (!shot.whole && !fit && shot.fill.kind != path::Fill::Kind::kBlur)

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/words.h"
 #include "pictures/picture_rows.h"
+#include "view/caption_painter.h"
 
 // What a show's plan asks of the files a show names, through one seam: the lists' bytes, the
-// pictures' headers and the sound's length. On disk for the command line and the window (the
-// window's remembering what it asked until a file changes); in memory for tests.
+// pictures' headers, the sound's length and the font the words are drawn in. On disk for the command line and
+// the window (the window's remembering what it asked until a file changes); in memory for tests.
 namespace dovavev::record {
 
 class ShowFiles {
@@ -22,6 +24,13 @@ class ShowFiles {
     virtual std::optional<pictures::PictureHeader> ReadPictureHeader(const std::string& path, Words& why) = 0;
     // How long a sound lasts as a sound track plays it, in seconds: nothing, with why.
     virtual std::optional<double> SoundSeconds(const std::string& path, Words& why) = 0;
+    // What draws the show's words with the font file at `path` ("" for the program's own):
+    // nothing, with why, where it is not a font, or where nothing here draws words.
+    virtual std::shared_ptr<const view::CaptionPainter> Painter(const std::string& path, Words& why) {
+        why = {"the captions cannot be drawn: " + path + " was not opened",
+               "无法绘制字幕：未打开字体 " + path};
+        return nullptr;
+    }
 };
 
 }  // namespace dovavev::record

@@ -23,4 +23,12 @@ TimingPolicy TimingOf(const ShowJob& job, const path::ShowHeader& header) {
     return NaturalTiming{};
 }
 
+std::optional<CaptionMode> ReadCaptionMode(std::string_view text) {
+    if (text == "burn") return CaptionMode::kBurn;
+    if (text == "track") return CaptionMode::kTrack;
+    if (text == "both") return CaptionMode::kBoth;
+    if (text == "none") return CaptionMode::kNone;
+    return std::nullopt;
+}
+
 }  // namespace dovavev::record

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -46,6 +47,11 @@ struct SoundChoice {
 using ShotFilters = std::vector<std::shared_ptr<const view::ShotFilter>>;
 using ShotFilterMaker = std::function<ShotFilters(std::size_t index, const path::ShowShot& shot)>;
 
+// Where a show's words go: drawn into its frames, written as the video's subtitle track,
+// both, or left out.
+enum class CaptionMode { kBurn, kTrack, kBoth, kNone };
+std::optional<CaptionMode> ReadCaptionMode(std::string_view text);  // burn, track, both, none
+
 struct ShowJob {
     // The pace and how frames show each run (a shot's own length is its own).
     path::Motion motion;
@@ -63,6 +69,7 @@ struct ShowJob {
     VideoSettings video;  // the encoder's choices; its size and rate are the output's and the motion's
     std::string outputFile;
     ShotFilterMaker filters;  // none by default
+    CaptionMode captions = CaptionMode::kBurn;
 
     path::FrameExtent FallbackDesign() const { return fallbackDesign.value_or(output); }
 };

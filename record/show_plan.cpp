@@ -51,6 +51,12 @@ class Planner {
 
   private:
     std::optional<ShotPath> PathOf(const path::ShowShot& shot, Words& why);
+    ShotPath TitlePath() const;
+    bool TakeWords(const path::ShowShot& shot, PlannedShot& planned, Words& why);
+    bool Burns() const {
+        return plan_->captions == CaptionMode::kBurn || plan_->captions == CaptionMode::kBoth;
+    }
+    void TakePainter();
     std::optional<path::ListFile> ListOf(const path::ShowShot& shot, Words& why);
     bool Passes(const path::CheckedList& lines, const std::string& where, const std::string& whereChinese,
                 bool listFile, Words& why);
@@ -71,6 +77,7 @@ class Planner {
     std::map<std::string, std::pair<std::optional<pictures::PictureHeader>, Words>> headers_;
     std::map<std::string, std::pair<std::optional<std::string>, Words>> lists_;
     std::set<std::string> warnedCutShort_;
+    std::shared_ptr<const view::CaptionPainter> painter_;  // where the show's words are burned in
 };
 
 std::optional<pictures::PictureHeader> Planner::HeaderOf(const std::string& picture, Words& why) {
@@ -179,6 +186,65 @@ std::optional<ShotPath> Planner::PathOf(const path::ShowShot& shot, Words& why) 
     return taken;
 }
 
+// A title card's path: it stays still, on black, in the show's frame.
+ShotPath Planner::TitlePath() const {
+    ShotPath taken;
+    taken.text = "0,0,1";
+    taken.lines = std::make_unique<path::CheckedList>(taken.text);
+    taken.design = job_.design.value_or(show_.header.frame.value_or(job_.FallbackDesign()));
+    return taken;
+}
+
+// The shot's words, their tokens replaced from its picture; a line its font cannot draw is
+// refused, naming the line and the character, rather than drawn as a box.
+bool Planner::TakeWords(const path::ShowShot& shot, PlannedShot& planned, Words& why) {
+    planned.words.title = shot.title;
+    path::CaptionTokens tokens;
+    if (!shot.title) {
+        tokens.name = std::filesystem::path(shot.picture).stem().string();
+        tokens.date = planned.header->takenOn;
+        tokens.description = planned.header->description;
+    }
+    for (std::size_t i = 0; i < shot.captions.size(); ++i) {
+        const std::string where = Line(shot.captionLines[i]);
+        std::vector<std::string> empty;
+        std::string line = shot.title ? shot.captions[i] : path::WithTokens(shot.captions[i], tokens, empty);
+        for (const std::string& token : empty) {
+            Warn(where + ": " + token + " stands for nothing in " + planned.picture + ": it is left empty",
+                 "第 " + std::to_string(shot.captionLines[i]) + " 行：" + planned.picture + " 没有 " + token +
+                     " 的内容，留空");
+        }
+        // What an empty token at an end left.
+        line.erase(line.find_last_not_of(' ') + 1);
+        line.erase(0, line.find_first_not_of(' '));
+        if (line.empty()) continue;
+        if (const std::optional<char32_t> missing = painter_ ? painter_->Missing(line) : std::nullopt) {
+            const std::string character = view::CharacterName(*missing);
+            why = {where + ": the font has no " + character + ": the caption cannot be drawn",
+                   "第 " + std::to_string(shot.captionLines[i]) + " 行：字体中没有 " + character +
+                       "，无法绘制字幕"};
+            return false;
+        }
+        planned.words.lines.push_back(std::move(line));
+    }
+    return true;
+}
+
+// The font of a show that has words, read once; what burns them in where they are.
+void Planner::TakePainter() {
+    const bool worded = std::any_of(show_.shots.begin(), show_.shots.end(),
+                                    [](const path::ShowShot& shot) { return !shot.captions.empty(); });
+    if (!worded || plan_->captions == CaptionMode::kNone) return;
+    Words why;
+    std::shared_ptr<const view::CaptionPainter> painter = files_.Painter(plan_->captionStyle.font, why);
+    if (!painter) {
+        plan_->fault = Words{"font=" + plan_->captionStyle.font + ": " + why.english, why.chinese};
+        return;
+    }
+    plan_->captionFamily = painter->Family();
+    if (Burns()) painter_ = std::move(painter);
+}
+
 // A shot read, checked and run once, or its fault.
 Working Planner::Take(std::size_t index) {
     const path::ShowShot& shot = show_.shots[index];
@@ -199,14 +265,19 @@ Working Planner::Take(std::size_t index) {
                          view::TransitionNames(),
                      "没有名为“" + shot.into.kind + "”的转场"});
     }
-    std::optional<ShotPath> taken = PathOf(shot, why);
+    std::optional<ShotPath> taken = shot.title ? TitlePath() : PathOf(shot, why);
     if (!taken) return fail(std::move(why));
     planned.lines = taken->text;
     planned.list = taken->list;
     planned.whole = taken->whole;
     planned.design = taken->design;
     planned.fill = taken->fill;
-    planned.header = HeaderOf(planned.picture, why);
+    if (shot.title) {
+        planned.picture.clear();
+        planned.header = pictures::PictureHeader{};
+    } else {
+        planned.header = HeaderOf(planned.picture, why);
+    }
     if (!planned.header) {
         return fail({Line(shot.line) + ": cannot read " + planned.picture + ": " + why.english, why.chinese});
     }
@@ -221,6 +292,7 @@ Working Planner::Take(std::size_t index) {
         Warn(planned.picture + " ends early: its data is cut short, and what is missing shows grey",
              planned.picture + " 提前结束：数据不完整，缺少的部分显示为灰色");
     }
+    if (!TakeWords(shot, planned, why)) return fail(std::move(why));
     try {
         working.run.emplace(*taken->lines, taken->design, job_.motion.stepSize);
     } catch (const path::TimelineError& error) {
@@ -282,6 +354,12 @@ void Planner::Film(Working& shot) const {
     planned.timeline =
         std::make_shared<const path::Timeline>(*shot.run, *shot.path.lines, job_.motion, planned.span.frames);
     shot.run.reset();  // its ticks are let go of as soon as it is filmed
+    // Its words are the first thing drawn over it, so they fade with it into the next shot.
+    if (painter_ && !planned.words.lines.empty()) {
+        planned.filters.insert(planned.filters.begin(),
+                               painter_->FilterFor(planned.words, plan_->captionStyle, planned.span.frames,
+                                                   plan_->FrameSeconds(), job_.output));
+    }
 }
 
 std::shared_ptr<const ShowPlan> Planner::Plan() {
@@ -291,6 +369,11 @@ std::shared_ptr<const ShowPlan> Planner::Plan() {
              "放映的" + path::UnknownKeysNoteChinese(show_.header.unknownKeys));
     }
     plan_->sound = SoundOf(job_, show_.header, folder_);
+    plan_->captions = job_.captions;
+    plan_->captionStyle = path::CaptionStyleOf(show_.header);
+    if (!plan_->captionStyle.font.empty())
+        plan_->captionStyle.font = path::ShowFileName(folder_, plan_->captionStyle.font);
+    TakePainter();
     if (std::holds_alternative<SoundTiming>(TimingOf(job_, show_.header)) && !plan_->sound.path.empty()) {
         Words why;
         plan_->soundSeconds = files_.SoundSeconds(plan_->sound.path, why);

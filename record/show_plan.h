@@ -12,6 +12,7 @@
 #include "path/timeline.h"
 #include "record/show_files.h"
 #include "record/show_job.h"
+#include "view/caption_script.h"
 #include "view/transitions.h"
 
 // A show made ready before any frame is made: every shot's list read and checked, its picture's
@@ -37,6 +38,9 @@ struct PlannedShot {
     int ownFrames = 0;    // round(its seconds x rate), before the show is stretched or fitted; 0 unknown
     path::ShotSpan span;  // its frames among the show's, once the show is timed
     ShotFilters filters;  // drawn on its frames after the composer, in order
+    // Its words, their tokens replaced: its caption lines, or a title card's (which has no
+    // picture: its words stand on black).
+    view::CaptionShot words;
     // Why it cannot be rendered: in the command line's words, naming the show's line ("line 4
     // (picture 'a.jpg'): ..."), and in the window's, for the shot alone ("找不到图片").
     std::optional<Words> fault;
@@ -48,9 +52,12 @@ struct ShowPlan {
     bool timed = false;  // every shot's span known: no shot has a fault and the transitions fit
     // Why the show cannot be rendered: the first fault of a shot, or of the whole show.
     std::optional<Words> fault;
-    std::vector<Words> warnings;         // in the order found: unknown keys, lenient lines, ...
-    std::vector<std::string> lists;      // the list files the shots' paths come from
-    SoundRequest sound;                  // its path "" for none; its clip's length the show's
+    std::vector<Words> warnings;      // in the order found: unknown keys, lenient lines, ...
+    std::vector<std::string> lists;   // the list files the shots' paths come from
+    SoundRequest sound;               // its path "" for none; its clip's length the show's
+    path::CaptionStyle captionStyle;  // how its words look, its font file's name resolved
+    CaptionMode captions = CaptionMode::kBurn;
+    std::string captionFamily;           // its font's, where it has words
     std::optional<double> soundSeconds;  // the sound's own length, where the show lasts as long
 
     bool Renderable() const { return timed && !fault; }

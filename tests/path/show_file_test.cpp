@@ -120,7 +120,60 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"#dovavev show\npicture a.jpg\nduration 0\n", 3, "0.1 to 36000"},
         Refused{"#dovavev show\npicture a.jpg\nduration 1\nduration 2\n", 4, "on line 3"},
         Refused{"#dovavev show\npicture a.jpg\nzoom 2\n", 3, "not a directive"},
-        Refused{"#dovavev show\npicture a\x01.jpg\n", 2, "not UTF-8 text"}));
+        Refused{"#dovavev show\npicture a\x01.jpg\n", 2, "not UTF-8 text"},
+        Refused{"#dovavev show\ncaption 'a'\n", 2, "before the first picture"},
+        Refused{"#dovavev show\npicture a.jpg\ncaption ''\n", 3, "holds no words"},
+        Refused{"#dovavev show\npicture a.jpg\ncaption 'a' b\n", 3, "one text"},
+        Refused{"#dovavev show\npicture a.jpg\ncaption 'a\n", 3, "quote"},
+        Refused{"#dovavev show\npicture a.jpg\ncaption 'a\tb'\n", 3, "control"},
+        Refused{"#dovavev show\ntitle 'a'\n", 2, "give its seconds"},
+        Refused{"#dovavev show\ntitle 'a' 2\nduration 3\n", 3, "title lines alone"},
+        Refused{"#dovavev show\ntitle 'a' 2\ncaption 'b'\n", 3, "title lines alone"},
+        Refused{"#dovavev show caption-place=left\npicture a.jpg\n", 1, "bottom, middle or top"},
+        Refused{"#dovavev show caption-size=30\npicture a.jpg\n", 1, "1 to 25"},
+        Refused{"#dovavev show caption-colour=white\npicture a.jpg\n", 1, "#RRGGBB"}));
+
+TEST(ShowFileTest, ReadsCaptionsAndTitleCardsAndWritesThemBack) {
+    const std::string text =
+        "#dovavev show caption-place=top caption-size=7.5 caption-colour=#FFE080 font='my font.ttf'\n"
+        "title '我们的夏天' 2\ntitle '2026' 3\ntransition fade 1\n"
+        "picture a.jpg\n0,0,5\ncaption '外婆家，五月六日'\ncaption 'it'\\''s {date}'\n"
+        "title 'the end' 1.5\n";
+    const Show show = Read(text);
+    ASSERT_EQ(show.shots.size(), 3u);
+    EXPECT_TRUE(show.shots[0].title);
+    EXPECT_EQ(show.shots[0].captions, (std::vector<std::string>{"我们的夏天", "2026"}));
+    EXPECT_EQ(show.shots[0].seconds, 3);  // a card lasts its longest line's seconds
+    EXPECT_EQ(show.shots[1].captions, (std::vector<std::string>{"外婆家，五月六日", "it's {date}"}));
+    EXPECT_EQ(show.shots[1].captionLines, (std::vector<std::int32_t>{7, 8}));
+    EXPECT_EQ(show.shots[1].into.kind, "fade");
+    EXPECT_TRUE(show.shots[2].title);
+    const CaptionStyle style = CaptionStyleOf(show.header);
+    EXPECT_EQ(style.place, CaptionPlace::kTop);
+    EXPECT_EQ(style.sizePercent, 7.5);
+    EXPECT_EQ(style.colour, (Colour{255, 224, 128}));
+    EXPECT_EQ(style.font, "my font.ttf");
+    EXPECT_EQ(CaptionStyleOf(Read("#dovavev show\npicture a.jpg\n").header), CaptionStyle{});
+    const Show again = Read(ShowText(show));
+    ASSERT_EQ(again.shots.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(again.shots[i].captions, show.shots[i].captions);
+        EXPECT_EQ(again.shots[i].title, show.shots[i].title);
+    }
+    EXPECT_EQ(again.shots[0].seconds, 3);
+    EXPECT_EQ(CaptionStyleOf(again.header), style);
+}
+
+TEST(CaptionTest, TokensAreReplacedAndTheEmptyOnesNamed) {
+    const CaptionTokens tokens{"2026-05-06", "IMG_1", std::nullopt};
+    std::vector<std::string> empty;
+    EXPECT_EQ(WithTokens("{name} {date}{description} {other} {", tokens, empty),
+              "IMG_1 2026-05-06 {other} {");
+    EXPECT_EQ(empty, (std::vector<std::string>{"{description}"}));
+    EXPECT_EQ(CaptionFault(std::string(1000, 'a')), "");
+    EXPECT_NE(CaptionFault(std::string(1001, 'a')), "");
+    EXPECT_NE(CaptionFault("a\x1b[2Jb"), "");
+}
 
 TEST(ShowFileTest, RefusesMoreThanTenThousandShots) {
     std::string text = "#dovavev show\n";
