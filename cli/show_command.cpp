@@ -50,6 +50,9 @@ int RenderShow(RenderRequest& request, const std::string& bytes) {
     int code = kFailed;
     std::optional<record::OutputFile> output = PlanOutput(job, InputsOf(request, *plan), code);
     if (!output) return code;
+    if (output->Container() == record::kAvi &&
+        (job.captions == record::CaptionMode::kTrack || job.captions == record::CaptionMode::kBoth))
+        return UsageError("--captions track: an .avi file has no subtitle track; use .mkv, .mp4 or .mov");
     // The subtitle file beside it is refused before any frame, and written once the video is.
     std::vector<record::OutputFile::Input> besides = InputsOf(request, *plan);
     besides.push_back({"video", job.outputFile});
@@ -69,6 +72,8 @@ int RenderShow(RenderRequest& request, const std::string& bytes) {
                                   [](const Words& warning) { Say(warning.english); }));
     record::VideoSettings settings = job.video;
     settings.sound = plan->sound;
+    if (job.captions == record::CaptionMode::kTrack || job.captions == record::CaptionMode::kBoth)
+        settings.subtitles = record::ShowSubtitles(*plan, job.output);
     TerminalReport report(request.quiet);
     report.Name(output->UserPath());
     const int done = Concluded(record::WriteVideoFile(render, settings, *output, report), output->UserPath());

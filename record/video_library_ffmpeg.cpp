@@ -9,6 +9,7 @@
 #include "record/encoder_options.h"
 #include "record/video_library_ffmpeg_output.h"
 #include "record/video_library_ffmpeg_sound.h"
+#include "record/video_library_ffmpeg_subtitles.h"
 #include "record/video_library_ffmpeg_writer.h"
 
 extern "C" {
@@ -406,6 +407,13 @@ std::int32_t FfmpegVideoLibrary::StartVideo(File& f, Stream& s) {
     if (s.settings.Codec().encoder) {
         code = OpenEncoder(s);
         if (code < 0) return code;
+    }
+    if (!s.settings.subtitles.events.empty()) {
+        if (f.container == kAvi) return Fail("add the subtitle track: an AVI file has none", AVERROR(EINVAL));
+        std::string why;
+        code = SubtitleTrack::Open(s.settings.subtitles, f.context.get(),
+                                   f.container == kMatroska ? "ass" : "mov_text", s.target.subtitles, why);
+        if (code < 0) return Fail("add the subtitle track: " + why, code);
     }
     code = f.output->Reserve(kHeaderReserve);
     if (code < 0) return Fail("keep room for the file", code);

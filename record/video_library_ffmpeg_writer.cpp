@@ -282,6 +282,10 @@ int StreamWriter::Encode(Job& job) {
         code = target_.sound->WriteUntil(SecondsOf(framesEncoded_),
                                          [this](AVPacket& packet) { return WriteMuxed(packet); });
     }
+    if (code >= 0 && target_.subtitles) {
+        code = target_.subtitles->WriteUntil(SecondsOf(framesEncoded_),
+                                             [this](AVPacket& packet) { return WriteMuxed(packet); });
+    }
     return code;
 }
 
@@ -352,13 +356,13 @@ int StreamWriter::WritePacket(AVPacket& packet) {
 
 // Writes a packet of any stream and pushes it to the file at once, so that a killed program
 // loses at most the frame in flight, once room for it and for finishing the file is secured.
-// With a sound track the file interleaves the two streams by time.
+// With a sound or a subtitle track the file interleaves the streams by time.
 int StreamWriter::WriteMuxed(AVPacket& packet) {
     int code =
         target_.output->Reserve(packet.size + kFinishBytes + kFinishBytesPerFrame * (packetsWritten_ + 1));
     if (code < 0) return code;
-    code = target_.sound ? av_interleaved_write_frame(target_.file, &packet)
-                         : av_write_frame(target_.file, &packet);
+    code = target_.sound || target_.subtitles ? av_interleaved_write_frame(target_.file, &packet)
+                                              : av_write_frame(target_.file, &packet);
     if (code >= 0) {
         avio_flush(target_.file->pb);
         code = target_.file->pb->error;

@@ -19,6 +19,7 @@ extern "C" {
 #include "record/ffmpeg_owners.h"
 #include "record/video_library_ffmpeg_output.h"
 #include "record/video_library_ffmpeg_sound.h"
+#include "record/video_library_ffmpeg_subtitles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -49,6 +50,8 @@ struct WriterTarget {
     // A sound track to interleave with the frames, written up to each frame's end as the frames
     // go, and up to the last one's end when the writer finishes.
     std::unique_ptr<SoundTrack> sound;
+    // A subtitle track, each event written as the frames reach its start.
+    std::unique_ptr<SubtitleTrack> subtitles;
 };
 
 class StreamWriter {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "path/frame_clock.h"
 #include "record/compressors.h"
@@ -26,6 +27,18 @@ struct SoundRequest {
     double clipSeconds = 0;    // the clip's planned length: where the fade ends
 };
 
+// What a video asks of its subtitle track: none where it has no event.
+struct SubtitleRequest {
+    std::string head;  // the ASS script's head: its frame and styles
+    struct Event {
+        std::int64_t startMilliseconds = 0;
+        std::int64_t endMilliseconds = 0;
+        std::string style;  // the head's style it takes
+        std::string text;   // in ASS's own marks: \N a new line, {\...} overrides
+    };
+    std::vector<Event> events;
+};
+
 struct VideoSettings {
     const Compressor* codec = nullptr;  // nullptr: full frames, as a record with no compressor
     int width = 0;                      // the frame, in pixels
@@ -45,6 +58,7 @@ struct VideoSettings {
     // settings; otherwise a live recording, whose encoder holds no frame back.
     bool rendered = false;
     SoundRequest sound;
+    SubtitleRequest subtitles;
 
     const Compressor& Codec() const;
     const char* PixelFormat() const;

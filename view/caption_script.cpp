@@ -91,13 +91,19 @@ std::string AssText(const std::string& line) {
     return text;
 }
 
-std::string AssEvent(const CaptionShot& shot, double startSeconds, double endSeconds) {
-    const double fade = std::min(kFadeSeconds, (endSeconds - startSeconds) / 3);
+std::string AssEventText(const CaptionShot& shot, double seconds) {
+    const double fade = std::min(kFadeSeconds, seconds / 3);
     const int fadeMs = static_cast<int>(std::lround(fade * 1000));
     std::string text = "{\\fad(" + std::to_string(fadeMs) + "," + std::to_string(fadeMs) + ")\\blur1}";
     for (std::size_t i = 0; i < shot.lines.size(); ++i) text += (i > 0 ? "\\N" : "") + AssText(shot.lines[i]);
-    return "Dialogue: 0," + AssTime(startSeconds) + "," + AssTime(endSeconds) + "," +
-           (shot.title ? "Title" : "Caption") + ",,0,0,0,," + text + "\n";
+    return text;
+}
+
+const char* AssStyleOf(const CaptionShot& shot) { return shot.title ? "Title" : "Caption"; }
+
+std::string AssEvent(const CaptionShot& shot, double startSeconds, double endSeconds) {
+    return "Dialogue: 0," + AssTime(startSeconds) + "," + AssTime(endSeconds) + "," + AssStyleOf(shot) +
+           ",,0,0,0,," + AssEventText(shot, endSeconds - startSeconds) + "\n";
 }
 
 std::string SrtEntry(int number, const CaptionShot& shot, double startSeconds, double endSeconds) {

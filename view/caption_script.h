@@ -28,6 +28,11 @@ std::string AssHead(const path::CaptionStyle& style, int width, int height, cons
 // half second and out over its last (over a third of it each for a shot shorter than 1.5 s).
 std::string AssEvent(const CaptionShot& shot, double startSeconds, double endSeconds);
 
+// The event's text alone, as the track's dialogue holds it: its fades and its lines.
+std::string AssEventText(const CaptionShot& shot, double seconds);
+// Its style's name: "Title" or "Caption".
+const char* AssStyleOf(const CaptionShot& shot);
+
 // ASS's time: h:mm:ss.cc, to the nearest hundredth.
 std::string AssTime(double seconds);
 

@@ -234,5 +234,48 @@ TEST_F(RenderCaptionsTest, TokensComeFromThePhoto) {
               "2\n00:00:01,000 --> 00:00:02,000\n外婆家 & 花\n\n");
 }
 
+// As a track, the words are the video's subtitle stream, timed to the shots' frames as ffmpeg's
+// own decoder reads them, and the frames are left without them; mov_text's events follow one
+// another, so the earlier ends where the later starts. (1.5 s is 37.5 frames, to the nearest
+// 38; the fade 13.)
+TEST_F(RenderCaptionsTest, TheTrackHoldsTheWordsAtTheShotsTimes) {
+    WritePlain("grey.png", qRgb(90, 90, 90));
+    Write("s.show",
+          "#dovavev show\npicture grey.png\nduration 1.5\ncaption 'one'\ntransition fade 0.5\n"
+          "picture grey.png\nduration 2\ncaption '二'\n");
+    const struct {
+        const char* name;
+        const char* codec;
+        const char* times;
+    } cases[] = {
+        {"t.mkv", "ass", "00:00:00,000 --> 00:00:01,520|00:00:01,000 --> 00:00:03,000|"},
+        {"t.mp4", "mov_text", "00:00:00,000 --> 00:00:01,000|00:00:01,000 --> 00:00:03,000|"},
+        {"t.mov", "mov_text", "00:00:00,000 --> 00:00:01,000|00:00:01,000 --> 00:00:03,000|"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const Run run = Render({"s.show", "-o", each.name, "--captions", "track", "-q"});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        QProcess probe;
+        probe.start("ffprobe", {"-v", "error", "-select_streams", "s", "-show_entries", "stream=codec_name",
+                                "-of", "csv=p=0", Path(each.name)});
+        ASSERT_TRUE(probe.waitForFinished(60000));
+        EXPECT_EQ(probe.readAllStandardOutput().trimmed().toStdString(), each.codec);
+        QProcess decode;
+        decode.start("ffmpeg", {"-v", "error", "-i", Path(each.name), "-map", "0:s", "-f", "srt", "-"});
+        ASSERT_TRUE(decode.waitForFinished(60000));
+        std::string times;
+        for (const QByteArray& line : decode.readAllStandardOutput().split('\n'))
+            if (line.contains("-->")) times += line.trimmed().toStdString() + "|";
+        EXPECT_EQ(times, each.times);
+    }
+    const Run bare = Render({"s.show", "-o", "bare.mkv", "--captions", "none", "-q"});
+    ASSERT_EQ(bare.exitCode, 0) << bare.errors;
+    EXPECT_EQ(FramesOf("t.mkv"), FramesOf("bare.mkv"));
+    const Run avi = Render({"s.show", "-o", "t.avi", "--captions", "track", "-q"});
+    EXPECT_EQ(avi.exitCode, 2);
+    EXPECT_NE(avi.errors.find("no subtitle track"), std::string::npos) << avi.errors;
+}
+
 }  // namespace
 }  // namespace dovavev::testing
