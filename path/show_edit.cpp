@@ -76,9 +76,33 @@ void ShowEdit::SetPath(int index, std::string waypoints) {
     if (!shot.list && shot.waypoints == waypoints) return;
     if (pathEdited_ != index) Remember();
     pathEdited_ = index;
+    captionEdited_ = -1;
     unsaved_ = true;
     shot.list.reset();
     shot.waypoints = std::move(waypoints);
+}
+
+void ShowEdit::SetCaptions(int index, std::vector<std::string> lines) {
+    if (!Valid(index)) return;
+    ShowShot& shot = show_.shots[static_cast<std::size_t>(index)];
+    std::erase_if(lines,
+                  [](const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; });
+    if (shot.captions == lines || (shot.title && lines.empty())) return;
+    if (captionEdited_ != index) Remember();
+    captionEdited_ = index;
+    pathEdited_ = -1;
+    unsaved_ = true;
+    shot.captions = std::move(lines);
+    shot.captionLines.assign(shot.captions.size(), 0);
+}
+
+bool ShowEdit::AddTitle(std::vector<std::string> lines, double seconds) {
+    ShowShot card;
+    card.title = true;
+    card.captions = std::move(lines);
+    card.captionLines.assign(card.captions.size(), 0);
+    card.seconds = seconds;
+    return Add(std::move(card));
 }
 
 void ShowEdit::SetHeader(ShowHeader header) {
@@ -93,7 +117,7 @@ bool ShowEdit::Undo() {
     selected_ = before.selected;
     unsaved_ = before.unsaved;
     undo_.pop_back();
-    pathEdited_ = -1;
+    pathEdited_ = captionEdited_ = -1;
     return true;
 }
 
@@ -101,7 +125,7 @@ void ShowEdit::Remember() {
     if (undo_.size() == kMostUndoneChanges) undo_.erase(undo_.begin());
     undo_.push_back({show_, selected_, unsaved_});
     unsaved_ = true;
-    pathEdited_ = -1;
+    pathEdited_ = captionEdited_ = -1;
 }
 
 void ShowEdit::FirstWithoutTransition() {

@@ -45,6 +45,11 @@ class ShowEdit {
     // Shot `index` lasts `seconds`, its path stretched or compressed to it ("duration"), or,
     // with none, as long as its path.
     void SetSeconds(int index, std::optional<double> seconds);
+    // The shot's words, a line each (a title card's lines); edits of one shot's words in a row
+    // (each key typed) are taken back by one Undo. A card keeps a line at least.
+    void SetCaptions(int index, std::vector<std::string> lines);
+    // Puts a title card of `lines` lasting `seconds` after the selected shot, as Add puts one.
+    bool AddTitle(std::vector<std::string> lines, double seconds);
     // What holds for the whole show: the sound, the frame, whole pictures.
     void SetHeader(ShowHeader header);
 
@@ -71,7 +76,8 @@ class ShowEdit {
     Show show_;
     int selected_ = -1;
     bool unsaved_ = false;
-    int pathEdited_ = -1;  // the shot whose path the last change edited; -1 after any other change
+    int pathEdited_ = -1;     // the shot whose path the last change edited; -1 after any other change
+    int captionEdited_ = -1;  // the shot whose words the last change edited, likewise
     std::vector<Before> undo_;
 };
 

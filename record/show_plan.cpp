@@ -19,6 +19,9 @@ constexpr double kLongestShow = 36000;  // seconds: ten hours
 
 // "line 4 (picture 'a.jpg')": where a shot stands in the show, for the command line.
 std::string Where(const path::ShowShot& shot) {
+    if (shot.title && !shot.captions.empty())
+        return "line " + std::to_string(shot.line) + " (title " + path::QuotedName(shot.captions.front()) +
+               ")";
     return "line " + std::to_string(shot.line) + " (picture " + path::QuotedName(shot.picture) + ")";
 }
 

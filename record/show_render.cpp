@@ -108,7 +108,8 @@ void ShowRender::DrawShot(std::size_t shot, int frame, const view::PixelSurface&
 }
 
 void ShowRender::DrawShot(PathRender& render, const PlannedShot& shot, int frame, double frameSeconds,
-                          const view::PixelSurface& surface, std::vector<std::uint8_t>& scratch) {
+                          const view::PixelSurface& surface, std::vector<std::uint8_t>& scratch,
+                          std::optional<int> filtersAt) {
     frame = std::min(frame, render.FrameCount() - 1);
     if (shot.filters.empty()) {
         render.Compose(frame, surface);
@@ -122,7 +123,7 @@ void ShowRender::DrawShot(PathRender& render, const PlannedShot& shot, int frame
         whole = {scratch.data(), surface.width, surface.height, stride, false};
     }
     render.Compose(frame, whole);
-    const view::ShotMoment moment{frame, render.FrameCount(), frameSeconds};
+    const view::ShotMoment moment{filtersAt.value_or(frame), render.FrameCount(), frameSeconds};
     for (const auto& filter : shot.filters) filter->Draw(moment, whole);
     if (surface.sink) {
         for (int y = 0; y < surface.height; ++y)
@@ -160,7 +161,8 @@ std::optional<MadeFrame> ShotStill(const std::shared_ptr<const ShowPlan>& plan, 
     std::vector<std::uint8_t> scratch;
     ShowRender::DrawShot(
         render, planned, 0, plan->FrameSeconds(),
-        {made.bgr.data(), output.width, output.height, std::ptrdiff_t{output.width} * 3, false}, scratch);
+        {made.bgr.data(), output.width, output.height, std::ptrdiff_t{output.width} * 3, false}, scratch,
+        render.FrameCount() / 2);
     return made;
 }
 

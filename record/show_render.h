@@ -69,8 +69,10 @@ class ShowRender final : public RowFrameSource {
     void ReadAhead(std::size_t shot);
     // Shot `shot`'s own frame `frame`, its filters drawn on it.
     void DrawShot(std::size_t shot, int frame, const view::PixelSurface& surface);
+    // Its filters drawn as at `filtersAt` where one is given (a still shows its words whole).
     static void DrawShot(PathRender& render, const PlannedShot& shot, int frame, double frameSeconds,
-                         const view::PixelSurface& surface, std::vector<std::uint8_t>& scratch);
+                         const view::PixelSurface& surface, std::vector<std::uint8_t>& scratch,
+                         std::optional<int> filtersAt = std::nullopt);
 
     std::shared_ptr<const ShowPlan> plan_;
     path::FrameExtent output_;
@@ -82,7 +84,8 @@ class ShowRender final : public RowFrameSource {
 };
 
 // A thumbnail's output: shot `shot`'s own first frame of `plan` alone (no transition), as the
-// show's render draws it at `output`, its filters on it. Nothing, with why, where its picture
+// show's render draws it at `output`, its filters on it as at its middle, where its words
+// stand whole. Nothing, with why, where its picture
 // cannot be read.
 std::optional<MadeFrame> ShotStill(const std::shared_ptr<const ShowPlan>& plan, std::size_t shot,
                                    path::FrameExtent output, const ShotPictureReader& read, Words& why);

@@ -348,8 +348,15 @@ ShowWindow& MainWindow::MadeShowWindow() {
 void MainWindow::OpenShow(const std::string& file) {
     ShowShows();
     QString why;
-    if (shows_->OpenFrom(ToQt(file), why) && (shows_->Edit().Shots() == 0 || shows_->LoadShot(0, why)))
+    if (!shows_->OpenFrom(ToQt(file), why)) {
+        form_.platform.messages.Show(why.toStdString(), kWarningIcon, kAppTitle);
         return;
+    }
+    // The main window shows the first shot that has a picture: a title card has none.
+    const std::vector<path::ShowShot>& shots = shows_->Edit().Current().shots;
+    const auto pictured =
+        std::find_if(shots.begin(), shots.end(), [](const path::ShowShot& shot) { return !shot.title; });
+    if (pictured == shots.end() || shows_->LoadShot(static_cast<int>(pictured - shots.begin()), why)) return;
     form_.platform.messages.Show(why.toStdString(), kWarningIcon, kAppTitle);
 }
 

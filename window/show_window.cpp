@@ -48,6 +48,7 @@
 #include "window/show_preview.h"
 #include "window/show_sound_row.h"
 #include "window/show_strip_list.h"
+#include "window/show_words_row.h"
 
 namespace dovavev::qt {
 
@@ -224,6 +225,19 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent)
     layout->addWidget(sound_);
     widgets_["Sound"] = sound_;
 
+    words_ = new ShowWordsRow(this);
+    words_->wordsChanged = [this](std::vector<std::string> lines) {
+        edit_.SetCaptions(edit_.Selected(), std::move(lines));
+        Refresh();
+    };
+    words_->styleChanged = [this](path::ShowHeader header) {
+        edit_.SetHeader(std::move(header));
+        Refresh();
+    };
+    layout->addWidget(words_);
+    widgets_["Words"] = words_;
+    askTitle = [this] { return AskTitleCard(this); };
+
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const char* caption, const std::function<void()>& pressed) {
         auto* made = new QPushButton(QString::fromUtf8(caption), this);
@@ -233,6 +247,12 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent)
     };
     button("Add", "添加当前画面", [this] { AddCurrentShot(); });
     button("AddFolder", "添加文件夹…", [this] { AddFolder(); });
+    button("AddTitle", "添加标题", [this] {
+        if (const std::optional<TitleCard> card = askTitle()) {
+            edit_.AddTitle(card->lines, card->seconds);
+            Refresh();
+        }
+    });
     button("Edit", "编辑", [this] { EditShot(edit_.Selected()); });
     button("Left", "左移", [this] { Dropped(edit_.Selected(), edit_.Selected() - 1); });
     button("Right", "右移", [this] { Dropped(edit_.Selected(), edit_.Selected() + 1); });
@@ -400,6 +420,10 @@ void ShowWindow::AddFolder() {
 bool ShowWindow::LoadShot(int index, QString& why) {
     if (index < 0 || static_cast<std::size_t>(index) >= edit_.Shots()) return false;
     const path::ShowShot& shot = edit_.Current().shots[static_cast<std::size_t>(index)];
+    if (shot.title) {
+        why = QString::fromUtf8("标题卡没有图片和路径：在“字幕”中改它的文字，在“时长”中改它的长度");
+        return false;
+    }
     // The shot's path as the plan takes it, handed to the main window as a list file is: its
     // lines, the frame it was made in, and whether its picture is read whole.
     const record::PlannedShot& planned = plan_->shots[static_cast<std::size_t>(index)];
@@ -671,7 +695,7 @@ void ShowWindow::Refresh() {
     const path::Show& show = edit_.Current();
     plan_ = record::PlanShow(show, Folder().toStdString(), PreviewJob(), *files_);
     strip_->clear();
-    // Every tile the same size, five lines under its thumbnail, each cut to the tile's width: the
+    // Every tile the same size, six lines under its thumbnail, each cut to the tile's width: the
     // whole of what is cut is in its tooltip.
     const QFontMetrics metrics(strip_->font());
     const QSize tile = TileSize();
@@ -689,16 +713,24 @@ void ShowWindow::Refresh() {
         if (static_cast<int>(i) == linked_)
             status += (status.isEmpty() ? QString() : QStringLiteral(" · ")) +
                       QString::fromUtf8("✎ 在主窗口编辑中");
+        const QString words = CaptionFieldText(shot.captions);
         const QStringList lines = {
-            into, QFileInfo(ToQt(shot.picture)).fileName(),
-            shot.list ? QFileInfo(ToQt(*shot.list)).fileName() : QString::fromUtf8("内嵌路径"),
-            SecondsIf(planned.ownFrames > 0, plan_->ShotSeconds(i)), status};
+            into,
+            shot.title ? QString::fromUtf8("标题：") + words : QFileInfo(ToQt(shot.picture)).fileName(),
+            shot.title  ? QString()
+            : shot.list ? QFileInfo(ToQt(*shot.list)).fileName()
+                        : QString::fromUtf8("内嵌路径"),
+            shot.title || words.isEmpty() ? QString() : QString::fromUtf8("字：") + words,
+            SecondsIf(planned.ownFrames > 0, plan_->ShotSeconds(i)),
+            status};
         QStringList shown;
         for (const QString& line : lines) shown << metrics.elidedText(line, Qt::ElideRight, tile.width() - 8);
         auto* item = new QListWidgetItem(QIcon(ShotThumbnail(i)), shown.join(QLatin1Char('\n')));
         if (planned.fault) item->setForeground(Qt::red);
         item->setSizeHint(tile);
-        item->setToolTip(ToQt(shot.picture) + (status.isEmpty() ? QString() : QLatin1Char('\n') + status));
+        item->setToolTip((shot.title ? words : ToQt(shot.picture)) +
+                         (shot.title || words.isEmpty() ? QString() : QLatin1Char('\n') + words) +
+                         (status.isEmpty() ? QString() : QLatin1Char('\n') + status));
         strip_->addItem(item);
     }
     total_->setText(TotalText());
@@ -708,10 +740,10 @@ void ShowWindow::Refresh() {
     ShowSelection();
 }
 
-// A tile of the strip: the thumbnail and five lines of text under it, with room around them.
+// A tile of the strip: the thumbnail and six lines of text under it, with room around them.
 QSize ShowWindow::TileSize() const {
     const QFontMetrics metrics(strip_->font());
-    return {kThumbnail.width() + 24, kThumbnail.height() + 5 * metrics.lineSpacing() + 16};
+    return {kThumbnail.width() + 24, kThumbnail.height() + 6 * metrics.lineSpacing() + 16};
 }
 
 // The show's length, as its render makes it.
@@ -763,6 +795,7 @@ void ShowWindow::ShowSelection() {
     Widget("Edit")->setEnabled(selected >= 0);
     length_->setEnabled(selected >= 0);
     if (selected >= 0) length_->setValue(show.shots[static_cast<std::size_t>(selected)].seconds.value_or(0));
+    words_->Show(selected >= 0 ? &show.shots[static_cast<std::size_t>(selected)] : nullptr, show.header);
     Widget("Undo")->setEnabled(edit_.CanUndo());
     setWindowTitle(QString::fromUtf8("放映") +
                    (file_.isEmpty() ? QString() : QString::fromUtf8(" - ") + file_) +

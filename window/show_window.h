@@ -33,6 +33,8 @@ class FillChoice;
 class ShotThumbnails;
 class ShowPreview;
 class ShowSoundRow;
+class ShowWordsRow;
+struct TitleCard;     // window/show_words_row.h
 class ShowStripList;  // window/show_strip_list.h
 
 // "放映": a window of its own, as the overview is, that builds a show from the main window's
@@ -91,6 +93,8 @@ class ShowWindow : public QWidget {
     // Finds what a picture is of, on a thread of its own: the face finder by default.
     std::function<std::optional<path::PictureSubjects>(const std::string& file, std::string& why)>
         findSubjects;
+    // Asks for a title card's words and seconds (添加标题): a small dialog by default.
+    std::function<std::optional<TitleCard>()> askTitle;
     // Tells the user something in a message box; tests read it instead.
     std::function<void(const QString& text)> tell;
     // From now on the show's files are read through `files` (each remembered until it changes):
@@ -150,6 +154,7 @@ class ShowWindow : public QWidget {
     QString file_;
     ShowStripList* strip_ = nullptr;
     ShowSoundRow* sound_ = nullptr;
+    ShowWordsRow* words_ = nullptr;
     ShowPreview* preview_ = nullptr;
     ShotThumbnails* shotThumbnails_ = nullptr;
     QLabel* total_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "window/show_preview.h"
 #include "window/show_sound_row.h"
 #include "window/show_strip_list.h"
+#include "window/show_words_row.h"
 
 // The show window through its real widgets, over the main window's real picture loading.
 namespace dovavev::testing {
@@ -553,6 +555,77 @@ TEST_F(ShowWindowTest, AThumbnailIsTheShotsFirstFrame) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return leftQuarter() == QColor(0, 0, 255); }, 20000))
         << leftQuarter().name().toStdString();
     EXPECT_EQ(StripList()->item(0)->icon().availableSizes().value(0), QSize(120, 90));  // 576 x 432's shape
+}
+
+// The words: the selected shot's 字幕 typed in (one Undo takes the typing back), a title card
+// added, the style chosen; the strip and the thumbnails show them, and the file keeps them.
+TEST_F(ShowWindowTest, CaptionsAndTitleCardsAreTypedShownAndKept) {
+    AddShot("a.png", "0,0,3\r\n-3000,0,3\r\n");
+    auto* words = shows->Widget("Words")->findChild<QLineEdit*>();
+    ASSERT_NE(words, nullptr);
+    // Typed a key at a time, as a user types (keyClicks takes Latin-1 keys alone).
+    const auto type = [&](const char* text) {
+        for (const QChar c : QString::fromUtf8(text)) {
+            QTest::sendKeyEvent(QTest::Press, words, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, words, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    };
+    type("外婆家 / 五月六日");
+    EXPECT_EQ(shows->Edit().Current().shots[0].captions, (std::vector<std::string>{"外婆家", "五月六日"}));
+    EXPECT_TRUE(Item(0).contains(QString::fromUtf8("字：外婆家 / 五月六日"))) << Item(0).toStdString();
+    EXPECT_EQ(words->text(), QString::fromUtf8("外婆家 / 五月六日"));  // left as typed
+    Press("Undo");
+    EXPECT_TRUE(shows->Edit().Current().shots[0].captions.empty());
+    EXPECT_EQ(words->text(), QString());
+    type("外婆家");
+
+    shows->askTitle = [] { return std::optional(qt::TitleCard{{"我们的夏天", "2026"}, 4}); };
+    Press("AddTitle");
+    ASSERT_EQ(shows->Edit().Shots(), 2u);
+    const path::ShowShot& card = shows->Edit().Current().shots[1];
+    EXPECT_TRUE(card.title);
+    EXPECT_EQ(card.seconds, 4);
+    EXPECT_TRUE(Item(1).contains(QString::fromUtf8("标题：我们的夏天 / 2026"))) << Item(1).toStdString();
+    EXPECT_EQ(words->text(), QString::fromUtf8("我们的夏天 / 2026"));  // the card's words, selected
+    ASSERT_TRUE(shows->Plan()->Renderable()) << shows->Plan()->fault->english;
+    EXPECT_EQ(shows->Plan()->shots[1].span.frames, 100);
+    // The card's thumbnail is its words on black.
+    const auto litPixels = [&] {
+        const QImage icon = StripList()->item(1)->icon().pixmap(120, 90).toImage();
+        int lit = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) lit += qGray(icon.pixel(x, y)) > 128;
+        return lit;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return litPixels() > 10; }, 20000)) << litPixels();
+    Press("Edit");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QString::fromUtf8("标题卡没有图片"))) << told[0].toStdString();
+
+    auto* place = shows->Widget("Words")->findChild<QComboBox*>();
+    place->setCurrentIndex(place->findText(QString::fromUtf8("顶部")));
+    shows->Widget("Words")->findChild<QDoubleSpinBox*>()->setValue(8);
+    static_cast<qt::ShowWordsRow*>(shows->Widget("Words"))->chooseColour = [](path::Colour) {
+        return std::optional(path::Colour{255, 224, 128});
+    };
+    QTest::mouseClick(shows->Widget("Words")->findChild<QPushButton*>(), Qt::LeftButton);
+    const path::CaptionStyle style = path::CaptionStyleOf(shows->Edit().Current().header);
+    EXPECT_EQ(style.place, path::CaptionPlace::kTop);
+    EXPECT_EQ(style.sizePercent, 8);
+    EXPECT_EQ(style.colour, (path::Colour{255, 224, 128}));
+    Press("Undo");  // the colour, one step
+    EXPECT_EQ(path::CaptionStyleOf(shows->Edit().Current().header).colour, path::CaptionStyle{}.colour);
+
+    QFile saved(Saved("words.show"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::string text = saved.readAll().toStdString();
+    EXPECT_NE(text.find("caption-place=top caption-size=8"), std::string::npos) << text;
+    EXPECT_NE(text.find("caption 外婆家\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("title 我们的夏天 4\ntitle 2026 4\n"), std::string::npos) << text;
+    qt::ShowWindow other(form, nullptr);
+    QString why;
+    ASSERT_TRUE(other.OpenFrom(saved.fileName(), why)) << why.toStdString();
+    EXPECT_EQ(path::ShowText(other.Edit().Current()), path::ShowText(shows->Edit().Current()));
 }
 
 // The thumbnails read one picture at a time (two gigapixel pictures are never read at once),
