@@ -219,11 +219,12 @@ TEST_F(ShowRenderTest, AShotsFilterDrawsOnItsFramesAlone) {
     with.Prepare(second.start + 10, why);
     with.ComposeFrame(second.start + 10, planes);
     EXPECT_GT(y[0], 30);  // the square's blue and its green of 10 come through the conversion
-    // A still of the shot: its own first frame, the filter on it.
+    // A still of the shot: its own first frame, the filter on it as at the shot's middle (where
+    // its words stand whole).
     const std::optional<MadeFrame> still = ShotStill(filtered, 1, kOutput, Reader(), why);
     ASSERT_TRUE(still);
     EXPECT_EQ(still->bgr[0], 255);
-    EXPECT_EQ(still->bgr[1], 0);
+    EXPECT_EQ(still->bgr[1], second.frames / 2);
     const std::optional<MadeFrame> other = ShotStill(filtered, 0, kOutput, Reader(), why);
     const std::optional<MadeFrame> unfiltered = ShotStill(plain, 0, kOutput, Reader(), why);
     ASSERT_TRUE(other && unfiltered);
