@@ -67,6 +67,7 @@ struct AutoJob {
     std::string audio;
     bool fitAudio = false;  // the show stretched to the sound's length
     std::optional<double> audioStart;
+    std::string caption;  // "{date}", "{name}", "{description}": every shot's caption; "" none
 };
 
 void Say(const std::string& text) {
@@ -109,6 +110,11 @@ std::vector<Option> AutoOptions() {
          ""},
         {{"fit-audio"}, "The show stretched to last as long as its sound (duration=audio).", "", ""},
         {{"audio-start"}, "The sound heard from SECONDS into it (audio-start=).", "SECONDS", ""},
+        {{"captions"},
+         "A caption line under every picture: its day of taking (date, from its EXIF), its file's name "
+         "(name) or the caption it carries (description, EXIF's or XMP's). Always writes a show.",
+         "date|name|description",
+         ""},
     };
 }
 
@@ -155,6 +161,12 @@ std::string ReadJob(const CommandOptions& parser, AutoJob& job) {
         job.audioStart = path::ReadSeconds(parser.Value("audio-start"), 0, 36000);
         if (!job.audioStart)
             return "--audio-start " + parser.Value("audio-start") + ": give seconds from 0 to 36000";
+    }
+    if (parser.IsSet("captions")) {
+        const std::string token = parser.Value("captions");
+        if (token != "date" && token != "name" && token != "description")
+            return "--captions " + token + ": give date, name or description";
+        job.caption = "{" + token + "}";
     }
     if (job.audio.empty() && (job.fitAudio || job.audioStart))
         return std::string(job.fitAudio ? "--fit-audio" : "--audio-start") +
@@ -285,6 +297,7 @@ int RunAutoCommand(int argc, char** argv) {
         }
         for (const Words& note : made->notes) Say(picture + ": " + note.english);
         shots.push_back({NameFrom(folder, picture), std::move(*made)});
+        if (!job.caption.empty()) shots.back().captions = {job.caption};
     }
     if (shots.empty()) {
         Say("no picture could be used: nothing was written");
@@ -297,7 +310,7 @@ int RunAutoCommand(int argc, char** argv) {
         header.audioStart = job.audioStart;
     }
     const int written =
-        shots.size() == 1 && job.pictures.size() == 1 && job.audio.empty()
+        shots.size() == 1 && job.pictures.size() == 1 && job.audio.empty() && job.caption.empty()
             ? Write(*output, shots.front().path.list)
             : Write(*output, path::AutoShowText(shots, job.request.frame, job.transition, header));
     return written == kDone && skipped > 0 ? kSkipped : written;

@@ -358,6 +358,7 @@ std::string AutoShowText(const std::vector<AutoShot>& shots, FrameExtent frame, 
         each.picture = shot.picture;
         each.waypoints = shot.path.WaypointLines();
         for (const Words& note : shot.path.notes) each.comments.push_back(note.english);
+        each.captions = shot.captions;
         if (!show.shots.empty()) each.into = transition;
         show.shots.push_back(std::move(each));
         // Only a shot that shows past its picture shows the fill; it costs the others nothing.

@@ -89,6 +89,7 @@ AutoPath MakeAutoPath(const PictureSubjects& subjects, const AutoRequest& reques
 struct AutoShot {
     std::string picture;  // as the show names it
     AutoPath path;
+    std::vector<std::string> captions{};  // its caption lines, tokens and all
 };
 std::string AutoShowText(const std::vector<AutoShot>& shots, FrameExtent frame, const Transition& transition,
                          ShowHeader header);

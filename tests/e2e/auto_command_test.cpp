@@ -73,6 +73,22 @@ TEST_F(AutoCommandTest, WritesThroughTheOutputRulesOfEveryCommand) {
 }
 
 // --audio is looked at first: a file FFmpeg decodes, not a pipe, a folder or nothing at all.
+// --captions gives every picture a caption line of its token, always in a show, which renders
+// with the token's words.
+TEST_F(AutoCommandTest, CaptionsAreATokenUnderEveryPicture) {
+    Run run = Auto({"scene.png", "--captions", "name", "-o", "named.show"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    QFile show(Path("named.show"));
+    ASSERT_TRUE(show.open(QIODevice::ReadOnly));
+    const std::string text = show.readAll().toStdString();
+    EXPECT_TRUE(text.starts_with("#dovavev show")) << text;
+    EXPECT_NE(text.find("picture scene.png\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("caption {name}\n"), std::string::npos) << text;
+    run = Auto({"scene.png", "--captions", "colour", "-o", "x.show"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.errors.find("give date, name or description"), std::string::npos) << run.errors;
+}
+
 TEST_F(AutoCommandTest, ASoundThatCannotBeUsedIsRefusedFirst) {
     ASSERT_EQ(mkfifo(Path("pipe.wav").toLocal8Bit(), 0600), 0);
     for (const char* sound : {"missing.wav", ".", "pipe.wav", "scene.png"}) {
