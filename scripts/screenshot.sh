@@ -113,5 +113,18 @@ xvfb-run -a -s '-screen 0 1024x900x24' bash -c "
     sleep 3
     import -window root -crop 825x760+0+0 +repage '$docs/vertical.png'
     kill \$pid"
-echo "Wrote $docs/fill.png and $docs/vertical.png"
+# Words on the landscape: a caption of two lines at 1280 x 720, as the middle of its shot shows it.
+cat >"$work/words.show" <<SHOW
+#dovavev show frame=1280x720
+title '我们的夏天 2026' 2
+transition fade 1
+picture landscape.jpg
+-6000,-6000,5,0.6,0,4
+-7500,-6000,5,0.62
+caption '外婆家，五月六日'
+caption 'At grandma'\''s, May 6'
+SHOW
+./build/dovavev render "$work/words.show" --codec ffv1 -q -o "$work/words.mkv"
+ffmpeg -v error -y -ss 3 -i "$work/words.mkv" -frames:v 1 "$docs/captions.png"
+echo "Wrote $docs/fill.png, $docs/vertical.png and $docs/captions.png"
 echo "Wrote $docs/window.png, $docs/overview.png, $docs/overview-drag.png, $docs/auto.png, $docs/whole.png and $docs/show.png"
