@@ -13,6 +13,7 @@ struct FormState {
     double TargetY = 0;  // the anchor's Y inside the picture
     std::string LoadedPath;
     std::string LastSavedList;  // the list as last saved or opened: what the window's end need not keep
+    std::string ListCaption;    // the opened list's caption=, which saving it keeps
 };
 
 }  // namespace dovavev

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "cli/render_options.h"
@@ -12,9 +13,12 @@
 #include "path/list_intake.h"
 #include "path/show_file.h"
 #include "pictures/temporary_folders.h"
+#include "pictures/whole_picture.h"
+#include "record/filtered_render.h"
 #include "record/render.h"
 #include "record/shot_pictures.h"
 #include "record/video_library_ffmpeg.h"
+#include "view/ass_painter.h"
 
 namespace dovavev::cli {
 
@@ -67,6 +71,38 @@ std::optional<std::int64_t> ClipMilliseconds(const record::ShowJob& job, const r
     return std::max<std::int64_t>(100, std::llround(*seconds * 1000));
 }
 
+// Puts the filter that burns a clip's caption in into `filters`, its tokens from the picture:
+// false, having said why, where the font cannot draw it.
+bool AddCaption(const std::string& caption, const std::string& picture, const record::PathRender& render,
+                path::FrameExtent output, record::ShotFilters& filters) {
+    Words why;
+    const std::shared_ptr<const view::CaptionPainter> painter = view::MakeAssPainter("", why);
+    if (!painter) {
+        Fail(why.english);
+        return false;
+    }
+    path::CaptionTokens tokens;
+    tokens.name = std::filesystem::path(picture).stem().string();
+    if (const std::optional<pictures::PictureHeader> header = pictures::ReadPictureHeader(picture, why)) {
+        tokens.date = header->takenOn;
+        tokens.description = header->description;
+    }
+    std::vector<std::string> empty;
+    std::string line = path::WithTokens(caption, tokens, empty);
+    for (const std::string& token : empty)
+        Say("warning: the caption's " + token + " stands for nothing in " + picture + ": it is left empty");
+    line.erase(line.find_last_not_of(' ') + 1);
+    line.erase(0, line.find_first_not_of(' '));
+    if (line.empty()) return true;
+    if (const std::optional<char32_t> missing = painter->Missing(line)) {
+        Fail("the caption cannot be drawn: the font has no " + view::CharacterName(*missing));
+        return false;
+    }
+    filters.push_back(painter->FilterFor({{line}, false}, path::CaptionStyle{}, render.FrameCount(),
+                                         render.FrameSeconds(), output));
+    return true;
+}
+
 // `dovavev render PICTURE LIST`: one picture, one path.
 int RenderClip(RenderRequest& request) {
     record::ShowJob& job = request.job;
@@ -113,12 +149,18 @@ int RenderClip(RenderRequest& request) {
     }
     if (!picture) return Fail(failed.english);
     if (!timeline) return Fail("the list cannot be rendered: " + listFault);
-    record::PathRender render(timeline, std::move(*picture), job.output, fill);
+    auto render = std::make_unique<record::PathRender>(timeline, std::move(*picture), job.output, fill);
+    record::ShotFilters filters;
+    const std::optional<std::string> caption = request.caption ? request.caption : taken->header.caption;
+    if (caption && job.captions != record::CaptionMode::kNone &&
+        !AddCaption(*caption, request.picture, *render, job.output, filters))
+        return kFailed;
+    record::FilteredRender filtered(std::move(render), std::move(filters));
     record::VideoSettings settings = job.video;
     settings.sound = sound;
     TerminalReport report(request.quiet);
     report.Name(output->UserPath());
-    return Concluded(record::WriteVideoFile(render, settings, *output, report), output->UserPath());
+    return Concluded(record::WriteVideoFile(filtered, settings, *output, report), output->UserPath());
 }
 
 }  // namespace

@@ -233,6 +233,11 @@ std::vector<Option> EncodingOptions() {
          ".mov; .avi has none), both does both, none leaves them out.",
          "burn|track|both|none",
          "burn"},
+        {{"caption"},
+         "Words over a clip (PICTURE LIST), burned in at the bottom as a show's caption line is, with its "
+         "tokens {date}, {name} and {description}; over the list's caption=.",
+         "TEXT",
+         ""},
         {{"subtitles"},
          "Also writes a show's words beside the video as a subtitle file, .ass (its styles kept) or .srt, "
          "timed to the video's frames.",
@@ -524,8 +529,18 @@ RenderOptions ReadRenderOptions(const std::vector<std::string>& arguments) {
         if (ending != ".ass" && ending != ".srt")
             return UsageError("--subtitles " + request.subtitles + ": give a name ending in .ass or .srt");
     }
-    if (request.show.empty() && (parser.IsSet("captions") || parser.IsSet("subtitles")))
-        return UsageError("--captions and --subtitles take a SHOW: a picture and a list have no words");
+    if (parser.IsSet("caption")) {
+        if (!request.show.empty())
+            return UsageError("--caption is a clip's: a show's shots have caption lines");
+        request.caption = parser.Value("caption");
+        if (const std::string fault = path::CaptionFault(*request.caption);
+            !fault.empty() || request.caption->empty())
+            return UsageError("--caption: " + (fault.empty() ? std::string("give words") : fault));
+    }
+    const bool tracked =
+        job.captions == record::CaptionMode::kTrack || job.captions == record::CaptionMode::kBoth;
+    if (request.show.empty() && (tracked || parser.IsSet("subtitles")))
+        return UsageError("a clip's caption is burned in: a subtitle track or file takes a SHOW");
     ReadOutput(parser, files[0], job);
     for (const std::string& wrong :
          {ReadFrameSize(parser, job), ReadMotion(parser, job), ReadCompressor(parser, job)}) {

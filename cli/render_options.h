@@ -12,10 +12,11 @@ namespace dovavev::cli {
 // What `dovavev render` is asked: the files it reads, and the engine's job.
 struct RenderRequest {
     std::string picture;
-    std::string list;        // "-" reads standard input
-    std::string show;        // a show file, in place of a picture and a list
-    bool quiet = false;      // no progress line
-    std::string subtitles;   // --subtitles: the show's words written beside the video too
+    std::string list;                    // "-" reads standard input
+    std::string show;                    // a show file, in place of a picture and a list
+    bool quiet = false;                  // no progress line
+    std::string subtitles;               // --subtitles: the show's words written beside the video too
+    std::optional<std::string> caption;  // --caption: a clip's words
     bool sizeGiven = false;  // --size: else the frame the list's or show's header names, where it names one
     // Where the video goes, its frames, pace, motion and encoding, the pictures' reading, the
     // sound (over a show's header) and the length (--duration).

@@ -51,6 +51,7 @@ std::string ListFileText(const Form1& form, const std::string& listPath) {
                                static_cast<int>(form.Picture1.Height() / kTwipsPerPixel)};
     header.whole = form.Check1.Value();
     header.fill = ReadFill(form.Combo1.Value());
+    if (!form.state.ListCaption.empty()) header.caption = form.state.ListCaption;
     if (!form.state.LoadedPath.empty() && form.Picture2.Picture()) {
         header.picture =
             NameFrom(std::filesystem::path(listPath).parent_path().lexically_normal(), form.state.LoadedPath);
@@ -71,6 +72,7 @@ void ShowListFile(Form1& form, const ListFile& file) {
     form.Combo1.SetValue(FillText(file.header.fill.value_or(Fill{})));
     form.Text1.SetText(file.list);
     form.state.LastSavedList = file.list;
+    form.state.ListCaption = file.header.caption.value_or("");
 }
 
 void Command9_Click(Form1& form) {

@@ -69,6 +69,9 @@ bool ReadItems(std::string_view line, ListHeader& header, std::string& wrong) {
         } else if (key == "fill") {
             header.fill = ReadFill(value);
             if (!header.fill) return false;
+        } else if (key == "caption") {
+            if (value.empty() || !CaptionFault(value).empty()) return false;
+            header.caption = std::string(value);
         } else {
             header.unknownKeys.emplace_back(key);
         }
@@ -139,14 +142,15 @@ std::string HeaderProblem::Describe() const {
         return where + "a " + std::string(kHeaderMark) + " header must be the first line";
     return where + "the header's \"" + item +
            "\" cannot be read: give frame=WxH (each side from 16 to 4096), whole=0 or 1, fill=black, blur or "
-           "#RRGGBB, or picture=NAME";
+           "#RRGGBB, picture=NAME or caption=TEXT";
 }
 
 std::string HeaderProblem::DescribeChinese() const {
     const std::string where = "第 " + std::to_string(line) + " 行：";
     if (kind == Kind::kNotFirst) return where + std::string(kHeaderMark) + " 标题行只能是第一行";
     return where + "标题行中的“" + item +
-           "”无法读取（应为 frame=宽x高、whole=0 或 1、fill=black、blur 或 #RRGGBB、picture=图片名）";
+           "”无法读取（应为 frame=宽x高、whole=0 或 1、fill=black、blur 或 "
+           "#RRGGBB、picture=图片名、caption=文字）";
 }
 
 std::optional<HeadedList> SplitHeader(std::string_view text, HeaderProblem& problem) {
@@ -181,6 +185,7 @@ std::string HeaderLine(const ListHeader& header) {
     if (header.whole) line += " whole=1";
     if (header.fill && header.fill->kind != Fill::Kind::kBlack) line += " fill=" + FillText(*header.fill);
     if (header.picture) line += " " + QuotedName("picture=" + *header.picture);
+    if (header.caption) line += " " + QuotedName("caption=" + *header.caption);
     return line;
 }
 

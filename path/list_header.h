@@ -46,6 +46,8 @@ struct ListHeader {
     // picture=NAME: the picture the path was made over, relative to the list's folder where it
     // lies under it (quoted as a file name where it must be).
     std::optional<std::string> picture;
+    // caption=TEXT: words over the clip, as a show's caption line (quoted where it must be).
+    std::optional<std::string> caption;
     std::vector<std::string> unknownKeys;  // keys this program does not know, ignored
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/controls.h"
+#include "record/filtered_render.h"
 #include "view/transitions.h"
 
 namespace dovavev::record {
@@ -104,31 +105,7 @@ void ShowRender::DrawShot(std::size_t shot, int frame, const view::PixelSurface&
             std::memset(surface.Row(y), 0, std::size_t(surface.width) * 3);
         return;
     }
-    DrawShot(*render, plan_->shots[shot], frame, plan_->FrameSeconds(), surface, filtered_);
-}
-
-void ShowRender::DrawShot(PathRender& render, const PlannedShot& shot, int frame, double frameSeconds,
-                          const view::PixelSurface& surface, std::vector<std::uint8_t>& scratch,
-                          std::optional<int> filtersAt) {
-    frame = std::min(frame, render.FrameCount() - 1);
-    if (shot.filters.empty()) {
-        render.Compose(frame, surface);
-        return;
-    }
-    // Filters draw on a whole frame: one whose rows go to a sink as they come is drawn here first.
-    const std::ptrdiff_t stride = std::ptrdiff_t{surface.width} * 3;
-    view::PixelSurface whole = surface;
-    if (surface.sink) {
-        scratch.resize(std::size_t(stride) * surface.height);
-        whole = {scratch.data(), surface.width, surface.height, stride, false};
-    }
-    render.Compose(frame, whole);
-    const view::ShotMoment moment{filtersAt.value_or(frame), render.FrameCount(), frameSeconds};
-    for (const auto& filter : shot.filters) filter->Draw(moment, whole);
-    if (surface.sink) {
-        for (int y = 0; y < surface.height; ++y)
-            std::memcpy(surface.Row(y), whole.Row(y), std::size_t(stride));
-    }
+    DrawFiltered(*render, plan_->shots[shot].filters, frame, surface, filtered_);
 }
 
 void ShowRender::Compose(int frame, const view::PixelSurface& surface) {
@@ -159,10 +136,9 @@ std::optional<MadeFrame> ShotStill(const std::shared_ptr<const ShowPlan>& plan, 
     MadeFrame made{0, output.width, output.height, {}, {}};
     made.bgr.resize(std::size_t(output.width) * 3 * std::size_t(output.height));
     std::vector<std::uint8_t> scratch;
-    ShowRender::DrawShot(
-        render, planned, 0, plan->FrameSeconds(),
-        {made.bgr.data(), output.width, output.height, std::ptrdiff_t{output.width} * 3, false}, scratch,
-        render.FrameCount() / 2);
+    DrawFiltered(render, planned.filters, 0,
+                 {made.bgr.data(), output.width, output.height, std::ptrdiff_t{output.width} * 3, false},
+                 scratch, render.FrameCount() / 2);
     return made;
 }
 

@@ -69,10 +69,6 @@ class ShowRender final : public RowFrameSource {
     void ReadAhead(std::size_t shot);
     // Shot `shot`'s own frame `frame`, its filters drawn on it.
     void DrawShot(std::size_t shot, int frame, const view::PixelSurface& surface);
-    // Its filters drawn as at `filtersAt` where one is given (a still shows its words whole).
-    static void DrawShot(PathRender& render, const PlannedShot& shot, int frame, double frameSeconds,
-                         const view::PixelSurface& surface, std::vector<std::uint8_t>& scratch,
-                         std::optional<int> filtersAt = std::nullopt);
 
     std::shared_ptr<const ShowPlan> plan_;
     path::FrameExtent output_;

@@ -277,5 +277,36 @@ TEST_F(RenderCaptionsTest, TheTrackHoldsTheWordsAtTheShotsTimes) {
     EXPECT_NE(avi.errors.find("no subtitle track"), std::string::npos) << avi.errors;
 }
 
+// A clip takes words too: --caption, or its list's caption=, burned in at the bottom; a track or
+// a subtitle file takes a show.
+TEST_F(RenderCaptionsTest, AClipsCaptionIsBurnedIn) {
+    Write("worded.txt", "#dovavev 'caption=外婆家 {name}'\n0,0,10\n-600,0,10\n");
+    const Run bare = Render({"scene.png", "path.txt", "--codec", "ffv1", "-o", "bare.mkv", "-q"});
+    ASSERT_EQ(bare.exitCode, 0) << bare.errors;
+    for (const QStringList& worded : {QStringList{"scene.png", "path.txt", "--caption", "外婆家 scene"},
+                                      QStringList{"scene.png", "worded.txt"}}) {
+        const Run run = Render(worded + QStringList{"--codec", "ffv1", "-o", "clip.mkv", "-q"});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const Frames ours = FramesOf("clip.mkv"), plain = FramesOf("bare.mkv");
+        ASSERT_EQ(ours.size(), plain.size());
+        EXPECT_EQ(ours[0], plain[0]);
+        const auto [top, bottom] = Band(ours[ours.size() / 2], plain[plain.size() / 2], 576);
+        EXPECT_GT(top, 432 * 0.8) << top;  // at the bottom
+        EXPECT_LT(bottom, 432 * 0.96) << bottom;
+    }
+    const Run same = Render({"scene.png", "worded.txt", "--codec", "ffv1", "-o", "listed.mkv", "-q"});
+    ASSERT_EQ(same.exitCode, 0) << same.errors;
+    EXPECT_EQ(FramesOf("listed.mkv"), FramesOf("clip.mkv"));  // {name} is scene
+    EXPECT_EQ(
+        Render({"scene.png", "worded.txt", "--captions", "none", "--codec", "ffv1", "-o", "none.mkv", "-q"})
+            .exitCode,
+        0);
+    EXPECT_EQ(FramesOf("none.mkv"), FramesOf("bare.mkv"));
+    EXPECT_EQ(
+        Render({"scene.png", "path.txt", "--caption", "a", "--subtitles", "a.srt", "-o", "x.mkv"}).exitCode,
+        2);
+    EXPECT_EQ(Render({"scene.png", "path.txt", "--caption", "a\tb", "-o", "x.mkv"}).exitCode, 2);
+}
+
 }  // namespace
 }  // namespace dovavev::testing

@@ -81,6 +81,16 @@ TEST_F(ListFileTest, SavingWritesTheFrameAndTheListAndOpeningBringsBothBack) {
     EXPECT_TRUE(fake.messages.shown.empty());
 }
 
+// A list's caption= (words a clip's render burns in) is kept when the window saves it again.
+TEST_F(ListFileTest, ACaptionOpenedIsSavedAgain) {
+    fake.lists.files["/lists/worded.txt"] = "#dovavev frame=576x432 'caption=外婆家 it'\\''s'\r\n0,0,3\r\n";
+    fake.lists.toOpen = "/lists/worded.txt";
+    form.Command8.Press();
+    fake.lists.toSave = "/lists/again.txt";
+    form.Command9.Press();
+    EXPECT_EQ(fake.lists.files["/lists/again.txt"], fake.lists.files["/lists/worded.txt"]);
+}
+
 TEST_F(ListFileTest, TheVerticalAndTheSquareFrameAreWrittenAndChosenAgain) {
     const struct {
         OptionButton* option;

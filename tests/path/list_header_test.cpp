@@ -72,6 +72,18 @@ TEST(ListHeader, APictureNameIsQuotedAsTheShellQuotesIt) {
     EXPECT_FALSE(SplitHeader("#dovavev picture='open\r\n0,0,3\r\n", problem));
 }
 
+TEST(ListHeader, ACaptionIsReadAndWrittenBackQuoted) {
+    ListHeader header;
+    header.caption = "外婆家, it's May";
+    HeaderProblem problem;
+    const std::optional<HeadedList> list = SplitHeader(HeaderLine(header) + "\r\n0,0,3\r\n", problem);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->header.caption, header.caption);
+    EXPECT_FALSE(SplitHeader("#dovavev caption=\r\n0,0,3\r\n", problem));
+    EXPECT_FALSE(SplitHeader("#dovavev 'caption=a\tb'\r\n0,0,3\r\n", problem));
+    EXPECT_NE(problem.Describe().find("caption=TEXT"), std::string::npos);
+}
+
 TEST(ListHeader, AFillIsReadAndWrittenBack) {
     const struct {
         const char* item;
@@ -114,7 +126,7 @@ TEST(ListHeader, WrittenAndReadBackIsTheSame) {
 
 #define KGive                                                                                 \
     "give frame=WxH (each side from 16 to 4096), whole=0 or 1, fill=black, blur or #RRGGBB, " \
-    "or picture=NAME"
+    "picture=NAME or caption=TEXT"
 
 struct BadHeader {
     const char* name;
