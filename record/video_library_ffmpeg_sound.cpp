@@ -343,6 +343,14 @@ int SoundTrack::Fill(std::int64_t samples) {
         }
         AVFrame* in = code == AVERROR_EOF ? nullptr : p.decoded.get();
         if (code < 0 && code != AVERROR_EOF) return code;
+        // A layout that names no channels (a WAV file's, often) is given the usual one for its
+        // count, as the resampler takes it: otherwise each frame looks to it like a new input,
+        // and starting again at every frame loses what its filter holds, a few samples a frame.
+        if (in && in->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+            const int channels = in->ch_layout.nb_channels;
+            av_channel_layout_uninit(&in->ch_layout);
+            av_channel_layout_default(&in->ch_layout, channels);
+        }
         AVFrame& out = *p.resampled;
         av_frame_unref(&out);
         const AVChannelLayout stereo = Stereo();

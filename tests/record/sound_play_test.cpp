@@ -90,5 +90,35 @@ TEST_F(SoundPlayTest, PlayFromAnyPointIsTheSameSoundFromThere) {
     EXPECT_TRUE(std::equal(rest.begin(), rest.end(), all.begin() + 2 * kFrom));
 }
 
+// A sound at another rate (a WAV file whose layout names no channels, as most mono ones) keeps
+// its length and its pace through the resampler: ten seconds at 44.1 kHz are 480,000 samples
+// at 48 kHz, not a few fewer for every frame decoded.
+TEST(SoundRateTest, A441KilohertzSoundKeepsItsLength) {
+    const std::string file =
+        (std::filesystem::temp_directory_path() /
+         ("dovavev-44k-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".wav"))
+            .string();
+    const int rate = 44100, samples = 10 * rate;
+    std::string bytes = "RIFF";
+    const auto le = [&](std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    le(36 + 2 * samples, 4);
+    bytes += "WAVEfmt ";
+    le(16, 4), le(1, 2), le(1, 2), le(rate, 4), le(2 * rate, 4), le(2, 2), le(16, 2);
+    bytes += "data";
+    le(2 * samples, 4);
+    for (int i = 0; i < samples; ++i)
+        le(static_cast<std::uint16_t>(std::int16_t(8000 * std::sin(2 * M_PI * 440 * i / rate))), 2);
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    std::string why;
+    const std::optional<double> seconds = SoundSeconds(file, why);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(seconds) << why;
+    EXPECT_NEAR(*seconds, 10.0, 0.001);
+}
+
 }  // namespace
 }  // namespace dovavev::record
