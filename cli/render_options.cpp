@@ -227,6 +227,12 @@ std::vector<Option> EncodingOptions() {
          "is left of it.",
          "SECONDS",
          "0"},
+        {{"cuts"},
+         "Every cut, and every transition's middle, on a beat of the show's sound (beats) or on the first "
+         "beat of its bars (bars; bar=N in the show's header, 4 unless said), each shot as near its own "
+         "length as the beats allow. Over the show's cuts=.",
+         "beats|bars",
+         ""},
         {{"captions"},
          "Where a show's words go (its caption and title lines): burn draws them into the frames (the "
          "default), track writes them as the video's subtitle track (ASS in .mkv, mov_text in .mp4 and "
@@ -522,6 +528,11 @@ RenderOptions ReadRenderOptions(const std::vector<std::string>& arguments) {
         if (!mode)
             return UsageError("--captions " + parser.Value("captions") + ": give burn, track, both or none");
         job.captions = *mode;
+    }
+    if (parser.IsSet("cuts")) {
+        job.cuts = path::ReadCutsOn(parser.Value("cuts"));
+        if (!job.cuts) return UsageError("--cuts " + parser.Value("cuts") + ": give beats or bars");
+        if (request.show.empty()) return UsageError("--cuts takes a SHOW: a clip has no cuts");
     }
     if (parser.IsSet("subtitles")) {
         request.subtitles = parser.Value("subtitles");

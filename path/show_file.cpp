@@ -138,6 +138,20 @@ bool ShowReader::HeaderItem(std::string_view line, const std::string& item) {
     if (key == "audio-fade") return seconds(header.audioFade, 0, kLongestFade);
     if (key == "audio-fade-in") return seconds(header.audioFadeIn, 0, kLongestFade);
     if (key == "audio-start") return seconds(header.audioStart, 0, kLongestFade);
+    if (key == "cuts") {
+        header.cuts = ReadCutsOn(value);
+        return header.cuts ? true : Fail(line, "cuts=" + value + ": give beats or bars");
+    }
+    if (key == "bar") {
+        const bool whole =
+            value.size() <= 2 && !value.empty() &&
+            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const int beats = whole ? std::stoi(value) : 0;
+        if (beats < kFewestBeatsToABar || beats > kMostBeatsToABar)
+            return Fail(line, "bar=" + value + ": give the beats to a bar, from 2 to 12");
+        header.beatsPerBar = beats;
+        return true;
+    }
     if (key == "caption-place") {
         header.captionPlace = ReadCaptionPlace(value);
         return header.captionPlace ? true
@@ -432,6 +446,8 @@ std::string ShowText(const Show& show) {
     if (header.captionSize) text += " caption-size=" + NumberText(*header.captionSize);
     if (header.captionColour) text += " caption-colour=" + ColourText(*header.captionColour);
     if (header.font) text += " font=" + QuotedName(*header.font);
+    if (header.cuts) text += std::string(" cuts=") + CutsOnName(*header.cuts);
+    if (header.beatsPerBar) text += " bar=" + std::to_string(*header.beatsPerBar);
     if (header.lastsAsTheSound) {
         text += " duration=audio";
     } else if (header.seconds) {

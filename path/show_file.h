@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "path/beat_cuts.h"
 #include "path/captions.h"
 #include "path/list_header.h"
 
@@ -46,6 +47,10 @@ struct ShowHeader {
     std::optional<double> captionSize;
     std::optional<Colour> captionColour;
     std::optional<std::string> font;
+    // cuts=beats|bars: every cut on the sound's beats, or on its bars' first beats, bar=N
+    // beats to a bar (2 to 12; 4 unless said).
+    std::optional<CutsOn> cuts;
+    std::optional<int> beatsPerBar;
     // duration=SECONDS (the show stretched evenly to it) or duration=audio (as long as the sound).
     std::optional<double> seconds;
     bool lastsAsTheSound = false;

@@ -9,6 +9,7 @@
 
 #include "path/list_intake.h"
 #include "pictures/whole_picture.h"
+#include "record/sound_beats.h"
 #include "record/video_library_ffmpeg.h"
 #include "view/ass_painter.h"
 
@@ -74,6 +75,13 @@ std::shared_ptr<const view::CaptionPainter> DiskShowFiles::Painter(const std::st
     return view::MakeAssPainter(path, why);
 }
 
+std::optional<SoundBeats> DiskShowFiles::Beats(const std::string& path, Words& why) {
+    std::string failed;
+    std::optional<SoundBeats> beats = FindBeats(path, failed);
+    if (!beats) why = {failed, failed};
+    return beats;
+}
+
 template <typename Answer, typename Ask>
 Answer RememberingShowFiles::Remembered(std::map<std::string, Kept<Answer>>& kept, const std::string& path,
                                         Words& why, Ask ask) {
@@ -114,6 +122,10 @@ std::optional<double> RememberingShowFiles::SoundSeconds(const std::string& path
 std::shared_ptr<const view::CaptionPainter> RememberingShowFiles::Painter(const std::string& path,
                                                                           Words& why) {
     return Remembered(painters_, path, why, [&](Words& failed) { return files_->Painter(path, failed); });
+}
+
+std::optional<SoundBeats> RememberingShowFiles::Beats(const std::string& path, Words& why) {
+    return Remembered(beats_, path, why, [&](Words& failed) { return files_->Beats(path, failed); });
 }
 
 }  // namespace dovavev::record

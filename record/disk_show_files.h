@@ -21,6 +21,7 @@ class DiskShowFiles : public ShowFiles {
     std::optional<pictures::PictureHeader> ReadPictureHeader(const std::string& path, Words& why) override;
     std::optional<double> SoundSeconds(const std::string& path, Words& why) override;
     std::shared_ptr<const view::CaptionPainter> Painter(const std::string& path, Words& why) override;
+    std::optional<SoundBeats> Beats(const std::string& path, Words& why) override;
 };
 
 // What another ShowFiles answered, kept by each file's name and its state (its inode, size
@@ -34,6 +35,7 @@ class RememberingShowFiles : public ShowFiles {
     std::optional<pictures::PictureHeader> ReadPictureHeader(const std::string& path, Words& why) override;
     std::optional<double> SoundSeconds(const std::string& path, Words& why) override;
     std::shared_ptr<const view::CaptionPainter> Painter(const std::string& path, Words& why) override;
+    std::optional<SoundBeats> Beats(const std::string& path, Words& why) override;
 
   private:
     using State = std::tuple<ino_t, off_t, std::int64_t, std::int64_t>;  // inode, size, change (s, ns)
@@ -53,6 +55,7 @@ class RememberingShowFiles : public ShowFiles {
     std::map<std::string, Kept<std::optional<pictures::PictureHeader>>> headers_;
     std::map<std::string, Kept<std::optional<double>>> sounds_;
     std::map<std::string, Kept<std::shared_ptr<const view::CaptionPainter>>> painters_;
+    std::map<std::string, Kept<std::optional<SoundBeats>>> beats_;
 };
 
 }  // namespace dovavev::record

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/words.h"
 #include "pictures/picture_rows.h"
@@ -12,6 +13,12 @@
 // pictures' headers, the sound's length and the font the words are drawn in. On disk for the command line and
 // the window (the window's remembering what it asked until a file changes); in memory for tests.
 namespace dovavev::record {
+
+// Where a song's beats fall.
+struct SoundBeats {
+    std::vector<double> beats;     // seconds into the sound, rising
+    std::vector<double> strength;  // how loud each sounds: a bar starts on the loudest
+};
 
 class ShowFiles {
   public:
@@ -24,6 +31,12 @@ class ShowFiles {
     virtual std::optional<pictures::PictureHeader> ReadPictureHeader(const std::string& path, Words& why) = 0;
     // How long a sound lasts as a sound track plays it, in seconds: nothing, with why.
     virtual std::optional<double> SoundSeconds(const std::string& path, Words& why) = 0;
+    // The beats of the sound at `path`: nothing, with why, where it cannot be decoded, or
+    // where nothing here finds beats.
+    virtual std::optional<SoundBeats> Beats(const std::string& path, Words& why) {
+        why = {"its beats cannot be found: " + path + " was not analysed", "无法分析配乐的节拍：" + path};
+        return std::nullopt;
+    }
     // What draws the show's words with the font file at `path` ("" for the program's own):
     // nothing, with why, where it is not a font, or where nothing here draws words.
     virtual std::shared_ptr<const view::CaptionPainter> Painter(const std::string& path, Words& why) {

@@ -70,6 +70,7 @@ struct ShowJob {
     std::string outputFile;
     ShotFilterMaker filters;  // none by default
     CaptionMode captions = CaptionMode::kBurn;
+    std::optional<path::CutsOn> cuts;  // every cut on the sound's beats or bars, over the header's cuts=
 
     path::FrameExtent FallbackDesign() const { return fallbackDesign.value_or(output); }
 };

@@ -66,6 +66,7 @@ class Planner {
     Working Take(std::size_t index);
     std::optional<pictures::PictureHeader> HeaderOf(const std::string& picture, Words& why);
     bool Time(std::vector<Working>& shots);
+    std::optional<TimingPolicy> BeatTiming(path::CutsOn cuts, const std::vector<Working>& shots);
     void Film(Working& shot) const;
     void Warn(const std::string& english, const std::string& chinese) {
         plan_->warnings.push_back({"warning: " + english, "警告：" + chinese});
@@ -81,6 +82,7 @@ class Planner {
     std::map<std::string, std::pair<std::optional<std::string>, Words>> lists_;
     std::set<std::string> warnedCutShort_;
     std::shared_ptr<const view::CaptionPainter> painter_;  // where the show's words are burned in
+    std::optional<TimingPolicy> beatTiming_;               // the cuts on the song's beats, where asked
 };
 
 std::optional<pictures::PictureHeader> Planner::HeaderOf(const std::string& picture, Words& why) {
@@ -310,7 +312,7 @@ Working Planner::Take(std::size_t index) {
 // The show's timing as its policy says: each shot's span among the show's frames.
 bool Planner::Time(std::vector<Working>& shots) {
     const path::FrameRate rate = job_.motion.rate;
-    const TimingPolicy policy = TimingOf(job_, show_.header);
+    const TimingPolicy policy = beatTiming_.value_or(TimingOf(job_, show_.header));
     path::TimingFault fault;
     std::optional<path::ShowTiming> timing;
     if (const auto* cuts = std::get_if<CutTiming>(&policy)) {
@@ -347,6 +349,50 @@ bool Planner::Time(std::vector<Working>& shots) {
     }
     for (std::size_t i = 0; i < shots.size(); ++i) shots[i].planned.span = timing->shots[i];
     return true;
+}
+
+// Every cut on a beat of the song (or a bar's first beat), each shot as near its own length as
+// the beats allow; with the show as long as the sound, the last shot ends with it. Nothing,
+// having said so, where the song has no beat: the show is cut as without.
+std::optional<TimingPolicy> Planner::BeatTiming(path::CutsOn cuts, const std::vector<Working>& shots) {
+    const std::string name = std::string("cuts=") + path::CutsOnName(cuts);
+    if (plan_->sound.path.empty()) {
+        plan_->fault = Words{name + " needs a sound: give audio=FILE or --audio", "卡点需要配乐"};
+        return std::nullopt;
+    }
+    Words why;
+    const std::optional<SoundBeats> found = files_.Beats(plan_->sound.path, why);
+    if (!found) {
+        plan_->fault = Words{"cannot read the sound " + plan_->sound.path + ": " + why.english,
+                             "配乐无法读取：" + why.chinese};
+        return std::nullopt;
+    }
+    const std::vector<double> marks =
+        cuts == path::CutsOn::kBars
+            ? path::BarStarts(found->beats, found->strength, show_.header.beatsPerBar.value_or(4))
+            : found->beats;
+    std::vector<double> beats;  // from the show's start, where its sound starts
+    for (const double mark : marks)
+        if (mark > plan_->sound.startSeconds) beats.push_back(mark - plan_->sound.startSeconds);
+    if (beats.empty()) {
+        Warn("no beat was found in the sound: the show is cut as without " + name,
+             "配乐中没有找到节拍：放映不按节拍剪辑");
+        return std::nullopt;
+    }
+    std::vector<double> seconds, overlaps;
+    for (const Working& shot : shots) {
+        seconds.push_back(shot.milliseconds / 1000.0);
+        overlaps.push_back(shot.planned.intoSeconds);
+    }
+    std::optional<std::vector<double>> times = path::CutsOnBeats(seconds, overlaps, beats, why);
+    if (!times) {
+        plan_->fault = Words{name + ": " + why.english, why.chinese};
+        return std::nullopt;
+    }
+    CutTiming timing{std::move(*times), std::nullopt};
+    if (std::holds_alternative<SoundTiming>(TimingOf(job_, show_.header)) && plan_->soundSeconds)
+        timing.ends = *plan_->soundSeconds - plan_->sound.startSeconds;
+    return timing;
 }
 
 // The shot's frames over its span: its run filmed once, stretched or compressed evenly over
@@ -397,6 +443,10 @@ std::shared_ptr<const ShowPlan> Planner::Plan() {
         shots.push_back(Take(i));
         taken = taken && !shots.back().planned.fault;
     }
+    if (const std::optional<path::CutsOn> cuts = job_.cuts ? job_.cuts : show_.header.cuts;
+        cuts && taken && !plan_->fault && !shots.empty() &&
+        !std::holds_alternative<CutTiming>(job_.timing.value_or(NaturalTiming{})))
+        beatTiming_ = BeatTiming(*cuts, shots);
     if (taken && !plan_->fault && !shots.empty()) plan_->timed = Time(shots);
     for (Working& shot : shots) {
         if (plan_->timed) Film(shot);

@@ -15,7 +15,8 @@ class MemoryShowFiles : public record::ShowFiles {
     std::map<std::string, std::string> lists;
     std::map<std::string, pictures::PictureHeader> pictures;
     std::map<std::string, double> sounds;
-    std::map<std::string, int> asked;  // by name: how many times it was read
+    std::map<std::string, record::SoundBeats> beats;  // by the sound's name
+    std::map<std::string, int> asked;                 // by name: how many times it was read
 
     std::optional<std::string> ReadList(const std::string& path, Words& why) override {
         return Answer(lists, path, why);
@@ -25,6 +26,9 @@ class MemoryShowFiles : public record::ShowFiles {
     }
     std::optional<double> SoundSeconds(const std::string& path, Words& why) override {
         return Answer(sounds, path, why);
+    }
+    std::optional<record::SoundBeats> Beats(const std::string& path, Words& why) override {
+        return Answer(beats, path, why);
     }
 
   private:
