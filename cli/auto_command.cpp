@@ -68,6 +68,7 @@ struct AutoJob {
     bool fitAudio = false;  // the show stretched to the sound's length
     std::optional<double> audioStart;
     std::string caption;  // "{date}", "{name}", "{description}": every shot's caption; "" none
+    std::optional<path::CutsOn> cuts;
 };
 
 void Say(const std::string& text) {
@@ -110,6 +111,8 @@ std::vector<Option> AutoOptions() {
          ""},
         {{"fit-audio"}, "The show stretched to last as long as its sound (duration=audio).", "", ""},
         {{"audio-start"}, "The sound heard from SECONDS into it (audio-start=).", "SECONDS", ""},
+        {{"beats"}, "Every cut on a beat of the sound (cuts=beats), each shot near --seconds.", "", ""},
+        {{"bars"}, "Every cut on the first beat of a bar of the sound (cuts=bars).", "", ""},
         {{"captions"},
          "A caption line under every picture: its day of taking (date, from its EXIF), its file's name "
          "(name) or the caption it carries (description, EXIF's or XMP's). Always writes a show.",
@@ -168,6 +171,13 @@ std::string ReadJob(const CommandOptions& parser, AutoJob& job) {
             return "--captions " + token + ": give date, name or description";
         job.caption = "{" + token + "}";
     }
+    if (parser.IsSet("beats") && parser.IsSet("bars"))
+        return "--beats and --bars contradict each other: give one";
+    if (parser.IsSet("beats")) job.cuts = path::CutsOn::kBeats;
+    if (parser.IsSet("bars")) job.cuts = path::CutsOn::kBars;
+    if (job.audio.empty() && job.cuts)
+        return std::string(parser.IsSet("beats") ? "--beats" : "--bars") +
+               " needs a sound: give --audio FILE";
     if (job.audio.empty() && (job.fitAudio || job.audioStart))
         return std::string(job.fitAudio ? "--fit-audio" : "--audio-start") +
                " needs a sound: give --audio FILE";
@@ -308,6 +318,7 @@ int RunAutoCommand(int argc, char** argv) {
         header.audio = NameFrom(folder, job.audio);
         header.lastsAsTheSound = job.fitAudio;
         header.audioStart = job.audioStart;
+        header.cuts = job.cuts;
     }
     const int written =
         shots.size() == 1 && job.pictures.size() == 1 && job.audio.empty() && job.caption.empty()

@@ -1,6 +1,7 @@
 #include "window/show_sound_row.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -54,6 +55,13 @@ ShowSoundRow::ShowSoundRow(QWidget* parent) : QWidget(parent) {
     row->addWidget(new QLabel(QString::fromUtf8("淡出"), this));
     row->addWidget(fadeOut);
     row->addWidget(asLong);
+    cuts = new QComboBox(this);
+    cuts->addItem(QString::fromUtf8("不卡点"), QString());
+    cuts->addItem(QString::fromUtf8("节拍"), QString::fromLatin1(path::CutsOnName(path::CutsOn::kBeats)));
+    cuts->addItem(QString::fromUtf8("小节"), QString::fromLatin1(path::CutsOnName(path::CutsOn::kBars)));
+    cuts->setToolTip(QString::fromUtf8("卡点：每个剪辑点和转场的中点落在配乐的节拍（或小节的第一拍）上"));
+    row->addWidget(new QLabel(QString::fromUtf8("卡点"), this));
+    row->addWidget(cuts);
 
     chooseSound = [this] {
         return QFileDialog::getOpenFileName(this, QString::fromUtf8("配乐"), QString(),
@@ -71,10 +79,12 @@ ShowSoundRow::ShowSoundRow(QWidget* parent) : QWidget(parent) {
         header.audio.reset();
         header.audioLoop = false;
         header.lastsAsTheSound = false;
+        header.cuts.reset();
         if (changed) changed(header);
     });
     connect(loop, &QCheckBox::toggled, this, [this] { Change(); });
     connect(asLong, &QCheckBox::toggled, this, [this] { Change(); });
+    connect(cuts, &QComboBox::currentIndexChanged, this, [this] { Change(); });
     connect(fadeIn, &QDoubleSpinBox::valueChanged, this, [this] { Change(); });
     connect(start, &QDoubleSpinBox::valueChanged, this, [this] { Change(); });
     connect(fadeOut, &QDoubleSpinBox::valueChanged, this, [this] { Change(); });
@@ -93,7 +103,10 @@ void ShowSoundRow::Show(const path::ShowHeader& header) {
     // Without a fade of its own, a sound fades out as every render's does.
     fadeOut->setValue(header.audioFade.value_or(record::SoundRequest{}.fadeSeconds));
     asLong->setChecked(header.lastsAsTheSound);
-    for (QWidget* control : std::initializer_list<QWidget*>{remove, start, loop, fadeIn, fadeOut, asLong})
+    cuts->setCurrentIndex(header.cuts ? cuts->findData(QString::fromLatin1(path::CutsOnName(*header.cuts)))
+                                      : 0);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{remove, start, loop, fadeIn, fadeOut, asLong, cuts})
         control->setEnabled(sound);
     showing_ = false;
 }
@@ -107,6 +120,7 @@ path::ShowHeader ShowSoundRow::FromControls() const {
     if (fadeOut->value() != header.audioFade.value_or(record::SoundRequest{}.fadeSeconds))
         header.audioFade = fadeOut->value();
     header.lastsAsTheSound = asLong->isChecked();
+    header.cuts = path::ReadCutsOn(cuts->currentData().toString().toStdString());
     // A show as long as its sound has no length of its own.
     if (header.lastsAsTheSound) header.seconds.reset();
     return header;

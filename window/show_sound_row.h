@@ -6,6 +6,7 @@
 #include "path/show_file.h"
 
 class QCheckBox;
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
@@ -35,6 +36,7 @@ class ShowSoundRow : public QWidget {
     QDoubleSpinBox* fadeIn = nullptr;
     QDoubleSpinBox* fadeOut = nullptr;
     QCheckBox* asLong = nullptr;
+    QComboBox* cuts = nullptr;  // 卡点: 不卡点, 节拍, 小节
 
   private:
     // The header shown, with the controls' values in it.

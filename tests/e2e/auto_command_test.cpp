@@ -89,6 +89,17 @@ TEST_F(AutoCommandTest, CaptionsAreATokenUnderEveryPicture) {
     EXPECT_NE(run.errors.find("give date, name or description"), std::string::npos) << run.errors;
 }
 
+// --beats and --bars write the show's cuts= with its sound, which they need.
+TEST_F(AutoCommandTest, BeatsAndBarsCutTheShowOnItsSound) {
+    WriteTone(Path("song.wav"), 3);
+    Run run = Auto({"scene.png", "green.png", "--audio", "song.wav", "--bars", "-o", "bars.show"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(Read("bars.show").contains("audio=song.wav cuts=bars\n")) << Read("bars.show").toStdString();
+    run = Auto({"scene.png", "--beats", "-o", "x.show"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.errors.find("--beats needs a sound"), std::string::npos) << run.errors;
+}
+
 TEST_F(AutoCommandTest, ASoundThatCannotBeUsedIsRefusedFirst) {
     ASSERT_EQ(mkfifo(Path("pipe.wav").toLocal8Bit(), 0600), 0);
     for (const char* sound : {"missing.wav", ".", "pipe.wav", "scene.png"}) {

@@ -3,7 +3,11 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <cmath>
 
+#include "path/show_file.h"
+#include "record/disk_show_files.h"
+#include "record/show_plan.h"
 #include "tests/e2e/render_fixture.h"
 #include "tests/record/avi_reader.h"
 
@@ -141,6 +145,48 @@ TEST_F(RenderShowTest, OpensEachPictureTwiceAndEachListOnce) {
     EXPECT_EQ(opens("my green.png"), 2);
     EXPECT_EQ(opens("path.txt"), 1);
     EXPECT_EQ(opens("trip.show"), 1);
+}
+
+// A show cut on the beats of a real song (a march from pingus-data's music): its cuts, and its
+// fades' middles, against the beats aubio's own command line finds, within a frame for nine in
+// ten of them, and its last shot ending with the song.
+TEST_F(RenderShowTest, CutsOnTheBeatOfARealSongMatchAubio) {
+    QFile::copy(DOVAVEV_SONG, Path("march.it"));
+    QProcess convert;
+    convert.start("ffmpeg", {"-v", "error", "-y", "-i", Path("march.it"), "-ar", "44100", Path("march.wav")});
+    ASSERT_TRUE(convert.waitForFinished(60000));
+    QProcess aubio;
+    aubio.start("aubio", {"beat", Path("march.wav")});
+    ASSERT_TRUE(aubio.waitForFinished(120000));
+    std::vector<double> beats;
+    for (const QByteArray& line : aubio.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty()) beats.push_back(line.trimmed().toDouble());
+    ASSERT_GT(beats.size(), 100u);
+    std::string show = "#dovavev show frame=320x240 audio=march.it duration=audio cuts=beats\n";
+    for (int i = 0; i < 30; ++i) {
+        if (i > 0) show += i % 3 == 0 ? "transition cut\n" : "transition fade 1\n";
+        show += "picture 'my green.png'\nduration 4\n";
+    }
+    path::ShowProblem problem;
+    const std::optional<path::Show> read = path::ReadShow(show, problem);
+    ASSERT_TRUE(read) << problem.why;
+    record::DiskShowFiles files;
+    const auto plan = record::PlanShow(*read, folder.path().toStdString(), record::ShowJob{}, files);
+    ASSERT_TRUE(plan->Renderable()) << (plan->fault ? plan->fault->english : "");
+    int near = 0;
+    for (std::size_t i = 1; i < plan->shots.size(); ++i) {
+        const path::ShotSpan& span = plan->shots[i].span;
+        // A cut's frame, or the transition's middle: its first half before that frame.
+        const double cut = (span.start + span.overlapIn / 2) * plan->FrameSeconds();
+        double nearest = 1e9;
+        for (const double beat : beats) nearest = std::min(nearest, std::abs(beat - cut));
+        near += nearest <= plan->FrameSeconds();
+    }
+    EXPECT_GE(near * 10, 9 * int(plan->shots.size() - 1)) << near << " of " << plan->shots.size() - 1;
+    Words why;
+    const std::optional<double> song = files.SoundSeconds(Path("march.it").toStdString(), why);
+    ASSERT_TRUE(song) << why.english;
+    EXPECT_NEAR(plan->Seconds(), *song, plan->FrameSeconds());  // as long as the song
 }
 
 }  // namespace

@@ -375,17 +375,24 @@ TEST_F(ShowWindowTest, TheSoundAndHowItPlaysAreKeptInTheShowFile) {
     sound->fadeIn->setValue(0.5);
     sound->asLong->setChecked(true);
     EXPECT_EQ(Total(), QString::fromUtf8("总长：1.00 秒（按音乐长度）"));
+    // 卡点 on a silent song: no beat is found, and the show is cut as without.
+    sound->cuts->setCurrentIndex(sound->cuts->findText(QString::fromUtf8("节拍")));
+    EXPECT_EQ(shows->Edit().Current().header.cuts, path::CutsOn::kBeats);
+    EXPECT_TRUE(shows->Plan()->Renderable());
 
     QFile saved(Saved("tune.show"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const std::string text = saved.readAll().toStdString();
-    EXPECT_NE(text.find("audio=tune.wav audio-loop=1 audio-fade-in=0.5 duration=audio"), std::string::npos)
+    EXPECT_NE(text.find("audio=tune.wav audio-loop=1 audio-fade-in=0.5 cuts=beats duration=audio"),
+              std::string::npos)
         << text;
     qt::ShowWindow other(form, nullptr);
     QString why;
     ASSERT_TRUE(other.OpenFrom(saved.fileName(), why)) << why.toStdString();
     EXPECT_EQ(other.Edit().Current().header.audio, wave.toStdString());
     EXPECT_TRUE(static_cast<qt::ShowSoundRow*>(other.Widget("Sound"))->asLong->isChecked());
+    EXPECT_EQ(static_cast<qt::ShowSoundRow*>(other.Widget("Sound"))->cuts->currentText(),
+              QString::fromUtf8("节拍"));
 
     QTest::mouseClick(sound->remove, Qt::LeftButton);
     EXPECT_FALSE(shows->Edit().Current().header.audio);
