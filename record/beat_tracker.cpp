@@ -77,7 +77,7 @@ std::vector<double> OnsetStrength(const std::vector<float>& samples) {
         for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
             float magnitude = 0;
             for (std::size_t bin = edges[band]; bin < edges[band + 1]; ++bin)
-                magnitude += std::abs(values[bin]);
+                magnitude += std::sqrt(std::norm(values[bin]));  // hypot guards what a look never holds
             now[band] = std::log1p(magnitude);
             rise += std::max(0.0f, now[band] - before[band]);
         }

@@ -13,16 +13,14 @@ namespace {
 
 // The sound's samples as one channel, as its track plays them.
 std::optional<std::vector<float>> MonoSamples(const std::string& path, std::string& why) {
-    double seconds = 0;
-    if (SoundTrack::MeasureSeconds(path, seconds, why) < 0) return std::nullopt;
+    // Read once, to its end (or ten hours): it is not measured first.
     SoundRequest request;
     request.path = path;
     request.fadeSeconds = 0;
-    request.clipSeconds = seconds;
+    request.clipSeconds = 36000;
     std::unique_ptr<SoundTrack> track;
     if (SoundTrack::OpenToPlay(request, track, why) < 0) return std::nullopt;
     std::vector<float> mono;
-    mono.reserve(static_cast<std::size_t>(seconds * SoundTrack::kSampleRate) + 4096);
     std::vector<std::int16_t> pairs(2 * 4096);
     for (;;) {
         const int got = track->Play(pairs.data(), 4096);
