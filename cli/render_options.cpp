@@ -249,6 +249,11 @@ std::vector<Option> EncodingOptions() {
          "timed to the video's frames.",
          "FILE",
          ""},
+        {{"loudness"},
+         "The sound brought to that integrated loudness (EBU R128; -16 evens songs for listening, -23 is "
+         "broadcast's), its true peak at most -1 dBTP, before its fades. Over a show's audio-loudness=.",
+         "LUFS",
+         ""},
         {{"lenient"},
          "Reads LIST exactly as the window does, with a warning for each line that is not X,Y,S[,Z[,H[,D]]] "
          "or "
@@ -424,6 +429,12 @@ std::string ReadSound(const CommandOptions& parser, bool show, ShowJob& job) {
     if (!start) return "--audio-start " + parser.Value("audio-start") + ": give seconds from 0 to 36000";
     if (parser.IsSet("audio-start")) job.sound.startSeconds = *start;
     if (parser.IsSet("audio-loop")) job.sound.loop = true;
+    if (parser.IsSet("loudness")) {
+        job.sound.loudness =
+            ReadDecimal(parser.Value("loudness"), path::kQuietestLoudness, path::kLoudestLoudness);
+        if (!job.sound.loudness)
+            return "--loudness " + parser.Value("loudness") + ": give LUFS from -70 to -5";
+    }
     // A show's header may name its sound: the show's render asks for one once it has read it.
     if (!show) return SoundNeeded(job, record::SoundOf(job, {}, ""));
     return "";

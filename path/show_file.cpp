@@ -138,6 +138,11 @@ bool ShowReader::HeaderItem(std::string_view line, const std::string& item) {
     if (key == "audio-fade") return seconds(header.audioFade, 0, kLongestFade);
     if (key == "audio-fade-in") return seconds(header.audioFadeIn, 0, kLongestFade);
     if (key == "audio-start") return seconds(header.audioStart, 0, kLongestFade);
+    if (key == "audio-loudness") {
+        header.audioLoudness = ReadSeconds(value, kQuietestLoudness, kLoudestLoudness);
+        return header.audioLoudness ? true
+                                    : Fail(line, "audio-loudness=" + value + ": give LUFS from -70 to -5");
+    }
     if (key == "cuts") {
         header.cuts = ReadCutsOn(value);
         return header.cuts ? true : Fail(line, "cuts=" + value + ": give beats or bars");
@@ -442,6 +447,7 @@ std::string ShowText(const Show& show) {
     if (header.audioFade) text += " audio-fade=" + NumberText(*header.audioFade);
     if (header.audioFadeIn) text += " audio-fade-in=" + NumberText(*header.audioFadeIn);
     if (header.audioStart) text += " audio-start=" + NumberText(*header.audioStart);
+    if (header.audioLoudness) text += " audio-loudness=" + NumberText(*header.audioLoudness);
     if (header.captionPlace) text += std::string(" caption-place=") + CaptionPlaceName(*header.captionPlace);
     if (header.captionSize) text += " caption-size=" + NumberText(*header.captionSize);
     if (header.captionColour) text += " caption-colour=" + ColourText(*header.captionColour);

@@ -32,15 +32,21 @@ inline constexpr double kLongestTransition = 60;  // seconds
 
 // What the show's first line says. Every key is also an option of `dovavev render`, which
 // takes precedence over it.
+// The loudness a show's sound may be brought to, LUFS; the show window's 响度统一 is -16.
+inline constexpr double kQuietestLoudness = -70;
+inline constexpr double kLoudestLoudness = -5;
+inline constexpr double kEvenLoudness = -16;
+
 struct ShowHeader {
-    std::optional<FrameExtent> frame;   // frame=WxH: the design frame of shots whose list names none
-    bool whole = false;                 // whole=1: every picture read whole
-    std::optional<Fill> fill;           // fill=black|blur|#RRGGBB: past every picture's edge
-    std::optional<std::string> audio;   // audio=FILE: one sound track over the whole show
-    bool audioLoop = false;             // audio-loop=1
-    std::optional<double> audioFade;    // audio-fade=SECONDS, out at the end
-    std::optional<double> audioFadeIn;  // audio-fade-in=SECONDS
-    std::optional<double> audioStart;   // audio-start=SECONDS: the sound heard from there
+    std::optional<FrameExtent> frame;     // frame=WxH: the design frame of shots whose list names none
+    bool whole = false;                   // whole=1: every picture read whole
+    std::optional<Fill> fill;             // fill=black|blur|#RRGGBB: past every picture's edge
+    std::optional<std::string> audio;     // audio=FILE: one sound track over the whole show
+    bool audioLoop = false;               // audio-loop=1
+    std::optional<double> audioFade;      // audio-fade=SECONDS, out at the end
+    std::optional<double> audioFadeIn;    // audio-fade-in=SECONDS
+    std::optional<double> audioStart;     // audio-start=SECONDS: the sound heard from there
+    std::optional<double> audioLoudness;  // audio-loudness=LUFS: the sound brought to that loudness
     // caption-place=, caption-size=PERCENT, caption-colour=#RRGGBB, font=FILE: unset, the
     // captions' own defaults.
     std::optional<CaptionPlace> captionPlace;

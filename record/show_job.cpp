@@ -13,6 +13,7 @@ SoundRequest SoundOf(const ShowJob& job, const path::ShowHeader& header, const s
     sound.fadeSeconds = job.sound.fadeSeconds.value_or(header.audioFade.value_or(sound.fadeSeconds));
     sound.fadeInSeconds = job.sound.fadeInSeconds.value_or(header.audioFadeIn.value_or(sound.fadeInSeconds));
     sound.startSeconds = job.sound.startSeconds.value_or(header.audioStart.value_or(sound.startSeconds));
+    sound.loudness = job.sound.loudness ? job.sound.loudness : header.audioLoudness;
     return sound;
 }
 

@@ -41,6 +41,7 @@ struct SoundChoice {
     std::optional<double> fadeSeconds;
     std::optional<double> fadeInSeconds;
     std::optional<double> startSeconds;
+    std::optional<double> loudness;
 };
 
 // Filters drawn on a shot's frames after the composer, in order, for the show's shot `index`.

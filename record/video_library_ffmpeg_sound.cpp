@@ -1,5 +1,6 @@
 #include "record/video_library_ffmpeg_sound.h"
 
+#include <ebur128.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "record/video_library_ffmpeg.h"
@@ -102,6 +104,7 @@ struct SoundTrack::Parts {
     std::int64_t toSkip = 0;        // of those, what is still to be read past
     std::int64_t clipSamples = 0;   // where the clip, and the sound heard with it, ends
     std::vector<float> left, right;
+    float level = 1;  // the gain that brings the sound to the loudness asked for
 };
 
 SoundTrack::SoundTrack(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
@@ -249,6 +252,13 @@ int SoundTrack::Open(const SoundRequest& request, AVFormatContext* file, const c
     p.startSamples = p.toSkip = std::llround(request.startSeconds * kSampleRate);
 
     track.reset(new SoundTrack(std::move(parts)));
+    if (request.loudness) {
+        code = track->Level(*request.loudness);
+        if (code < 0) {
+            why = "its loudness cannot be measured (" + ErrorText(code) + ")";
+            return code;
+        }
+    }
     // A sound that ends before the clip fades out before its own end: its length is known by
     // reading it once, as far as the clip reaches.
     if (request.fadeSeconds > 0 && !request.loop) code = track->MeasureLength();
@@ -317,6 +327,52 @@ int SoundTrack::MeasureLength() {
         av_audio_fifo_drain(p.fifo.get(), got);
     }
     p.fadeEnd = std::min(p.fadeEnd, double(length));
+    p.toSkip = p.startSamples;
+    return Restart(p);
+}
+
+// The sound's loudness as the clip hears it (from its start in the sound, as far as the clip
+// reaches), by libebur128: its level set to bring it to `lufs`, kept so that its true peak
+// stays at -1 dBTP or under. Then it is read again from its start.
+int SoundTrack::Level(double lufs) {
+    Parts& p = *parts_;
+    using Meter = std::unique_ptr<ebur128_state, void (*)(ebur128_state*)>;
+    Meter meter(ebur128_init(2, kSampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK),
+                [](ebur128_state* state) { ebur128_destroy(&state); });
+    if (!meter) return AVERROR(ENOMEM);
+    std::vector<float> left(kSampleRate), right(kSampleRate), both(2 * std::size_t(kSampleRate));
+    std::int64_t heard = 0;
+    while (heard < p.clipSamples) {
+        int code = Fill(kSampleRate);
+        if (code < 0) return code;
+        const int got = std::min<int>(av_audio_fifo_size(p.fifo.get()),
+                                      int(std::min<std::int64_t>(kSampleRate, p.clipSamples - heard)));
+        if (got == 0) break;
+        void* planes[2] = {left.data(), right.data()};
+        if (av_audio_fifo_read(p.fifo.get(), planes, got) < got) return AVERROR_BUG;
+        for (int i = 0; i < got; ++i) {
+            both[2 * std::size_t(i)] = left[std::size_t(i)];
+            both[2 * std::size_t(i) + 1] = right[std::size_t(i)];
+        }
+        if (ebur128_add_frames_float(meter.get(), both.data(), std::size_t(got)) != EBUR128_SUCCESS)
+            return AVERROR_BUG;
+        heard += got;
+    }
+    double loudness = 0, peak = 0;
+    if (ebur128_loudness_global(meter.get(), &loudness) != EBUR128_SUCCESS) return AVERROR_BUG;
+    for (unsigned channel = 0; channel < 2; ++channel) {
+        double each = 0;
+        if (ebur128_true_peak(meter.get(), channel, &each) != EBUR128_SUCCESS) return AVERROR_BUG;
+        peak = std::max(peak, each);
+    }
+    // Silence (loudness minus infinity) stays as it is.
+    if (std::isfinite(loudness) && peak > 0) {
+        // Half a decibel kept in hand: the meters' estimates of a transient's peak between
+        // samples differ by as much (libebur128's against ffmpeg's ebur128 filter).
+        const double gain = std::min(lufs - loudness, kHighestTruePeak - 0.5 - 20 * std::log10(peak));
+        p.level = static_cast<float>(std::pow(10.0, gain / 20));
+    }
+    av_audio_fifo_reset(p.fifo.get());
     p.toSkip = p.startSamples;
     return Restart(p);
 }
@@ -390,7 +446,7 @@ int SoundTrack::Fill(std::int64_t samples) {
 // The gain of sample `at`: rising over the fade-in from the start, falling over the fade-out
 // to its end (over the whole sound where that is shorter than the fade).
 static float Gain(const SoundTrack::Parts& p, std::int64_t at) {
-    double gain = 1;
+    double gain = p.level;
     if (p.fadeInLength > 0) gain *= std::clamp(double(at) / p.fadeInLength, 0.0, 1.0);
     const double fadeLength = std::min(p.fadeLength, p.fadeEnd);
     if (fadeLength > 0) gain *= std::clamp((p.fadeEnd - double(at)) / fadeLength, 0.0, 1.0);
@@ -403,7 +459,7 @@ int SoundTrack::TakeFaded(int samples) {
     p.right.resize(static_cast<std::size_t>(samples));
     void* planes[2] = {p.left.data(), p.right.data()};
     if (av_audio_fifo_read(p.fifo.get(), planes, samples) < samples) return AVERROR_BUG;
-    if (p.fadeLength > 0 || p.fadeInLength > 0) {
+    if (p.fadeLength > 0 || p.fadeInLength > 0 || p.level != 1) {
         for (int i = 0; i < samples; ++i) {
             const float gain = Gain(p, p.written + i);
             p.left[static_cast<std::size_t>(i)] *= gain;

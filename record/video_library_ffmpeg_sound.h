@@ -49,6 +49,8 @@ class SoundTrack {
     int Play(std::int16_t* pairs, int count);
     // Goes on from the clip's sample `at` (forward only): the samples before are read, unheard.
     int SkipTo(std::int64_t at);
+    // The true peak a sound brought to a loudness keeps under, dBTP.
+    static constexpr double kHighestTruePeak = -1;
 
     // What went wrong, in FFmpeg's words.
     const std::string& Error() const { return error_; }
@@ -58,6 +60,7 @@ class SoundTrack {
   private:
     explicit SoundTrack(std::unique_ptr<Parts> parts);
     int MeasureLength();
+    int Level(double lufs);
     int Fill(std::int64_t samples);
     int Encode(std::int64_t upTo, bool last, const PacketSink& sink);
     int EncodeFrame(int samples, const PacketSink& sink);

@@ -24,7 +24,10 @@ struct SoundRequest {
     double fadeInSeconds = 0;  // the fade-in from the clip's start; 0 for none
     double startSeconds = 0;   // where in the sound the clip's start is heard
     bool loop = false;         // a sound shorter than the clip starts again until the clip ends
-    double clipSeconds = 0;    // the clip's planned length: where the fade ends
+    // The integrated loudness (EBU R128, LUFS) the sound is brought to, its true peak at most
+    // -1 dBTP; none: as it is.
+    std::optional<double> loudness;
+    double clipSeconds = 0;  // the clip's planned length: where the fade ends
 };
 
 // What a video asks of its subtitle track: none where it has no event.

@@ -8,7 +8,7 @@ run=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n qt6-multimedia-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-    libjpeg62-turbo-dev libpng-dev zlib1g-dev libvips-dev libopencv-objdetect-dev opencv-data libass-dev
+    libjpeg62-turbo-dev libpng-dev zlib1g-dev libvips-dev libopencv-objdetect-dev opencv-data libass-dev libebur128-dev
     fp-utils xchm xdg-utils xvfb xauth
     fonts-wqy-microhei fonts-noto-color-emoji
 )

@@ -55,6 +55,9 @@ ShowSoundRow::ShowSoundRow(QWidget* parent) : QWidget(parent) {
     row->addWidget(new QLabel(QString::fromUtf8("淡出"), this));
     row->addWidget(fadeOut);
     row->addWidget(asLong);
+    even = new QCheckBox(QString::fromUtf8("响度统一"), this);
+    even->setToolTip(QString::fromUtf8("配乐调整到 -16 LUFS 的响度（EBU R128），真峰值不超过 -1 dBTP"));
+    row->addWidget(even);
     cuts = new QComboBox(this);
     cuts->addItem(QString::fromUtf8("不卡点"), QString());
     cuts->addItem(QString::fromUtf8("节拍"), QString::fromLatin1(path::CutsOnName(path::CutsOn::kBeats)));
@@ -85,6 +88,7 @@ ShowSoundRow::ShowSoundRow(QWidget* parent) : QWidget(parent) {
     connect(loop, &QCheckBox::toggled, this, [this] { Change(); });
     connect(asLong, &QCheckBox::toggled, this, [this] { Change(); });
     connect(cuts, &QComboBox::currentIndexChanged, this, [this] { Change(); });
+    connect(even, &QCheckBox::toggled, this, [this] { Change(); });
     connect(fadeIn, &QDoubleSpinBox::valueChanged, this, [this] { Change(); });
     connect(start, &QDoubleSpinBox::valueChanged, this, [this] { Change(); });
     connect(fadeOut, &QDoubleSpinBox::valueChanged, this, [this] { Change(); });
@@ -105,8 +109,9 @@ void ShowSoundRow::Show(const path::ShowHeader& header) {
     asLong->setChecked(header.lastsAsTheSound);
     cuts->setCurrentIndex(header.cuts ? cuts->findData(QString::fromLatin1(path::CutsOnName(*header.cuts)))
                                       : 0);
+    even->setChecked(header.audioLoudness.has_value());
     for (QWidget* control :
-         std::initializer_list<QWidget*>{remove, start, loop, fadeIn, fadeOut, asLong, cuts})
+         std::initializer_list<QWidget*>{remove, start, loop, fadeIn, fadeOut, asLong, cuts, even})
         control->setEnabled(sound);
     showing_ = false;
 }
@@ -121,6 +126,9 @@ path::ShowHeader ShowSoundRow::FromControls() const {
         header.audioFade = fadeOut->value();
     header.lastsAsTheSound = asLong->isChecked();
     header.cuts = path::ReadCutsOn(cuts->currentData().toString().toStdString());
+    // A loudness the file names is kept; ticked anew, the even one.
+    if (!even->isChecked()) header.audioLoudness.reset();
+    if (even->isChecked() && !header.audioLoudness) header.audioLoudness = path::kEvenLoudness;
     // A show as long as its sound has no length of its own.
     if (header.lastsAsTheSound) header.seconds.reset();
     return header;

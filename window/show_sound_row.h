@@ -37,6 +37,7 @@ class ShowSoundRow : public QWidget {
     QDoubleSpinBox* fadeOut = nullptr;
     QCheckBox* asLong = nullptr;
     QComboBox* cuts = nullptr;  // 卡点: 不卡点, 节拍, 小节
+    QCheckBox* even = nullptr;  // 响度统一: the sound brought to -16 LUFS
 
   private:
     // The header shown, with the controls' values in it.

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QProcess>
 #include <cmath>
+#include <cstring>
 
 #include "path/show_file.h"
 #include "record/disk_show_files.h"
@@ -187,6 +188,49 @@ TEST_F(RenderShowTest, CutsOnTheBeatOfARealSongMatchAubio) {
     const std::optional<double> song = files.SoundSeconds(Path("march.it").toStdString(), why);
     ASSERT_TRUE(song) << why.english;
     EXPECT_NEAR(plan->Seconds(), *song, plan->FrameSeconds());  // as long as the song
+}
+
+// --loudness brings a quiet song and a loud one to the loudness asked for, as ffmpeg's ebur128
+// meter measures the video's sound, their true peaks at -1 dBTP or under; a peaky one is
+// brought only as far as its peaks allow.
+TEST_F(RenderShowTest, TheSoundIsBroughtToTheLoudnessAskedFor) {
+    const struct {
+        const char* name;
+        const char* source;
+        bool limited;  // by its peaks, short of the loudness
+    } songs[] = {{"quiet", "sine=frequency=440:sample_rate=44100:duration=4,volume=0.02", false},
+                 {"loud", "anoisesrc=d=4:c=pink:a=0.9", false},
+                 {"peaky", "aevalsrc='0.9*(random(0)*2-1)*exp(-mod(t\\,0.5)*80)':s=48000:d=4", true}};
+    for (const auto& song : songs) {
+        SCOPED_TRACE(song.name);
+        QProcess make;
+        make.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", song.source, Path("song.wav")});
+        ASSERT_TRUE(make.waitForFinished(60000));
+        ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+        Write("loud.show",
+              "#dovavev show audio=song.wav duration=audio\npicture 'my green.png'\nduration 1\n");
+        const Run run = Render({"loud.show", "--size", "320x240", "--loudness", "-16", "--audio-fade", "0",
+                                "-o", "loud.mkv", "-q"});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        QProcess meter;
+        meter.start("ffmpeg",
+                    {"-nostats", "-i", Path("loud.mkv"), "-af", "ebur128=peak=true", "-f", "null", "-"});
+        ASSERT_TRUE(meter.waitForFinished(60000));
+        const QString said = QString::fromUtf8(meter.readAllStandardError());
+        const QString summary = said.mid(said.lastIndexOf("Summary:"));
+        const auto value = [&](const char* label) {
+            const int at = summary.indexOf(QString::fromLatin1(label));
+            return summary.mid(at + int(std::strlen(label))).trimmed().section(' ', 0, 0).toDouble();
+        };
+        const double loudness = value("I:"), peak = value("Peak:");
+        EXPECT_LE(peak, -1 + 0.1) << summary.toStdString();
+        if (song.limited) {
+            EXPECT_LT(loudness, -16.5) << summary.toStdString();
+        } else {
+            EXPECT_NEAR(loudness, -16, 1) << summary.toStdString();
+        }
+    }
+    EXPECT_EQ(Render({"loud.show", "--loudness", "-3", "-o", "x.mkv"}).exitCode, 2);
 }
 
 }  // namespace

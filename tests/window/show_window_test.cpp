@@ -379,12 +379,16 @@ TEST_F(ShowWindowTest, TheSoundAndHowItPlaysAreKeptInTheShowFile) {
     sound->cuts->setCurrentIndex(sound->cuts->findText(QString::fromUtf8("节拍")));
     EXPECT_EQ(shows->Edit().Current().header.cuts, path::CutsOn::kBeats);
     EXPECT_TRUE(shows->Plan()->Renderable());
+    sound->even->setChecked(true);
+    EXPECT_EQ(shows->Edit().Current().header.audioLoudness, -16);
 
     QFile saved(Saved("tune.show"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const std::string text = saved.readAll().toStdString();
-    EXPECT_NE(text.find("audio=tune.wav audio-loop=1 audio-fade-in=0.5 cuts=beats duration=audio"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "audio=tune.wav audio-loop=1 audio-fade-in=0.5 audio-loudness=-16 cuts=beats duration=audio"),
+        std::string::npos)
         << text;
     qt::ShowWindow other(form, nullptr);
     QString why;
