@@ -88,11 +88,9 @@ bool AddCaption(const std::string& caption, const std::string& picture, const re
         tokens.description = header->description;
     }
     std::vector<std::string> empty;
-    std::string line = path::WithTokens(caption, tokens, empty);
+    const std::string line = path::CaptionLine(caption, tokens, empty);
     for (const std::string& token : empty)
         Say("warning: the caption's " + token + " stands for nothing in " + picture + ": it is left empty");
-    line.erase(line.find_last_not_of(' ') + 1);
-    line.erase(0, line.find_first_not_of(' '));
     if (line.empty()) return true;
     if (const std::optional<char32_t> missing = painter->Missing(line)) {
         Fail("the caption cannot be drawn: the font has no " + view::CharacterName(*missing));

@@ -93,4 +93,11 @@ std::string WithTokens(std::string_view text, const CaptionTokens& tokens, std::
     return out;
 }
 
+std::string CaptionLine(std::string_view text, const CaptionTokens& tokens, std::vector<std::string>& empty) {
+    std::string line = WithTokens(text, tokens, empty);
+    line.erase(line.find_last_not_of(' ') + 1);
+    line.erase(0, line.find_first_not_of(' '));
+    return line;
+}
+
 }  // namespace dovavev::path

@@ -51,4 +51,8 @@ struct CaptionTokens {
 // `empty` ("{date}").
 std::string WithTokens(std::string_view text, const CaptionTokens& tokens, std::vector<std::string>& empty);
 
+// The line a caption shows: `text` with its tokens replaced, less the blanks an empty one left
+// at either end ("" where nothing is left).
+std::string CaptionLine(std::string_view text, const CaptionTokens& tokens, std::vector<std::string>& empty);
+
 }  // namespace dovavev::path

@@ -213,15 +213,12 @@ bool Planner::TakeWords(const path::ShowShot& shot, PlannedShot& planned, Words&
     for (std::size_t i = 0; i < shot.captions.size(); ++i) {
         const std::string where = Line(shot.captionLines[i]);
         std::vector<std::string> empty;
-        std::string line = shot.title ? shot.captions[i] : path::WithTokens(shot.captions[i], tokens, empty);
+        const std::string line = shot.title ? shot.captions[i] : path::CaptionLine(shot.captions[i], tokens, empty);
         for (const std::string& token : empty) {
             Warn(where + ": " + token + " stands for nothing in " + planned.picture + ": it is left empty",
                  "第 " + std::to_string(shot.captionLines[i]) + " 行：" + planned.picture + " 没有 " + token +
                      " 的内容，留空");
         }
-        // What an empty token at an end left.
-        line.erase(line.find_last_not_of(' ') + 1);
-        line.erase(0, line.find_first_not_of(' '));
         if (line.empty()) continue;
         if (const std::optional<char32_t> missing = painter_ ? painter_->Missing(line) : std::nullopt) {
             const std::string character = view::CharacterName(*missing);
@@ -230,7 +227,7 @@ bool Planner::TakeWords(const path::ShowShot& shot, PlannedShot& planned, Words&
                        "，无法绘制字幕"};
             return false;
         }
-        planned.words.lines.push_back(std::move(line));
+        planned.words.lines.push_back(line);
     }
     return true;
 }
