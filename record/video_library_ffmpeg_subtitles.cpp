@@ -9,6 +9,12 @@ extern "C" {
 
 namespace dovavev::record {
 
+namespace {
+
+constexpr AVRational kMilliseconds{1, 1000};  // the events' times
+
+}  // namespace
+
 int SubtitleTrack::Open(const SubtitleRequest& request, AVFormatContext* file, const char* codecName,
                         std::unique_ptr<SubtitleTrack>& track, std::string& why) {
     std::unique_ptr<SubtitleTrack> made(new SubtitleTrack());
@@ -27,7 +33,7 @@ int SubtitleTrack::Open(const SubtitleRequest& request, AVFormatContext* file, c
     }
     made->encoder_ = avcodec_alloc_context3(codec);
     if (!made->encoder_) return AVERROR(ENOMEM);
-    made->encoder_->time_base = {1, 1000};
+    made->encoder_->time_base = kMilliseconds;
     // The head goes into the encoder as the script's header: the styles a player draws with.
     made->encoder_->subtitle_header = static_cast<std::uint8_t*>(av_mallocz(request.head.size() + 1));
     if (!made->encoder_->subtitle_header) return AVERROR(ENOMEM);
@@ -41,7 +47,7 @@ int SubtitleTrack::Open(const SubtitleRequest& request, AVFormatContext* file, c
     }
     made->stream_ = avformat_new_stream(file, nullptr);
     if (!made->stream_) return AVERROR(ENOMEM);
-    made->stream_->time_base = {1, 1000};
+    made->stream_->time_base = kMilliseconds;
     code = avcodec_parameters_from_context(made->stream_->codecpar, made->encoder_);
     if (code < 0) return code;
     made->buffer_.resize(64 * 1024);
@@ -64,7 +70,7 @@ int SubtitleTrack::WriteUntil(double seconds, const PacketSink& sink) {
         AVSubtitle subtitle{};
         subtitle.num_rects = 1;
         subtitle.rects = rects;
-        subtitle.pts = av_rescale_q(event.startMilliseconds, {1, 1000}, AV_TIME_BASE_Q);
+        subtitle.pts = av_rescale_q(event.startMilliseconds, kMilliseconds, AVRational{1, AV_TIME_BASE});
         subtitle.end_display_time =
             static_cast<std::uint32_t>(event.endMilliseconds - event.startMilliseconds);
         const int size =
@@ -76,9 +82,10 @@ int SubtitleTrack::WriteUntil(double seconds, const PacketSink& sink) {
         if (code >= 0) {
             std::memcpy(packet->data, buffer_.data(), std::size_t(size));
             packet->stream_index = stream_->index;
-            packet->pts = packet->dts = av_rescale_q(event.startMilliseconds, {1, 1000}, stream_->time_base);
-            packet->duration =
-                av_rescale_q(event.endMilliseconds - event.startMilliseconds, {1, 1000}, stream_->time_base);
+            packet->pts = packet->dts =
+                av_rescale_q(event.startMilliseconds, kMilliseconds, stream_->time_base);
+            packet->duration = av_rescale_q(event.endMilliseconds - event.startMilliseconds, kMilliseconds,
+                                            stream_->time_base);
             code = sink(*packet);
         }
         av_packet_free(&packet);
