@@ -213,7 +213,8 @@ bool Planner::TakeWords(const path::ShowShot& shot, PlannedShot& planned, Words&
     for (std::size_t i = 0; i < shot.captions.size(); ++i) {
         const std::string where = Line(shot.captionLines[i]);
         std::vector<std::string> empty;
-        const std::string line = shot.title ? shot.captions[i] : path::CaptionLine(shot.captions[i], tokens, empty);
+        const std::string line =
+            shot.title ? shot.captions[i] : path::CaptionLine(shot.captions[i], tokens, empty);
         for (const std::string& token : empty) {
             Warn(where + ": " + token + " stands for nothing in " + planned.picture + ": it is left empty",
                  "第 " + std::to_string(shot.captionLines[i]) + " 行：" + planned.picture + " 没有 " + token +
@@ -445,6 +446,7 @@ std::shared_ptr<const ShowPlan> Planner::Plan() {
         !std::holds_alternative<CutTiming>(job_.timing.value_or(NaturalTiming{})))
         beatTiming_ = BeatTiming(*cuts, shots);
     if (taken && !plan_->fault && !shots.empty()) plan_->timed = Time(shots);
+    plan_->onBeats = plan_->timed && beatTiming_.has_value();
     for (Working& shot : shots) {
         if (plan_->timed) Film(shot);
         if (shot.planned.fault && !plan_->fault) plan_->fault = shot.planned.fault;

@@ -49,7 +49,8 @@ struct PlannedShot {
 struct ShowPlan {
     std::vector<PlannedShot> shots;
     path::FrameRate rate;
-    bool timed = false;  // every shot's span known: no shot has a fault and the transitions fit
+    bool timed = false;    // every shot's span known: no shot has a fault and the transitions fit
+    bool onBeats = false;  // its cuts on its song's beats (cuts=beats or bars)
     // Why the show cannot be rendered: the first fault of a shot, or of the whole show.
     std::optional<Words> fault;
     std::vector<Words> warnings;      // in the order found: unknown keys, lenient lines, ...
@@ -66,6 +67,11 @@ struct ShowPlan {
     double Seconds() const { return FrameCount() * FrameSeconds(); }
     // A shot's length in seconds: its span's where the show is timed, else its own clip's.
     double ShotSeconds(std::size_t shot) const;
+    // Where the cut into shot `shot` (from 1) falls, seconds from the show's start: its first
+    // frame, or its transition's middle. Only a timed plan has one.
+    double CutSeconds(std::size_t shot) const {
+        return (shots[shot].span.start + shots[shot].span.overlapIn / 2) * FrameSeconds();
+    }
 };
 
 // The plan of `show`, whose file lies in `folder`, for `job`, asking `files` for what they hold

@@ -707,6 +707,9 @@ void ShowWindow::Refresh() {
         if (i > 0) {
             into = QString::fromUtf8("← ") + ToQt(shot.into.kind);
             if (!shot.into.IsCut()) into += QLatin1Char(' ') + Seconds(shot.into.seconds);
+            // A cut on the beat says where it falls.
+            if (plan_->onBeats)
+                into += QString::fromUtf8(" ♪") + QString::number(plan_->CutSeconds(i), 'f', 2);
         }
         QString status;
         if (planned.fault) status = QString::fromUtf8("⚠ ") + ToQt(planned.fault->chinese);

@@ -143,12 +143,16 @@ TEST_F(BeatPlanTest, EveryCutAndFadesMiddleIsOnABeat) {
             EXPECT_GE(span.frames, 25);
         }
         EXPECT_EQ(plan->FrameCount(), 300);  // the sound's 12 s
+        EXPECT_TRUE(plan->onBeats);
+        // 1.7 s less half the fade is 1.45: the beat nearest is 1.25, the bar nearest 0.75.
+        EXPECT_NEAR(plan->CutSeconds(1), std::string(cuts) == "bars" ? 0.75 : 1.25, frame);
     }
     // Without a sound, refused; with a song of no beat, cut as without, and said.
     EXPECT_FALSE(Plan("#dovavev show cuts=beats\n" + shots)->Renderable());
     files.beats["/song.wav"] = {};
     const auto plain = Plan("#dovavev show audio=song.wav cuts=beats\n" + shots);
     EXPECT_TRUE(plain->Renderable());
+    EXPECT_FALSE(plain->onBeats);
     ASSERT_EQ(plain->warnings.size(), 1u);
     EXPECT_NE(plain->warnings[0].english.find("no beat"), std::string::npos);
     // --cuts over the header's.

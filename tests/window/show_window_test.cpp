@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cmath>
 
 #include "path/auto_path.h"
 #include "path/kept_lists.h"
@@ -566,6 +567,45 @@ TEST_F(ShowWindowTest, AThumbnailIsTheShotsFirstFrame) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return leftQuarter() == QColor(0, 0, 255); }, 20000))
         << leftQuarter().name().toStdString();
     EXPECT_EQ(StripList()->item(0)->icon().availableSizes().value(0), QSize(120, 90));  // 576 x 432's shape
+}
+
+// 卡点 节拍 over a click track: each tile after the first says where its cut falls, on a click.
+TEST_F(ShowWindowTest, TheStripSaysWhereEachCutFallsOnTheBeat) {
+    const QString wave = QDir(folder.path()).filePath("clicks.wav");
+    {
+        // 4 s at 48 kHz, a burst of noise every half second.
+        QByteArray samples;
+        std::uint32_t noise = 7;
+        for (int i = 0; i < 4 * 48000; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            const int inBeat = i % 24000;
+            const double level = inBeat < 960 ? 20000 * std::exp(-inBeat / 200.0) : 0;
+            const auto sample = static_cast<std::int16_t>(level * ((noise >> 16) / 32768.0 - 1));
+            samples.append(static_cast<char>(sample & 0xFF)).append(static_cast<char>((sample >> 8) & 0xFF));
+        }
+        QFile out(wave);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const auto le = [](std::uint32_t v, int n) {
+            QByteArray b;
+            for (int i = 0; i < n; ++i) b.append(static_cast<char>(v >> (8 * i) & 0xFF));
+            return b;
+        };
+        out.write("RIFF" + le(36 + samples.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+                  le(48000, 4) + le(96000, 4) + le(2, 2) + le(16, 2) + "data" + le(samples.size(), 4) +
+                  samples);
+    }
+    AddShot("a.png", "0,0,3,1,0,1.3\r\n-300,0,3\r\n");
+    AddShot("b.png", "0,0,3,1,0,1.3\r\n-300,0,3\r\n");
+    auto* sound = static_cast<qt::ShowSoundRow*>(shows->Widget("Sound"));
+    sound->chooseSound = [&] { return wave; };
+    QTest::mouseClick(sound->choose, Qt::LeftButton);
+    EXPECT_FALSE(Item(1).contains(QString::fromUtf8("♪")));
+    sound->cuts->setCurrentIndex(sound->cuts->findText(QString::fromUtf8("节拍")));
+    ASSERT_TRUE(shows->Plan()->onBeats) << (shows->Plan()->fault ? shows->Plan()->fault->english : "");
+    const double cut = shows->Plan()->CutSeconds(1);
+    EXPECT_NEAR(cut, 0.5 * std::round(cut / 0.5), 0.04);  // on a click
+    EXPECT_TRUE(Item(1).contains(QString::fromUtf8("♪") + QString::number(cut, 'f', 2)))
+        << Item(1).toStdString();
 }
 
 // The words: the selected shot's 字幕 typed in (one Undo takes the typing back), a title card
