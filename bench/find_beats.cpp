@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "record/sound_beats.h"
+#include "record/beat_finder.h"
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

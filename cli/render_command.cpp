@@ -18,7 +18,7 @@
 #include "record/render.h"
 #include "record/shot_pictures.h"
 #include "record/video_library_ffmpeg.h"
-#include "view/ass_painter.h"
+#include "view/caption_filter.h"
 
 namespace dovavev::cli {
 

@@ -9,9 +9,9 @@
 
 #include "path/list_intake.h"
 #include "pictures/whole_picture.h"
-#include "record/sound_beats.h"
+#include "record/beat_finder.h"
 #include "record/video_library_ffmpeg.h"
-#include "view/ass_painter.h"
+#include "view/caption_filter.h"
 
 namespace dovavev::record {
 

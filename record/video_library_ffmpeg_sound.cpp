@@ -1,6 +1,5 @@
 #include "record/video_library_ffmpeg_sound.h"
 
-#include <ebur128.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "record/beat_finder.h"
 #include "record/video_library_ffmpeg.h"
 #include "record/video_library_ffmpeg_writer.h"
 
@@ -332,14 +332,12 @@ int SoundTrack::MeasureLength() {
 }
 
 // The sound's loudness as the clip hears it (from its start in the sound, as far as the clip
-// reaches), by libebur128: its level set to bring it to `lufs`, kept so that its true peak
+// reaches): its level set to bring it to `lufs`, kept so that its true peak
 // stays at -1 dBTP or under. Then it is read again from its start.
 int SoundTrack::Level(double lufs) {
     Parts& p = *parts_;
-    using Meter = std::unique_ptr<ebur128_state, void (*)(ebur128_state*)>;
-    Meter meter(ebur128_init(2, kSampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK),
-                [](ebur128_state* state) { ebur128_destroy(&state); });
-    if (!meter) return AVERROR(ENOMEM);
+    LoudnessMeter meter(kSampleRate);
+    if (!meter.Ready()) return AVERROR(ENOMEM);
     std::vector<float> left(kSampleRate), right(kSampleRate), both(2 * std::size_t(kSampleRate));
     std::int64_t heard = 0;
     while (heard < p.clipSamples) {
@@ -354,17 +352,12 @@ int SoundTrack::Level(double lufs) {
             both[2 * std::size_t(i)] = left[std::size_t(i)];
             both[2 * std::size_t(i) + 1] = right[std::size_t(i)];
         }
-        if (ebur128_add_frames_float(meter.get(), both.data(), std::size_t(got)) != EBUR128_SUCCESS)
-            return AVERROR_BUG;
+        if (!meter.Add(both.data(), std::size_t(got))) return AVERROR_BUG;
         heard += got;
     }
-    double loudness = 0, peak = 0;
-    if (ebur128_loudness_global(meter.get(), &loudness) != EBUR128_SUCCESS) return AVERROR_BUG;
-    for (unsigned channel = 0; channel < 2; ++channel) {
-        double each = 0;
-        if (ebur128_true_peak(meter.get(), channel, &each) != EBUR128_SUCCESS) return AVERROR_BUG;
-        peak = std::max(peak, each);
-    }
+    const std::optional<LoudnessMeter::Measure> measured = meter.Result();
+    if (!measured) return AVERROR_BUG;
+    const double loudness = measured->integrated, peak = measured->truePeak;
     // Silence (loudness minus infinity) stays as it is.
     if (std::isfinite(loudness) && peak > 0) {
         // Half a decibel kept in hand: the meters' estimates of a transient's peak between

@@ -1,4 +1,4 @@
-#include "view/ass_painter.h"
+#include "view/caption_filter.h"
 
 #include <ass/ass.h>
 #include <ft2build.h>

@@ -1,4 +1,6 @@
-#include "record/sound_beats.h"
+#include "record/beat_finder.h"
+
+#include <ebur128.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +43,38 @@ std::optional<SoundBeats> FindBeats(const std::string& path, std::string& why) {
     if (!samples) return std::nullopt;
     FoundBeats found = TrackBeats(*samples, SoundTrack::kSampleRate);
     return SoundBeats{std::move(found.beats), std::move(found.strength)};
+}
+
+struct LoudnessMeter::State {
+    ebur128_state* meter = nullptr;
+};
+
+LoudnessMeter::LoudnessMeter(int rate) {
+    ebur128_state* meter =
+        ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    if (meter) state_ = new State{meter};
+}
+
+LoudnessMeter::~LoudnessMeter() {
+    if (!state_) return;
+    ebur128_destroy(&state_->meter);
+    delete state_;
+}
+
+bool LoudnessMeter::Add(const float* interleaved, std::size_t pairs) {
+    return state_ && ebur128_add_frames_float(state_->meter, interleaved, pairs) == EBUR128_SUCCESS;
+}
+
+std::optional<LoudnessMeter::Measure> LoudnessMeter::Result() const {
+    Measure measure;
+    if (!state_ || ebur128_loudness_global(state_->meter, &measure.integrated) != EBUR128_SUCCESS)
+        return std::nullopt;
+    for (unsigned channel = 0; channel < 2; ++channel) {
+        double peak = 0;
+        if (ebur128_true_peak(state_->meter, channel, &peak) != EBUR128_SUCCESS) return std::nullopt;
+        measure.truePeak = std::max(measure.truePeak, peak);
+    }
+    return measure;
 }
 
 }  // namespace dovavev::record
