@@ -76,6 +76,19 @@ class ShowWindowTest : public WindowTest {
         EXPECT_TRUE(shows->SaveTo(file, why)) << why.toStdString();
         return file;
     }
+    // A WAV file of `samples`: 16-bit mono at 48 kHz, the rate the render mixes at.
+    static void WriteWave(const QString& path, const QByteArray& samples) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const auto le = [](std::uint32_t v, int n) {
+            QByteArray b;
+            for (int i = 0; i < n; ++i) b.append(static_cast<char>(v >> (8 * i) & 0xFF));
+            return b;
+        };
+        const auto size = static_cast<std::uint32_t>(samples.size());
+        out.write("RIFF" + le(36 + size, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(48000, 4) +
+                  le(96000, 4) + le(2, 2) + le(16, 2) + "data" + le(size, 4) + samples);
+    }
     QString Total() const { return qobject_cast<QLabel*>(shows->Widget("Total"))->text(); }
     QListWidget* StripList() const { return qobject_cast<QListWidget*>(shows->Widget("Strip")); }
     // Where shot `row` shows in the strip, the window shown and laid out.
@@ -355,18 +368,7 @@ TEST_F(ShowWindowTest, AShotIsDraggedIntoPlace) {
 
 TEST_F(ShowWindowTest, TheSoundAndHowItPlaysAreKeptInTheShowFile) {
     const QString wave = QDir(folder.path()).filePath("tune.wav");
-    {
-        // A second of silence, 48000 16-bit samples: the rate the render mixes at.
-        QFile out(wave);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        const auto le = [](std::uint32_t v, int n) {
-            QByteArray b;
-            for (int i = 0; i < n; ++i) b.append(static_cast<char>(v >> (8 * i) & 0xFF));
-            return b;
-        };
-        out.write("RIFF" + le(36 + 96000, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(48000, 4) +
-                  le(96000, 4) + le(2, 2) + le(16, 2) + "data" + le(96000, 4) + QByteArray(96000, 0));
-    }
+    WriteWave(wave, QByteArray(96000, 0));  // a second of silence
     AddShot("a.png", "0,0,3\r\n-300,0,3\r\n");
     auto* sound = static_cast<qt::ShowSoundRow*>(shows->Widget("Sound"));
     EXPECT_FALSE(sound->loop->isEnabled());  // nothing to loop yet
@@ -583,16 +585,7 @@ TEST_F(ShowWindowTest, TheStripSaysWhereEachCutFallsOnTheBeat) {
             const auto sample = static_cast<std::int16_t>(level * ((noise >> 16) / 32768.0 - 1));
             samples.append(static_cast<char>(sample & 0xFF)).append(static_cast<char>((sample >> 8) & 0xFF));
         }
-        QFile out(wave);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        const auto le = [](std::uint32_t v, int n) {
-            QByteArray b;
-            for (int i = 0; i < n; ++i) b.append(static_cast<char>(v >> (8 * i) & 0xFF));
-            return b;
-        };
-        out.write("RIFF" + le(36 + samples.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
-                  le(48000, 4) + le(96000, 4) + le(2, 2) + le(16, 2) + "data" + le(samples.size(), 4) +
-                  samples);
+        WriteWave(wave, samples);
     }
     AddShot("a.png", "0,0,3,1,0,1.3\r\n-300,0,3\r\n");
     AddShot("b.png", "0,0,3,1,0,1.3\r\n-300,0,3\r\n");
