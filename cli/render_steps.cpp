@@ -37,8 +37,16 @@ std::string FirstFrames(int count) {
 
 }  // namespace
 
+namespace {
+
+std::string_view command = "render";  // the command speaking, set once before it says anything
+
+}  // namespace
+
+void SpeakAs(std::string_view name) { command = name; }
+
 void Say(const std::string& text) {
-    const std::string line = "dovavev render: " + ForTerminal(text) + "\n";
+    const std::string line = "dovavev " + std::string(command) + ": " + ForTerminal(text) + "\n";
     const std::lock_guard<std::mutex> lock(saying);
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
@@ -50,7 +58,8 @@ int Fail(const std::string& text) {
 
 int UsageError(const std::string& text) {
     Say(text);
-    std::fputs("Try 'dovavev render --help' for more.\n", stderr);
+    const std::string more = "Try 'dovavev " + std::string(command) + " --help' for more.\n";
+    std::fputs(more.c_str(), stderr);
     return kUsage;
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/render_options.h"
@@ -24,6 +25,8 @@ inline constexpr int kUsage = 2;
 // the terminal (escapes, bells, NULs, line ends) are written out as \xHH instead. Safe on any
 // thread.
 void Say(const std::string& text);
+// The command that speaks ("render", "export"): set once, before it says anything.
+void SpeakAs(std::string_view name);
 int Fail(const std::string& text);
 int UsageError(const std::string& text);
 

@@ -14,47 +14,51 @@
 
 namespace dovavev::cli {
 
-namespace {
-
-// Every file the show reads, which the video must never be written into.
-std::vector<record::OutputFile::Input> InputsOf(const RenderRequest& request, const record::ShowPlan& plan) {
-    std::vector<record::OutputFile::Input> inputs = {
-        {"show", request.show}, {"sound", plan.sound.path}, {"font", plan.captionStyle.font}};
-    for (const record::PlannedShot& shot : plan.shots) inputs.push_back({"picture", shot.picture});
-    for (const std::string& list : plan.lists) inputs.push_back({"list", list});
-    return inputs;
+std::shared_ptr<const record::ShowPlan> PlanRequestedShow(RenderRequest& request, const path::Show& show,
+                                                          const std::string& folder, const char* made,
+                                                          int& code) {
+    record::ShowJob& job = request.job;
+    // Without --size, the show keeps the shape it was made in.
+    if (show.header.frame && !request.sizeGiven) {
+        job.output = OutputOfDesign(*show.header.frame);
+        job.video.width = job.output.width;
+        job.video.height = job.output.height;
+    }
+    if (const std::string wrong = SoundNeeded(job, record::SoundOf(job, show.header, folder));
+        !wrong.empty()) {
+        code = UsageError(wrong);
+        return nullptr;
+    }
+    record::DiskShowFiles files;
+    std::shared_ptr<const record::ShowPlan> plan = record::PlanShow(show, folder, job, files);
+    for (const Words& warning : plan->warnings) Say(warning.english);
+    if (plan->fault) {
+        code = Fail("the show " + request.show + " cannot be " + made + ": " + plan->fault->english);
+        return nullptr;
+    }
+    return plan;
 }
 
-}  // namespace
+std::string ShowFolder(const std::string& show) {
+    return show == "-" ? "" : std::filesystem::path(show).parent_path().string();
+}
 
 int RenderShow(RenderRequest& request, const std::string& bytes) {
     record::ShowJob& job = request.job;
     path::ShowProblem problem;
     const std::optional<path::Show> show = path::ReadShow(bytes, problem);
     if (!show) return Fail(problem.Describe(request.show));
-    // Without --size, the show keeps the shape it was made in.
-    if (show->header.frame && !request.sizeGiven) {
-        job.output = OutputOfDesign(*show->header.frame);
-        job.video.width = job.output.width;
-        job.video.height = job.output.height;
-    }
-    const std::string folder =
-        request.show == "-" ? "" : std::filesystem::path(request.show).parent_path().string();
-    if (const std::string wrong = SoundNeeded(job, record::SoundOf(job, show->header, folder));
-        !wrong.empty())
-        return UsageError(wrong);
-    record::DiskShowFiles files;
-    const std::shared_ptr<const record::ShowPlan> plan = record::PlanShow(*show, folder, job, files);
-    for (const Words& warning : plan->warnings) Say(warning.english);
-    if (plan->fault) return Fail("the show " + request.show + " cannot be rendered: " + plan->fault->english);
     int code = kFailed;
-    std::optional<record::OutputFile> output = PlanOutput(job, InputsOf(request, *plan), code);
+    const std::shared_ptr<const record::ShowPlan> plan =
+        PlanRequestedShow(request, *show, ShowFolder(request.show), "rendered", code);
+    if (!plan) return code;
+    std::optional<record::OutputFile> output = PlanOutput(job, record::ShowInputs(*plan, request.show), code);
     if (!output) return code;
     if (output->Container() == record::kAvi &&
         (job.captions == record::CaptionMode::kTrack || job.captions == record::CaptionMode::kBoth))
         return UsageError("--captions track: an .avi file has no subtitle track; use .mkv, .mp4 or .mov");
     // The subtitle file beside it is refused before any frame, and written once the video is.
-    std::vector<record::OutputFile::Input> besides = InputsOf(request, *plan);
+    std::vector<record::OutputFile::Input> besides = record::ShowInputs(*plan, request.show);
     besides.push_back({"video", job.outputFile});
     record::OutputFile::Refusal refusal;
     std::optional<record::OutputFile> subtitles =

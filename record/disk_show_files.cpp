@@ -128,4 +128,12 @@ std::optional<SoundBeats> RememberingShowFiles::Beats(const std::string& path, W
     return Remembered(beats_, path, why, [&](Words& failed) { return files_->Beats(path, failed); });
 }
 
+std::vector<OutputFile::Input> ShowInputs(const ShowPlan& plan, const std::string& show) {
+    std::vector<OutputFile::Input> inputs = {
+        {"show", show}, {"sound", plan.sound.path}, {"font", plan.captionStyle.font}};
+    for (const PlannedShot& shot : plan.shots) inputs.push_back({"picture", shot.picture});
+    for (const std::string& list : plan.lists) inputs.push_back({"list", list});
+    return inputs;
+}
+
 }  // namespace dovavev::record

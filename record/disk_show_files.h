@@ -8,8 +8,11 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "record/output_file.h"
 #include "record/show_files.h"
+#include "record/show_plan.h"
 
 // The files a show names, on disk: read without waiting on a FIFO or a device, within a
 // list's bounds; and, for the window, remembered until the file changes.
@@ -57,5 +60,9 @@ class RememberingShowFiles : public ShowFiles {
     std::map<std::string, Kept<std::shared_ptr<const view::CaptionPainter>>> painters_;
     std::map<std::string, Kept<std::optional<SoundBeats>>> beats_;
 };
+
+// Every file a show's plan reads (`show`, its own file, "" for none), which no output of it
+// may be written into.
+std::vector<OutputFile::Input> ShowInputs(const ShowPlan& plan, const std::string& show);
 
 }  // namespace dovavev::record

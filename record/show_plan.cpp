@@ -256,6 +256,7 @@ Working Planner::Take(std::size_t index) {
     planned.picture = path::ShowFileName(folder_, shot.picture);
     planned.line = shot.line;
     planned.intoSeconds = index == 0 ? 0 : shot.into.seconds;
+    planned.intoLine = index == 0 ? 0 : shot.into.line;
     planned.into = view::TransitionNamed(index == 0 ? path::kCut : std::string_view(shot.into.kind));
     if (job_.filters) planned.filters = job_.filters(index, shot);
     Words why;

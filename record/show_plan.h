@@ -35,6 +35,7 @@ struct PlannedShot {
     std::shared_ptr<const path::Timeline> timeline;  // none where the shot has a fault
     const view::TransitionType* into = nullptr;      // from the shot before; the cut for the first
     double intoSeconds = 0;
+    std::int32_t intoLine = 0;  // the show's line that names its transition in; 0 where none does
     int ownFrames = 0;    // round(its seconds x rate), before the show is stretched or fitted; 0 unknown
     path::ShotSpan span;  // its frames among the show's, once the show is timed
     ShotFilters filters;  // drawn on its frames after the composer, in order

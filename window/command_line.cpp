@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "cli/auto_command.h"
+#include "cli/export_command.h"
 #include "cli/render_command.h"
 #include "window/application.h"
 #include "window/open_arguments.h"
@@ -29,7 +30,8 @@ constexpr const char* kHelp =
     "Usage: dovavev [PICTURE [LIST]]\n"
     "       dovavev render [options] PICTURE LIST | SHOW\n"
     "       dovavev auto [options] PICTURE...\n"
-    "       dovavev help [render|auto] | --help | --version\n"
+    "       dovavev export [options] SHOW | PICTURE LIST -o FILE.mlt\n"
+    "       dovavev help [render|auto|export] | --help | --version\n"
     "\n"
     "Dovavev turns one still picture into a video clip by gliding a frame across it.\n"
     "\n"
@@ -38,6 +40,7 @@ constexpr const char* kHelp =
     "\n"
     "  render      renders a path or a show into a video file, without a window: dovavev help render\n"
     "  auto        makes a path toward each picture's subject (a show for several): dovavev help auto\n"
+    "  export      writes a show as a project Shotcut opens: dovavev help export\n"
     "  help        shows this help, or a command's\n"
     "  --version   shows the program's version\n";
 
@@ -127,6 +130,7 @@ int RunProgram(int argc, char** argv) {
     const char* first = argc > 1 ? argv[1] : nullptr;
     if (Is(first, "render")) return cli::RunRenderCommand(argc, argv);
     if (Is(first, "auto")) return cli::RunAutoCommand(argc, argv);
+    if (Is(first, "export")) return cli::RunExportCommand(argc, argv);
     if (Is(first, "--version")) {
         std::printf("dovavev %s\n", DOVAVEV_VERSION);
         return 0;
@@ -142,6 +146,10 @@ int RunProgram(int argc, char** argv) {
     if (Is(first, "help") && Is(argv[2], "auto") && argc == 3) {
         char* help[] = {argv[0], argv[2], const_cast<char*>("--help"), nullptr};
         return cli::RunAutoCommand(3, help);
+    }
+    if (Is(first, "help") && Is(argv[2], "export") && argc == 3) {
+        char* help[] = {argv[0], argv[2], const_cast<char*>("--help"), nullptr};
+        return cli::RunExportCommand(3, help);
     }
     if (Is(first, "help")) {
         std::fprintf(stderr, "dovavev: no help on %s\nTry 'dovavev --help'.\n", argv[2]);

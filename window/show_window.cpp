@@ -31,6 +31,7 @@
 #include "pictures/subject_finder.h"
 #include "record/dialog_job.h"
 #include "record/disk_show_files.h"
+#include "record/mlt_project.h"
 #include "record/shot_pictures.h"
 #include "record/show_render.h"
 #include "record/video_file.h"
@@ -274,6 +275,7 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent)
     });
     button("Play", "预览", [this] { PreviewShow(); });
     button("Render", "渲染放映", [this] { RenderShow(); });
+    button("Export", "导出项目…", [this] { ExportProject(); });
     button("Save", "保存放映", [this] {
         const QString chosen = chooseFile(true);
         QString why;
@@ -344,6 +346,14 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent)
     chooseVideo = [this](const QString& suggested) {
         return QFileDialog::getSaveFileName(this, QString::fromUtf8("渲染放映"), suggested,
                                             QString::fromUtf8("视频 (*.avi *.mp4 *.mkv *.mov)"));
+    };
+    chooseProject = [this](const QString& suggested) {
+        QFileDialog dialog(this, QString::fromUtf8("导出项目"), suggested,
+                           QString::fromUtf8("Shotcut 项目 (*.mlt)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("mlt"));
+        dialog.selectFile(suggested);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     Refresh();
 }
@@ -622,12 +632,9 @@ void ShowWindow::RenderShow() {
         tell(QString::fromUtf8("无法渲染放映：") + ToQt(plan->fault->chinese));
         return;
     }
-    std::vector<record::OutputFile::Input> inputs = {{"sound", plan->sound.path}};
-    if (!file_.isEmpty()) inputs.push_back({"show", file_.toStdString()});
-    for (const record::PlannedShot& shot : plan->shots) inputs.push_back({"picture", shot.picture});
-    for (const std::string& list : plan->lists) inputs.push_back({"list", list});
     record::OutputFile::Refusal refusal;
-    std::optional<record::OutputFile> file = record::OutputFile::Plan(job->outputFile, inputs, refusal);
+    std::optional<record::OutputFile> file =
+        record::OutputFile::Plan(job->outputFile, record::ShowInputs(*plan, file_.toStdString()), refusal);
     if (!file) {
         tell(QString::fromUtf8("无法渲染放映 ") + name + QString::fromUtf8("：\n") +
              ToQt(refusal.why.chinese));
@@ -660,6 +667,58 @@ void ShowWindow::RenderShow() {
     said << ToQt(outcome.reason.chinese) + QString::fromUtf8("；") + KeptText(outcome, name);
     tell(QString::fromUtf8("无法渲染放映 ") + name + QString::fromUtf8("：\n") +
          said.join(QLatin1Char('\n')));
+}
+
+void ShowWindow::ExportProject() {
+    preview_->Stop();
+    if (const QString fault = RenderFault(); !fault.isEmpty()) {
+        tell(QString(fault).replace(QString::fromUtf8("无法渲染放映"), QString::fromUtf8("无法导出项目")));
+        return;
+    }
+    const QFileInfo show(ShowName());
+    QString chosen = chooseProject(show.absolutePath() + QLatin1Char('/') + show.completeBaseName() +
+                                   QStringLiteral(".mlt"));
+    if (chosen.isEmpty()) return;
+    if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".mlt");
+    const QString name = QFileInfo(chosen).fileName();
+    const auto refuse = [&](const Words& why) {
+        tell(QString::fromUtf8("无法导出项目 ") + name + QString::fromUtf8("：\n") + ToQt(why.chinese));
+    };
+    if (QFileInfo(chosen).suffix() != QStringLiteral("mlt")) {
+        refuse({"", "项目文件名须以 .mlt 结尾"});
+        return;
+    }
+    record::OutputFile::Refusal refusal;
+    std::optional<record::OutputFile> file =
+        record::OutputFile::Plan(chosen.toStdString(), record::ShowInputs(*plan_, file_.toStdString()),
+                                 refusal, record::OutputFile::Contents::kText);
+    if (!file) {
+        refuse(refusal.why);
+        return;
+    }
+    record::ProjectRequest request;
+    request.output = ShowFrame();
+    request.folder = QFileInfo(chosen).absolutePath().toStdString();
+    if (!plan_->sound.path.empty()) {
+        Words why;
+        request.soundSeconds = files_->SoundSeconds(plan_->sound.path, why);
+        if (!request.soundSeconds) {
+            refuse(why);
+            return;
+        }
+    }
+    const record::Project project = record::MltProject(*plan_, request);
+    std::string failed;
+    if (!file->WriteWhole(project.text, failed)) {
+        refuse({failed, QString::fromUtf8("无法写入：").toStdString() + failed});
+        return;
+    }
+    status_->setText(QString::fromUtf8("已导出到 ") + name);
+    QStringList notes;
+    for (const Words& note : project.notes) notes << ToQt(note.chinese);
+    if (!notes.isEmpty())
+        tell(QString::fromUtf8("已导出到 ") + name + QString::fromUtf8("，其中：\n") +
+             notes.join(QLatin1Char('\n')));
 }
 
 bool ShowWindow::OpenFrom(const QString& file, QString& why) {

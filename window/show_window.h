@@ -81,6 +81,10 @@ class ShowWindow : public QWidget {
     // with progress and 取消; the bytes `dovavev render SHOW` writes with the same choice. A
     // shot the render cannot take is named first, and nothing is asked.
     void RenderShow();
+    // "导出项目…": the show as it stands written as a Shotcut project (MLT's XML) the user
+    // names, the file `dovavev export SHOW` writes at the show's frame; what the project
+    // draws otherwise than a render is told.
+    void ExportProject();
     // "预览": the show played here from its start, or stopped where it plays.
     void PreviewShow();
     ShowPreview& Preview() const { return *preview_; }
@@ -107,6 +111,8 @@ class ShowWindow : public QWidget {
     std::function<bool(CompressOptions& options, RenderChoice& render)> chooseRender;
     // Asks for the video file, `suggested` first; "" when the user cancels.
     std::function<QString(const QString& suggested)> chooseVideo;
+    // Asks for the project file, `suggested` first; "" when the user cancels.
+    std::function<QString(const QString& suggested)> chooseProject;
 
     // The window's end: a show with shots that was changed since it was saved or opened is
     // kept where unsaved lists are, the newest 20 of them. Its file, or "" where nothing was.

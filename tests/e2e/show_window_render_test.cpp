@@ -271,5 +271,30 @@ TEST_F(ShowWindowRenderTest, AnEditReadsNoFileAgainAndRunsEachPathOnce) {
     EXPECT_EQ(files.read[Path("path.txt").toStdString()], 2);
 }
 
+// "导出项目…": the project the command line writes of the same show, and never over the show.
+TEST_F(ShowWindowRenderTest, TheWindowExportsTheProjectTheCommandWrites) {
+    Open("trip.show");
+    shows->chooseProject = [&](const QString& suggested) {
+        EXPECT_EQ(suggested, Path("trip.mlt"));
+        return Path("window.mlt");
+    };
+    QTest::mouseClick(qobject_cast<QPushButton*>(shows->Widget("Export")), Qt::LeftButton);
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    EXPECT_EQ(Status(), QString::fromUtf8("已导出到 window.mlt"));
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    program.start(DOVAVEV_PROGRAM, {"export", "trip.show", "-o", "command.mlt"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_FALSE(Read("window.mlt").isEmpty());
+    EXPECT_EQ(Read("window.mlt"), Read("command.mlt"));
+
+    shows->chooseProject = [&](const QString&) { return Path("trip.show"); };
+    QTest::mouseClick(qobject_cast<QPushButton*>(shows->Widget("Export")), Qt::LeftButton);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QString::fromUtf8("无法导出项目 trip.show"))) << told[0].toStdString();
+    EXPECT_TRUE(Read("trip.show").startsWith("#dovavev show"));
+}
+
 }  // namespace
 }  // namespace dovavev::testing
