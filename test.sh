@@ -27,7 +27,7 @@ echo "== the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 
 if command -v clang++ >/dev/null; then
     CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=Debug -DDOVAVEV_FUZZ=ON
-    cmake --build build-fuzz -j"$jobs" --target fuzz_number_reader fuzz_picture_loading fuzz_whole_picture fuzz_render fuzz_show_file fuzz_list_intake
+    cmake --build build-fuzz -j"$jobs" --target fuzz_number_reader fuzz_picture_loading fuzz_whole_picture fuzz_render fuzz_show_file fuzz_list_intake fuzz_project_export
     for seeds in tests/fuzz/seeds/*/; do
         name=$(basename "$seeds")
         corpus="build-fuzz/corpus-$name"

@@ -187,6 +187,8 @@ int RunExportCommand(int argc, char** argv) {
             return Fail("cannot read the sound " + plan->sound.path + ": " + why.english);
     }
     const record::Project written = record::MltProject(*plan, project);
+    if (written.refusal)
+        return Fail(WhatIsMade(request) + " cannot be exported: " + written.refusal->english);
     for (const Words& note : written.notes) Say("note: " + note.english);
     std::string why;
     if (!output->WriteWhole(written.text, why)) return Fail(why);

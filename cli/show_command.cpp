@@ -33,10 +33,14 @@ std::shared_ptr<const record::ShowPlan> PlanRequestedShow(RenderRequest& request
     std::shared_ptr<const record::ShowPlan> plan = record::PlanShow(show, folder, job, files);
     for (const Words& warning : plan->warnings) Say(warning.english);
     if (plan->fault) {
-        code = Fail("the show " + request.show + " cannot be " + made + ": " + plan->fault->english);
+        code = Fail(WhatIsMade(request) + " cannot be " + made + ": " + plan->fault->english);
         return nullptr;
     }
     return plan;
+}
+
+std::string WhatIsMade(const RenderRequest& request) {
+    return request.show.empty() ? "the clip of " + request.picture : "the show " + request.show;
 }
 
 std::string ShowFolder(const std::string& show) {

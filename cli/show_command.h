@@ -23,6 +23,9 @@ std::shared_ptr<const record::ShowPlan> PlanRequestedShow(RenderRequest& request
                                                           const std::string& folder, const char* made,
                                                           int& code);
 
+// "the show trip.show", or "the clip of sea.jpg" where a picture and a list are asked for.
+std::string WhatIsMade(const RenderRequest& request);
+
 // The folder a show file's relative names are from.
 std::string ShowFolder(const std::string& show);
 

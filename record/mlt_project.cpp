@@ -15,6 +15,8 @@ namespace {
 
 // Within this of every frame's own, each edge of a shot's rectangle between its keys.
 constexpr double kKeyTolerance = 0.25;  // pixels
+// Qt, which reads an editor's pictures, refuses an image of over 256 MB unless told otherwise.
+constexpr double kLargestForAnEditor = 64e6;  // pixels
 
 std::string Decimal(double value, int decimals = 3) {
     char text[64];
@@ -133,6 +135,7 @@ class ProjectWriter {
     ProjectWriter(const ShowPlan& plan, const ProjectRequest& request) : plan_(plan), request_(request) {}
 
     Project Write() {
+        if (std::optional<dovavev::Words> refusal = UnwritableName()) return {std::move(refusal), "", {}};
         Profile();
         xml_.Open("playlist", {{"id", "main_bin"}});
         xml_.Property("xml_retain", "1");
@@ -145,7 +148,7 @@ class ProjectWriter {
         const bool sound = SoundTrack();
         Tracks(sound);
         xml_.Close();
-        return {xml_.Text(), std::move(notes_)};
+        return {std::nullopt, xml_.Text(), std::move(notes_)};
     }
 
   private:
@@ -160,6 +163,27 @@ class ProjectWriter {
     void Note(std::int32_t showLine, const std::string& english, const std::string& chinese) {
         const std::string line = std::to_string(showLine);
         notes_.push_back({"line " + line + ": " + english, "第 " + line + " 行：" + chinese});
+    }
+
+    // The first file whose name XML cannot hold (a control character, which no escape
+    // spells in XML 1.0), said with its line.
+    std::optional<dovavev::Words> UnwritableName() const {
+        const auto unwritable = [](const std::string& name) {
+            return std::any_of(name.begin(), name.end(),
+                               [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+        };
+        for (const PlannedShot& shot : plan_.shots) {
+            if (shot.words.title || !unwritable(shot.picture)) continue;
+            const std::string line = std::to_string(shot.line);
+            return dovavev::Words{
+                "line " + line +
+                    ": the picture's name holds a control character, which a project cannot hold",
+                "第 " + line + " 行：图片的文件名中有控制字符，项目无法保存"};
+        }
+        if (unwritable(plan_.sound.path))
+            return dovavev::Words{"the sound's name holds a control character, which a project cannot hold",
+                                  "声音的文件名中有控制字符，项目无法保存"};
+        return std::nullopt;
     }
 
     void Profile() {
@@ -217,6 +241,15 @@ class ProjectWriter {
             xml_.Property("progressive", "1");
             xml_.Property("mlt_service", "qimage");
             xml_.Property("shotcut:caption", std::filesystem::path(shot.picture).filename().string());
+            if (double(shot.header->width) * shot.header->height > kLargestForAnEditor) {
+                Note(shot.line,
+                     "the picture has " +
+                         std::to_string(std::int64_t(shot.header->width) * shot.header->height / 1000000) +
+                         " megapixels: an editor reads it whole, which may be more than it holds",
+                     "图片有 " +
+                         std::to_string(std::int64_t(shot.header->width) * shot.header->height / 1000000) +
+                         " 百万像素：编辑器会整幅读入，可能超出其内存");
+            }
             ShotMotion(shot, index);
         }
         ShotWords(shot, index);

@@ -24,12 +24,15 @@ struct ProjectRequest {
 };
 
 struct Project {
+    // Why the show cannot be a project, naming the show's line: a file whose name holds a
+    // control character, which XML cannot hold. Nothing is written then.
+    std::optional<Words> refusal;
     std::string text;
     // What the project shows otherwise than a render would, each naming the show's line.
     std::vector<Words> notes;
 };
 
-// The project of a renderable plan.
+// The project of a renderable plan, or why it cannot be one.
 Project MltProject(const ShowPlan& plan, const ProjectRequest& request);
 
 // A key's frame rectangle as MLT's rect property spells it: "x y w h opacity".

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "record/video_settings.h"
 
@@ -30,8 +31,14 @@ QDoubleSpinBox* FadeBox(QWidget* parent) {
 }  // namespace
 
 ShowSoundRow::ShowSoundRow(QWidget* parent) : QWidget(parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Two rows: the sound, then how it plays, so that the window stays narrow enough to stand
+    // beside the main window.
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* first = new QHBoxLayout;
+    auto* row = new QHBoxLayout;
+    rows->addLayout(first);
+    rows->addLayout(row);
     choose = new QPushButton(QString::fromUtf8("配乐…"), this);
     name = new QLabel(this);
     name->setMinimumWidth(120);
@@ -44,9 +51,9 @@ ShowSoundRow::ShowSoundRow(QWidget* parent) : QWidget(parent) {
     fadeOut = FadeBox(this);
     asLong = new QCheckBox(QString::fromUtf8("按音乐长度"), this);
     asLong->setToolTip(QString::fromUtf8("放映与配乐一样长：每个镜头和转场按比例伸缩"));
-    row->addWidget(choose);
-    row->addWidget(name, 1);
-    row->addWidget(remove);
+    first->addWidget(choose);
+    first->addWidget(name, 1);
+    first->addWidget(remove);
     row->addWidget(new QLabel(QString::fromUtf8("从"), this));
     row->addWidget(start);
     row->addWidget(loop);
@@ -65,6 +72,7 @@ ShowSoundRow::ShowSoundRow(QWidget* parent) : QWidget(parent) {
     cuts->setToolTip(QString::fromUtf8("卡点：每个剪辑点和转场的中点落在配乐的节拍（或小节的第一拍）上"));
     row->addWidget(new QLabel(QString::fromUtf8("卡点"), this));
     row->addWidget(cuts);
+    row->addStretch(1);
 
     chooseSound = [this] {
         return QFileDialog::getOpenFileName(this, QString::fromUtf8("配乐"), QString(),

@@ -268,6 +268,11 @@ ShowWindow::ShowWindow(Form1& form, QWidget* parent)
         if (edit_.Undo()) Changed();
     });
     buttons->addStretch(1);
+    layout->addLayout(buttons);
+    // The show's files and outputs on a row of their own: one row of every button is wider
+    // than a screen holds beside the main window.
+    buttons = new QHBoxLayout;
+    buttons->addStretch(1);
     button("Open", "打开放映", [this] {
         const QString chosen = chooseFile(false);
         QString why;
@@ -708,6 +713,10 @@ void ShowWindow::ExportProject() {
         }
     }
     const record::Project project = record::MltProject(*plan_, request);
+    if (project.refusal) {
+        refuse(*project.refusal);
+        return;
+    }
     std::string failed;
     if (!file->WriteWhole(project.text, failed)) {
         refuse({failed, QString::fromUtf8("无法写入：").toStdString() + failed});

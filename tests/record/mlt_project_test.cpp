@@ -191,6 +191,23 @@ TEST_F(MltProjectTest, SaysWhatItDrawsOtherwiseNamingTheLine) {
     EXPECT_EQ(TrackFrames(project.text), plan->FrameCount());
 }
 
+TEST_F(MltProjectTest, RefusesANameXmlCannotHoldAndSaysAPictureTooLargeForAnEditor) {
+    files.pictures["/shows/tab\tname.jpg"] = {1200, 900, false, std::nullopt};
+    const Project refused =
+        Export("#dovavev show\npicture a.jpg\nduration 2\npicture 'tab\tname.jpg'\nduration 2\n");
+    ASSERT_TRUE(refused.refusal);
+    EXPECT_EQ(refused.refusal->english,
+              "line 4: the picture's name holds a control character, which a project cannot hold");
+    EXPECT_TRUE(refused.text.empty());
+
+    files.pictures["/shows/huge.tif"] = {20000, 10000, false, std::nullopt};
+    const Project huge = Export("#dovavev show\npicture huge.tif\nduration 2\n");
+    ASSERT_EQ(huge.notes.size(), 1u);
+    EXPECT_EQ(
+        huge.notes[0].english,
+        "line 2: the picture has 200 megapixels: an editor reads it whole, which may be more than it holds");
+}
+
 TEST_F(MltProjectTest, LoopsTheSoundAndFadesItOutAtTheEnd) {
     const Project project =
         Export("#dovavev show audio=song.wav audio-loop=1 audio-fade=1\npicture a.jpg\nduration 7\n");
