@@ -5,6 +5,7 @@
 
 #include "app/picture.h"
 #include "pictures/picture_levels.h"
+#include "view/compose_threads.h"
 #include "view/viewport_picture.h"
 
 // The composer at any zoom: a 1920 x 1080 frame drawn from a 3000 x 2400 picture at zooms
@@ -26,8 +27,11 @@ PicturePtr Photo() {
     return photo;
 }
 
-// The frame's centre on the picture's centre, at zoom range(0) / 100.
+// The frame's centre on the picture's centre, at zoom range(0) / 100, on range(1) threads (0:
+// as many as the composer takes by default).
 void Compose(benchmark::State& state) {
+    const int threads = view::ComposerThreads();
+    if (state.range(1) > 0) view::SetComposerThreads(int(state.range(1)));
     pictures::PictureLevels levels(Photo(), kWidth, kHeight);
     view::Scene scene;
     scene.frameWidth = 1920 * 15;
@@ -48,6 +52,7 @@ void Compose(benchmark::State& state) {
     }
     state.counters["frames_per_second"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    view::SetComposerThreads(threads);
 }
 
 void MakeHalvings(benchmark::State& state) {
@@ -58,17 +63,10 @@ void MakeHalvings(benchmark::State& state) {
 }
 
 BENCHMARK(Compose)
-    ->Arg(10)
-    ->Arg(25)
-    ->Arg(50)
-    ->Arg(51)
-    ->Arg(75)
-    ->Arg(99)
-    ->Arg(100)
-    ->Arg(150)
-    ->Arg(200)
-    ->Arg(300)
-    ->Arg(1000)
+    ->ArgsProduct({{10, 25, 50, 51, 60, 75, 90, 99, 100, 150, 200, 300, 1000}, {1}})
+    ->ArgsProduct({{51, 75, 99, 150}, {2, 4, 0}})
+    ->ArgNames({"zoom", "threads"})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(MakeHalvings)->Unit(benchmark::kMillisecond);
 

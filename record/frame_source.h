@@ -61,6 +61,7 @@ class RowFrameSource : public FrameSource {
 
   private:
     std::unique_ptr<view::YuvRows> yuvRows_;
+    std::vector<std::uint8_t> composed_;  // a whole frame, where it is composed on many threads
 };
 
 }  // namespace dovavev::record

@@ -5,6 +5,7 @@
 
 #include "app/controls.h"
 #include "record/filtered_render.h"
+#include "view/compose_threads.h"
 #include "view/transitions.h"
 
 namespace dovavev::record {
@@ -98,30 +99,34 @@ bool ShowRender::Prepare(int frame, Words& why) {
     return ready;
 }
 
-void ShowRender::DrawShot(std::size_t shot, int frame, const view::PixelSurface& surface) {
+void ShowRender::DrawShot(std::size_t shot, int frame, const view::PixelSurface& surface,
+                          std::vector<std::uint8_t>& scratch) {
     PathRender* render = RenderOf(shot);
     if (!render) {
         for (int y = 0; y < surface.height; ++y)
             std::memset(surface.Row(y), 0, std::size_t(surface.width) * 3);
         return;
     }
-    DrawFiltered(*render, plan_->shots[shot].filters, frame, surface, filtered_);
+    DrawFiltered(*render, plan_->shots[shot].filters, frame, surface, scratch);
 }
 
 void ShowRender::Compose(int frame, const view::PixelSurface& surface) {
     const std::vector<std::size_t> shown = ShotsAt(frame);
     const PlannedShot& last = plan_->shots[shown.back()];
     if (shown.size() == 1) {
-        DrawShot(shown[0], frame - last.span.start, surface);
+        DrawShot(shown[0], frame - last.span.start, surface, filtered_[0]);
         return;
     }
     const int width = output_.width, height = output_.height;
     const std::ptrdiff_t stride = std::ptrdiff_t{width} * 3;
     first_.resize(std::size_t(stride) * height);
     second_.resize(first_.size());
-    DrawShot(shown[0], frame - plan_->shots[shown[0]].span.start,
-             {first_.data(), width, height, stride, false});
-    DrawShot(shown[1], frame - last.span.start, {second_.data(), width, height, stride, false});
+    // The two shots drawn at once, each on its own threads; they share nothing but the plan.
+    view::InParallel(2, [&](int part) {
+        const std::size_t shot = shown[std::size_t(part)];
+        DrawShot(shot, frame - plan_->shots[shot].span.start,
+                 {(part == 0 ? first_ : second_).data(), width, height, stride, false}, filtered_[part]);
+    });
     view::DrawTransition(*last.into, frame - last.span.start, last.span.overlapIn,
                          {first_.data(), width, height, stride}, {second_.data(), width, height, stride},
                          surface);

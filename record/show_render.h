@@ -68,15 +68,18 @@ class ShowRender final : public RowFrameSource {
     void Take(std::size_t shot, std::optional<RenderPicture> picture, const Words& why);
     void ReadAhead(std::size_t shot);
     // Shot `shot`'s own frame `frame`, its filters drawn on it.
-    void DrawShot(std::size_t shot, int frame, const view::PixelSurface& surface);
+    // Draws frame `frame` of shot `shot`, its filters over it through `scratch`.
+    void DrawShot(std::size_t shot, int frame, const view::PixelSurface& surface,
+                  std::vector<std::uint8_t>& scratch);
 
     std::shared_ptr<const ShowPlan> plan_;
     path::FrameExtent output_;
     ShotPictureReader read_;
     std::vector<Held> held_;
     std::optional<Reading> reading_;
-    Words failure_;  // why the last picture that could not be read could not
-    std::vector<std::uint8_t> first_, second_, filtered_;  // whole frames, top-down rows
+    Words failure_;                             // why the last picture that could not be read could not
+    std::vector<std::uint8_t> first_, second_;  // whole frames, top-down rows
+    std::vector<std::uint8_t> filtered_[2];     // the scratch of each shot drawn at once
 };
 
 // A thumbnail's output: shot `shot`'s own first frame of `plan` alone (no transition), as the

@@ -1,8 +1,11 @@
 #include "record/video_library_ffmpeg_output.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,8 +60,25 @@ int ReservedOutput::MakeContext(std::unique_ptr<ReservedOutput>& made) {
     return 0;
 }
 
+namespace {
+
+// A tmpfs (or ramfs) reserves space by giving the file zeroed pages: reserving a frame's room
+// before writing it writes it twice, the zeros taking three times the frame's own write. A
+// disk's file system marks the room unwritten instead, at almost no cost.
+bool ZeroesToReserve(int descriptor) {
+    struct statfs system = {};
+    return fstatfs(descriptor, &system) == 0 &&
+           (system.f_type == TMPFS_MAGIC || system.f_type == RAMFS_MAGIC);
+}
+
+}  // namespace
+
 ReservedOutput::ReservedOutput(int descriptor, std::string name, bool owned, bool seekable)
-    : descriptor_(descriptor), name_(std::move(name)), owned_(owned), seekable_(seekable) {}
+    : descriptor_(descriptor),
+      name_(std::move(name)),
+      owned_(owned),
+      seekable_(seekable),
+      zeroesToReserve_(seekable && ZeroesToReserve(descriptor)) {}
 
 ReservedOutput::~ReservedOutput() { Close(); }
 
@@ -78,7 +98,12 @@ int ReservedOutput::WritePacket(void* opaque, std::uint8_t* bytes, int size) {
         }
         if (written < 0) {
             if (errno == EINTR) continue;
-            return AVERROR(errno);
+            const int error = errno;
+            // Only the room to finish was kept: given back, it takes what finishes the file.
+            if (self.zeroesToReserve_ && (error == ENOSPC || error == EDQUOT || error == EFBIG) &&
+                ftruncate(self.descriptor_, self.end_) == 0)
+                self.reserved_ = self.end_;
+            return AVERROR(error);
         }
         done += static_cast<int>(written);
         self.position_ += written;
@@ -108,11 +133,20 @@ std::int64_t ReservedOutput::Seek(void* opaque, std::int64_t offset, int whence)
     return offset;
 }
 
-int ReservedOutput::Reserve(std::int64_t bytes) {
+int ReservedOutput::Reserve(std::int64_t data, std::int64_t finish) {
     if (!seekable_) return 0;  // a stream keeps no room: what it has written is gone from here
-    const std::int64_t needed = std::max(end_, position_) + bytes;
+    const std::int64_t needed = std::max(end_, position_) + data + finish;
     if (needed <= reserved_) return 0;
-    const int error = posix_fallocate(descriptor_, reserved_, needed - reserved_);
+    const std::int64_t from = zeroesToReserve_ ? std::max(reserved_, needed - finish) : reserved_;
+    if (zeroesToReserve_) {
+        // The data's room is not reserved but looked for: a frame that would not fit is
+        // refused whole, before any of it is written.
+        struct statvfs room = {};
+        if (fstatvfs(descriptor_, &room) == 0 &&
+            std::int64_t(room.f_bavail) * std::int64_t(room.f_frsize) < needed - reserved_)
+            return AVERROR(ENOSPC);
+    }
+    const int error = needed > from ? posix_fallocate(descriptor_, from, needed - from) : 0;
     if (error != 0) return AVERROR(error);
     reserved_ = needed;
     return 0;

@@ -34,9 +34,12 @@ class ReservedOutput {
 
     AVIOContext* Context() const { return context_; }
 
-    // Makes sure that `bytes` more than the file holds now can be written: 0, or the error
-    // of a disk or a size limit that does not allow it.
-    int Reserve(std::int64_t bytes);
+    // Makes sure that `data` bytes more than the file holds now, and `finish` after them, can be
+    // written: 0, or the error of a disk or a size limit that does not allow it. Where the file
+    // system reserves by filling the space with zeros (a tmpfs), only the `finish` bytes are
+    // kept: the data's own write then allocates its room without writing it twice, and if
+    // that write finds the file system full, what was kept is given back to finish the file.
+    int Reserve(std::int64_t data, std::int64_t finish = 0);
 
     // Whether the file still has a name in a folder (always, for a file the caller opened: it
     // may be given its name only once it is whole).
@@ -62,6 +65,7 @@ class ReservedOutput {
     std::int64_t position_ = 0;      // where the next write lands
     std::int64_t end_ = 0;           // the end of what was written
     std::int64_t reserved_ = 0;      // the file's allocated size
+    bool zeroesToReserve_ = false;   // its file system writes zeros into the space it reserves
     AVIOContext* context_ = nullptr;
 };
 

@@ -359,7 +359,7 @@ int StreamWriter::WritePacket(AVPacket& packet) {
 // With a sound or a subtitle track the file interleaves the streams by time.
 int StreamWriter::WriteMuxed(AVPacket& packet) {
     int code =
-        target_.output->Reserve(packet.size + kFinishBytes + kFinishBytesPerFrame * (packetsWritten_ + 1));
+        target_.output->Reserve(packet.size, kFinishBytes + kFinishBytesPerFrame * (packetsWritten_ + 1));
     if (code < 0) return code;
     code = target_.sound || target_.subtitles ? av_interleaved_write_frame(target_.file, &packet)
                                               : av_write_frame(target_.file, &packet);

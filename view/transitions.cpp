@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "view/compose_threads.h"
+
 namespace dovavev::view {
 
 namespace {
@@ -21,10 +23,23 @@ float SmoothStep(float value) {
 
 std::size_t RowBytes(const PixelSurface& surface) { return std::size_t(surface.width) * 3; }
 
+// `draw(y)` for every row of the surface: in bands on the composer's threads, or in order
+// where its rows go to a sink.
+template <typename Draw>
+void EachRow(const PixelSurface& surface, Draw draw) {
+    if (surface.sink) {
+        for (int y = 0; y < surface.height; ++y) draw(y);
+        return;
+    }
+    InBands(surface.height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) draw(y);
+    });
+}
+
 // Every pixel A's, B's or their mix by a share of A that its place (x, y) decides.
 template <typename ShareOfA>
 void MixPixels(const Plane& a, const Plane& b, const PixelSurface& surface, ShareOfA share) {
-    for (int y = 0; y < surface.height; ++y) {
+    EachRow(surface, [&](int y) {
         const std::uint8_t* rowA = a.Row(y);
         const std::uint8_t* rowB = b.Row(y);
         std::uint8_t* out = surface.Row(y);
@@ -32,7 +47,7 @@ void MixPixels(const Plane& a, const Plane& b, const PixelSurface& surface, Shar
             const float s = share(x, y);
             for (int c = 0; c < 3; ++c) out[x * 3 + c] = Mix(rowA[x * 3 + c], rowB[x * 3 + c], s);
         }
-    }
+    });
 }
 
 // Every row A's or B's whole, as `fromA(y)` says.
@@ -54,7 +69,7 @@ void Fade(const Plane& a, const Plane& b, float progress, const PixelSurface& su
 void FadeThrough(const Plane& a, const Plane& b, float progress, float colour, const PixelSurface& surface) {
     const float intoColour = SmoothStep((progress - 0.8f) / 0.2f);
     const float fromColour = SmoothStep((progress - 0.2f) / 0.8f);
-    for (int y = 0; y < surface.height; ++y) {
+    EachRow(surface, [&](int y) {
         const std::uint8_t* rowA = a.Row(y);
         const std::uint8_t* rowB = b.Row(y);
         std::uint8_t* out = surface.Row(y);
@@ -63,7 +78,7 @@ void FadeThrough(const Plane& a, const Plane& b, float progress, float colour, c
             const float second = colour * fromColour + float(rowB[i]) * (1 - fromColour);
             out[i] = static_cast<std::uint8_t>(first * progress + second * (1 - progress) + 0.5f);
         }
-    }
+    });
 }
 
 void FadeBlack(const Plane& a, const Plane& b, float progress, const PixelSurface& surface) {
@@ -117,14 +132,14 @@ int Slide(int position, int shift, int size, bool& fromB) {
 
 void SlideAcross(const Plane& a, const Plane& b, float progress, float toward, const PixelSurface& surface) {
     const int shift = static_cast<int>(std::trunc(toward * surface.width * progress));
-    for (int y = 0; y < surface.height; ++y) {
+    EachRow(surface, [&](int y) {
         std::uint8_t* out = surface.Row(y);
         for (int x = 0; x < surface.width; ++x) {
             bool fromB = false;
             const int at = Slide(x, shift, surface.width, fromB);
             std::memcpy(out + x * 3, (fromB ? b : a).Row(y) + at * 3, 3);
         }
-    }
+    });
 }
 
 void SlideAlong(const Plane& a, const Plane& b, float progress, float toward, const PixelSurface& surface) {

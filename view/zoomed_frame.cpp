@@ -4,11 +4,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/controls.h"
 #include "app/picture.h"
+#include "view/compose_threads.h"
+#include "view/zoom_kernels.h"
 
 namespace dovavev::view {
 
@@ -238,15 +241,28 @@ class RowsAcross {
 // are frame rows: those it covers are blended down first, once a frame row, then across.
 class DownThenAcross {
   public:
-    DownThenAcross(const pictures::Plane& plane, const AxisTaps& columns, const AxisTaps& rows)
-        : plane_(plane), columns_(columns), rows_(rows) {
-        down_.resize(static_cast<std::size_t>(plane.width) * 3);
-        spread_.resize(static_cast<std::size_t>(plane.width));
+    DownThenAcross(const pictures::Plane& plane, const AxisTaps& columns, const AxisTaps& rows,
+                   const zoom::AcrossPlan& plan)
+        : plane_(plane),
+          columns_(columns),
+          rows_(rows),
+          plan_(plan),
+          wide_(plan.pairs > 0 && rows.count <= 4) {
+        if (wide_) {
+            // One channel a row, readable past its end as the kernels read.
+            channelWidth_ = static_cast<std::size_t>(plane.width) + 32;
+            channels_.assign(3 * channelWidth_, 0);
+            blended_.assign(3 * static_cast<std::size_t>(plan_.pairs) * 16, 0);
+        } else {
+            down_.resize(static_cast<std::size_t>(plane.width) * 3);
+            spread_.resize(static_cast<std::size_t>(plane.width));
+        }
     }
 
     void Draw(int y, std::uint8_t* out) {
         const std::int32_t* weights = rows_.weight.data() + static_cast<std::size_t>(y) * rows_.count;
         const std::uint8_t* first = plane_.Row(rows_.start[y]);
+        if (wide_) return DrawWide(first, weights, out);
         switch (rows_.count) {
             case 2:
                 Down<2>(first, weights);
@@ -269,6 +285,20 @@ class DownThenAcross {
     }
 
   private:
+    // The row blended down and across by the wide kernels: a channel at a time, the same sums.
+    void DrawWide(const std::uint8_t* first, const std::int32_t* weights, std::uint8_t* out) {
+        const zoom::Kernels& wide = *zoom::WideKernels();
+        std::uint8_t* channel[3];
+        std::uint8_t* blended[3];
+        for (std::size_t c = 0; c < 3; ++c) {
+            channel[c] = channels_.data() + c * channelWidth_;
+            blended[c] = blended_.data() + c * std::size_t(plan_.pairs) * 16;
+        }
+        wide.downSplit(first, plane_.stride, weights, rows_.count, plane_.width, channel);
+        wide.across(channel, plan_, blended);
+        wide.join(blended, columns_.last - columns_.first + 1, out);
+    }
+
     // N source rows from `first` (rows_.count when N is 0) blended down into bytes.
     // Weighs in 1/256, like the pass across: sums of at most 255 x 256 fit 16 bits.
     template <int N>
@@ -300,8 +330,13 @@ class DownThenAcross {
     pictures::Plane plane_;
     const AxisTaps& columns_;
     const AxisTaps& rows_;
+    const zoom::AcrossPlan& plan_;
+    bool wide_;  // blended by the wide kernels: else the plain passes
     std::vector<std::uint8_t> down_;
     std::vector<std::uint64_t> spread_;
+    std::size_t channelWidth_ = 0;
+    std::vector<std::uint8_t> channels_;  // the row blended down, a channel a row
+    std::vector<std::uint8_t> blended_;   // each channel blended across
 };
 
 // Blends N rows blended across into bytes, each weighed.
@@ -371,12 +406,14 @@ ZoomedLayout MeasureZoomed(const Scene& scene) {
 namespace {
 
 // The part of the picture a zoomed frame shows: its taps on the level at which it shows at
-// most twice smaller, the region read from the source, and the blender that makes its rows.
-// Made in place: the blenders keep references to the taps and the region.
+// most twice smaller, the region read from the source, and the plan of the wide pass across.
+// Made once a frame, in place (what draws its rows keeps references to it), and read by every
+// band of rows at once.
 class ZoomedPicture {
   public:
     ZoomedPicture(pictures::PictureSource* source, double zoom, int width, int height, double startX,
-                  double startY) {
+                  double startY)
+        : shrinks_(zoom < 1) {
         const double perPixel = 1 / zoom;  // level-0 pixels a frame pixel spans
         const int level = source ? LevelFor(zoom, source->Levels()) : 0;
         const double scale = std::ldexp(1.0, -level);
@@ -392,12 +429,12 @@ class ZoomedPicture {
             plane_ = source->Region(level, columns_.low, rows_.low, columns_.high - columns_.low + 1,
                                     rows_.high - rows_.low + 1);
         }
-        if (shows_ && plane_.data && zoom < 1) {
-            down_.emplace(plane_, columns_, rows_);
-        } else if (shows_ && plane_.data) {
-            across_.emplace(plane_, columns_, rows_.count);
+        if (shows_ && shrinks_ && zoom::WideKernels()) {
+            plan_ = zoom::PlanAcross(
+                columns_.start.data() + columns_.first,
+                columns_.weight.data() + static_cast<std::size_t>(columns_.first) * columns_.count,
+                columns_.count, columns_.last - columns_.first + 1);
         }
-        rowValues_.resize(static_cast<std::size_t>(rows_.count));
     }
     ZoomedPicture(const ZoomedPicture&) = delete;
     ZoomedPicture& operator=(const ZoomedPicture&) = delete;
@@ -407,26 +444,49 @@ class ZoomedPicture {
     int Right() const { return shows_ ? columns_.last + 1 : 0; }
     bool OnRow(int y) const { return shows_ && y >= rows_.first && y <= rows_.last; }
 
-    // Row y of the picture into its columns of `row`.
-    void Draw(int y, std::uint8_t* row) {
-        if (down_) {
-            down_->Draw(y, row + 3 * Left());
-        } else if (across_) {
-            for (int t = 0; t < rows_.count; ++t) rowValues_[t] = across_->Row(rows_.start[y] + t);
-            BlendDown(rowValues_.data(), rows_.weight.data() + static_cast<std::size_t>(y) * rows_.count,
-                      rows_.count, (Right() - Left()) * 3, row + 3 * Left());
-        } else {
-            Fill(row, Left(), Right(), kBlack);  // a picture that could not be read
+    // Draws rows of the picture, each into its columns of the row given: one a band of rows,
+    // with scratch of its own.
+    class Rows {
+      public:
+        explicit Rows(const ZoomedPicture& picture) : picture_(picture) {
+            if (!picture.shows_ || !picture.plane_.data) return;
+            if (picture.shrinks_) {
+                down_ = std::make_unique<DownThenAcross>(picture.plane_, picture.columns_, picture.rows_,
+                                                         picture.plan_);
+            } else {
+                across_ = std::make_unique<RowsAcross>(picture.plane_, picture.columns_, picture.rows_.count);
+                rowValues_.resize(static_cast<std::size_t>(picture.rows_.count));
+            }
         }
-    }
+
+        void Draw(int y, std::uint8_t* row) {
+            const AxisTaps& rows = picture_.rows_;
+            const int left = picture_.Left(), right = picture_.Right();
+            if (down_) {
+                down_->Draw(y, row + 3 * left);
+            } else if (across_) {
+                for (int t = 0; t < rows.count; ++t) rowValues_[t] = across_->Row(rows.start[y] + t);
+                BlendDown(rowValues_.data(), rows.weight.data() + static_cast<std::size_t>(y) * rows.count,
+                          rows.count, (right - left) * 3, row + 3 * left);
+            } else {
+                Fill(row, left, right, kBlack);  // a picture that could not be read
+            }
+        }
+
+      private:
+        const ZoomedPicture& picture_;
+        // Whichever pass the zoom takes; on the heap, as its scratch is.
+        std::unique_ptr<RowsAcross> across_;
+        std::unique_ptr<DownThenAcross> down_;
+        std::vector<const std::uint16_t*> rowValues_;
+    };
 
   private:
+    bool shrinks_;
     AxisTaps columns_, rows_;
     bool shows_ = false;
     pictures::Plane plane_;
-    std::optional<RowsAcross> across_;
-    std::optional<DownThenAcross> down_;
-    std::vector<const std::uint16_t*> rowValues_;
+    zoom::AcrossPlan plan_;
 };
 
 // The marker's columns and rows on the frame, clipped by the box.
@@ -450,25 +510,22 @@ MarkerSpan MarkerOf(const Scene& scene, int width) {
     return marker;
 }
 
-}  // namespace
+// One frame at a zoom: what every row is drawn from, so that its rows can be drawn in any
+// order, in bands at once.
+struct ZoomedFrame {
+    const Scene& scene;
+    const PixelSurface& surface;
+    Backdrop backdrop;
+    int width, height;  // the frame's, within the surface
+    int boxLeft, boxRight, boxTop, boxBottom;
+    const ZoomedPicture& picture;
+    MarkerSpan marker;
 
-void ComposeZoomed(const Scene& scene, const PixelSurface& surface, Backdrop backdrop) {
-    const Geometry g = GeometryOf(scene);
-    const int width = std::clamp(PixelOf(scene.frameWidth), 0, surface.width);
-    const int height = std::clamp(PixelOf(scene.frameHeight), 0, surface.height);
-    const double perPixel = 1 / g.zoom;
-    const double startX = AxisStart(g.centreX, g.pointX, g.zoom);
-    const double startY = AxisStart(g.centreY, g.pointY, g.zoom);
-    const auto [boxLeft, boxRight] = BoxSpan(width, startX, perPixel, g.boxWidth);
-    const auto [boxTop, boxBottom] = BoxSpan(height, startY, perPixel, g.boxHeight);
-    ZoomedPicture picture(scene.source, g.zoom, width, height, startX, startY);
-    const MarkerSpan marker = MarkerOf(scene, width);
-
-    for (int y = 0; y < surface.height; ++y) {
+    void DrawRow(int y, ZoomedPicture::Rows& rows) const {
         std::uint8_t* row = surface.Row(y);
         if (y >= height) {
             Fill(row, 0, surface.width, kBlack);
-            continue;
+            return;
         }
         const bool pictureRow = picture.OnRow(y);
         const bool boxRow = pictureRow || (y >= boxTop && y < boxBottom);
@@ -482,7 +539,7 @@ void ComposeZoomed(const Scene& scene, const PixelSurface& surface, Backdrop bac
         DrawBackdrop(row, box1, width, y, scene.title, backdrop);
         if (pictureRow) {
             Fill(row, box0, picture.Left(), kBlue);
-            picture.Draw(y, row);
+            rows.Draw(y, row);
             Fill(row, picture.Right(), box1, kBlue);
         } else {
             Fill(row, box0, box1, kBlue);
@@ -490,6 +547,41 @@ void ComposeZoomed(const Scene& scene, const PixelSurface& surface, Backdrop bac
         if (scene.markerVisible && y >= marker.top && y < marker.bottom)
             Fill(row, marker.left, marker.right, kRed);
         Fill(row, width, surface.width, kBlack);
+    }
+};
+
+}  // namespace
+
+void ComposeZoomed(const Scene& scene, const PixelSurface& surface, Backdrop backdrop) {
+    const Geometry g = GeometryOf(scene);
+    const int width = std::clamp(PixelOf(scene.frameWidth), 0, surface.width);
+    const int height = std::clamp(PixelOf(scene.frameHeight), 0, surface.height);
+    const double perPixel = 1 / g.zoom;
+    const double startX = AxisStart(g.centreX, g.pointX, g.zoom);
+    const double startY = AxisStart(g.centreY, g.pointY, g.zoom);
+    const auto [boxLeft, boxRight] = BoxSpan(width, startX, perPixel, g.boxWidth);
+    const auto [boxTop, boxBottom] = BoxSpan(height, startY, perPixel, g.boxHeight);
+    const ZoomedPicture picture(scene.source, g.zoom, width, height, startX, startY);
+    const ZoomedFrame frame{scene,
+                            surface,
+                            backdrop,
+                            width,
+                            height,
+                            boxLeft,
+                            boxRight,
+                            boxTop,
+                            boxBottom,
+                            picture,
+                            MarkerOf(scene, width)};
+    const auto draw = [&frame](int first, int end) {
+        ZoomedPicture::Rows rows(frame.picture);
+        for (int y = first; y < end; ++y) frame.DrawRow(y, rows);
+    };
+    // Rows that go to a sink go in order, on this thread; the others in bands on every core.
+    if (surface.sink) {
+        draw(0, surface.height);
+    } else {
+        InBands(surface.height, draw);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "record/show_plan.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/memory_show_files.h"
+#include "view/compose_threads.h"
 #include "view/transitions.h"
 
 // A show's frames: each shot the frames its clip has, transitions drawn from both shots, the
@@ -173,6 +174,40 @@ TEST_F(ShowRenderTest, TheSameShowGivesTheSameFrames) {
     std::unique_ptr<ShowRender> again = Show({0, 6, 8}, "dissolve");
     for (int frame = 0; frame < once->FrameCount(); frame += 3)
         EXPECT_EQ(FrameOf(*once, frame), FrameOf(*again, frame));
+}
+
+// A show's frames are the same bytes on one composing thread or many, in rows and in an
+// encoder's planes, through its transitions (both shots drawn at once) and zooms.
+TEST_F(ShowRenderTest, TheSameFramesOnAnyNumberOfThreads) {
+    const auto planesOf = [](ShowRender& show, int frame) {
+        std::vector<std::uint8_t> bytes(std::size_t(kOutput.width) * kOutput.height * 3 / 2);
+        const YuvFrame planes{{bytes.data(), bytes.data() + kOutput.width * kOutput.height,
+                               bytes.data() + kOutput.width * kOutput.height * 5 / 4},
+                              {kOutput.width, kOutput.width / 2, kOutput.width / 2},
+                              kOutput.width,
+                              kOutput.height};
+        Words why;
+        show.Prepare(frame, why);
+        show.ComposeFrame(frame, planes);
+        return bytes;
+    };
+    const int threads = view::ComposerThreads();
+    view::SetComposerThreads(1);
+    std::unique_ptr<ShowRender> alone = Show({0, 6, 8}, "wipeleft");
+    std::vector<std::vector<std::uint8_t>> rows, planes;
+    for (int frame = 0; frame < alone->FrameCount(); frame += 2) {
+        rows.push_back(FrameOf(*alone, frame));
+        planes.push_back(planesOf(*alone, frame));
+    }
+    for (const int many : {2, 8}) {
+        view::SetComposerThreads(many);
+        std::unique_ptr<ShowRender> show = Show({0, 6, 8}, "wipeleft");
+        for (int frame = 0, i = 0; frame < show->FrameCount(); frame += 2, ++i) {
+            EXPECT_EQ(FrameOf(*show, frame), rows[std::size_t(i)]) << many << " threads, frame " << frame;
+            EXPECT_EQ(planesOf(*show, frame), planes[std::size_t(i)]) << many << " threads, frame " << frame;
+        }
+    }
+    view::SetComposerThreads(threads);
 }
 
 // A filter attached to one shot draws on that shot's frames alone, after the composer and

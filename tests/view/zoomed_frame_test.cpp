@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "app/picture.h"
 #include "pictures/picture_levels.h"
+#include "view/compose_threads.h"
 #include "view/viewport_picture.h"
+#include "view/zoom_kernels.h"
 
 namespace dovavev::view {
 namespace {
@@ -130,16 +133,51 @@ TEST_F(ZoomedFrameTest, ZoomedOutThePictureStandsOnBlackWithItsEdgeBlended) {
 }
 
 TEST_F(ZoomedFrameTest, TheHalvingsAverageByArea) {
-    pictures::PictureLevels levels(std::make_shared<const Picture>(Painted(
-                             3, 3, [](int x, int y) { return std::uint8_t(x == 0 && y == 0 ? 200 : 100); },
-                             [](int, int) { return std::uint8_t(0); })),
-                         3, 3);
+    pictures::PictureLevels levels(
+        std::make_shared<const Picture>(Painted(
+            3, 3, [](int x, int y) { return std::uint8_t(x == 0 && y == 0 ? 200 : 100); },
+            [](int, int) { return std::uint8_t(0); })),
+        3, 3);
     ASSERT_EQ(levels.Levels(), 3);
     const pictures::Plane half = levels.Region(1, 0, 0, 2, 2);
     EXPECT_EQ(half.Row(0)[0], 125);                         // (200 + 100 + 100 + 100) / 4
     EXPECT_EQ(half.Row(0)[3], 50);                          // a column past the picture counts as black
     EXPECT_EQ(half.Row(1)[3], 25);                          // a row and a column past it
     EXPECT_EQ(levels.Region(2, 0, 0, 1, 1).Row(0)[0], 63);  // (200 + 8 x 100) / 16, rounded
+}
+
+// A frame's bytes are the same on one thread or many, and with the wide kernels or the plain
+// loops: at zooms through the band between halvings and beyond, with the picture's edges in
+// the frame and frame widths that leave a part of a block.
+TEST_F(ZoomedFrameTest, TheSameBytesOnAnyNumberOfThreadsWithOrWithoutTheWideKernels) {
+    Picture noise{997, 701, 997, 701, {}};
+    noise.pixels.resize(std::size_t{3} * noise.width * noise.height);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : noise.pixels)
+        byte = static_cast<std::uint8_t>((state = state * 1664525 + 1013904223) >> 24);
+    const auto picture = std::make_shared<const Picture>(std::move(noise));
+    struct Case {
+        double zoom;
+        double left, top;  // twips
+        int width, height;
+    };
+    const Case cases[] = {
+        {0.5, -3000, -2000, 320, 240},  {0.51, 100, 50, 333, 251},     {0.6, -4000, -1500, 640, 360},
+        {0.75, -7000, -4000, 401, 301}, {0.9, 2000, -9000, 256, 200},  {0.99, -1234.5, -777.7, 319, 239},
+        {0.3, 0, 0, 320, 240},          {1.5, -6000, -3000, 333, 251}, {2.7, -9000, -6000, 320, 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        SetComposerThreads(1);
+        zoom::AllowWideKernels(false);
+        const Frame plain = Draw(picture, c.left, c.top, c.zoom, c.width, c.height);
+        zoom::AllowWideKernels(true);
+        for (const int threads : {1, 2, 8}) {
+            SetComposerThreads(threads);
+            EXPECT_EQ(Draw(picture, c.left, c.top, c.zoom, c.width, c.height).bytes, plain.bytes) << threads;
+        }
+    }
+    SetComposerThreads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 }
 
 }  // namespace
