@@ -156,7 +156,8 @@ class ProjectWriter {
     std::string Last(int frames) const { return std::to_string(std::max(0, frames - 1)); }
     std::string Name(const std::string& file) const {
         const std::filesystem::path absolute = std::filesystem::absolute(file).lexically_normal();
-        const std::filesystem::path relative = absolute.lexically_relative(request_.folder);
+        const std::filesystem::path relative =
+            absolute.lexically_relative(std::filesystem::absolute(request_.folder).lexically_normal());
         if (!relative.empty() && *relative.begin() != "..") return relative.generic_string();
         return absolute.generic_string();
     }

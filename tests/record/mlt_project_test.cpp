@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -170,12 +171,15 @@ TEST_F(MltProjectTest, NamesFilesUnderItsFolderRelativelyAndEscapesThem) {
     EXPECT_NE(project.text.find("<property name=\"resource\">a.jpg</property>"), std::string::npos);
     EXPECT_NE(project.text.find("<property name=\"resource\">pics/b &amp; &lt;c&gt;.jpg</property>"),
               std::string::npos);
-    EXPECT_NE(project.text.find("<property name=\"resource\">/elsewhere/d.jpg</property>"),
+    // Whole names as the system spells them (a drive letter first on Windows).
+    const auto whole = [](const char* name) { return std::filesystem::absolute(name).generic_string(); };
+    EXPECT_NE(project.text.find("<property name=\"resource\">" + whole("/elsewhere/d.jpg") + "</property>"),
               std::string::npos);
     EXPECT_EQ(project.text.find("<c>"), std::string::npos);
     // A project kept elsewhere names them all whole.
     const Project away = Export(kThreeShots, "/projects");
-    EXPECT_NE(away.text.find("<property name=\"resource\">/shows/a.jpg</property>"), std::string::npos);
+    EXPECT_NE(away.text.find("<property name=\"resource\">" + whole("/shows/a.jpg") + "</property>"),
+              std::string::npos);
 }
 
 TEST_F(MltProjectTest, SaysWhatItDrawsOtherwiseNamingTheLine) {
