@@ -25,6 +25,9 @@ class FrameDrawing {
     virtual ~FrameDrawing() = default;
     virtual void DrawBgr(std::uint8_t* bytes) = 0;
     virtual void DrawYuv(const YuvFrame& frame) = 0;
+    // Draws the blue-green-red rows top-down instead, for a stream that stores them so, where
+    // the drawing can: false where it cannot (DrawBgr is asked then).
+    virtual bool DrawBgrTopDown(std::uint8_t* /*bytes*/) { return false; }
 };
 
 }  // namespace dovavev

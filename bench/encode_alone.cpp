@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
     std::vector<AVFrame*> frames;
     const auto prepareStart = std::chrono::steady_clock::now();
     for (int index = 0; index < render->FrameCount(); ++index) {
+        Words why;
+        render->Prepare(index, why);  // a show's pictures are read as its frames come to them
         render->ComposeFrame(index, bgr.data());
         AVFrame* frame = av_frame_alloc();
         frame->format = encoder->pix_fmt;

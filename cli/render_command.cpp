@@ -19,6 +19,7 @@
 #include "record/shot_pictures.h"
 #include "record/video_library_ffmpeg.h"
 #include "view/caption_filter.h"
+#include "view/compose_threads.h"
 
 namespace dovavev::cli {
 
@@ -172,6 +173,7 @@ int RunRenderCommand(int argc, char** argv) {
     }
     if (options.outcome == RenderOptions::Outcome::kUsageError) return UsageError(options.text);
     RenderRequest request = options.request;
+    if (request.threads) view::SetComposerThreads(*request.threads);
     if (request.show.empty()) return RenderClip(request);
     std::string why;
     const std::optional<std::string> bytes = ReadTextFile(request.show, why);

@@ -260,6 +260,11 @@ std::vector<Option> EncodingOptions() {
          "whose speed is outside 1 to 10, instead of refusing it.",
          "",
          ""},
+        {{"threads"},
+         "How many threads compose each frame (1 to 256): every core the process may run on unless "
+         "said. The frames are the same whatever the number.",
+         "N",
+         ""},
         {{"q", "quiet"}, "No progress line.", "", ""},
     };
 }
@@ -530,6 +535,11 @@ RenderOptions ReadRenderOptions(const std::vector<std::string>& arguments) {
     job.whole = parser.IsSet("whole");
     if (job.fit && job.whole) return UsageError("--fit and --whole contradict each other: give one");
     job.lenient = parser.IsSet("lenient");
+    if (parser.IsSet("threads")) {
+        int threads = 0;
+        if (!ReadWholeNumber(parser.Value("threads"), 1, 256, threads)) return UsageError("--threads: give 1 to 256");
+        request.threads = threads;
+    }
     if (parser.IsSet("fill")) {
         job.fill = path::ReadFill(parser.Value("fill"));
         if (!job.fill) return UsageError("--fill " + parser.Value("fill") + ": give black, blur or #RRGGBB");

@@ -13,6 +13,12 @@ void RowFrameSource::ComposeFrame(int frame, std::uint8_t* bytes) {
     Compose(frame, {bytes, geometry.width, geometry.height, std::ptrdiff_t{geometry.width} * 3, true});
 }
 
+bool RowFrameSource::ComposeFrameTopDown(int frame, std::uint8_t* bytes) {
+    const FrameGeometry geometry = Geometry();
+    Compose(frame, {bytes, geometry.width, geometry.height, std::ptrdiff_t{geometry.width} * 3, false});
+    return true;
+}
+
 void RowFrameSource::ComposeFrame(int frame, const YuvFrame& planes) {
     const FrameGeometry geometry = Geometry();
     if (yuvRows_) {

@@ -45,6 +45,9 @@ class FrameSource {
     // Draws frame `frame` straight into a YUV encoder's planes, each row converted as it is
     // drawn.
     virtual void ComposeFrame(int frame, const YuvFrame& planes) = 0;
+    // Draws frame `frame` into `bytes` with its rows top-down, where the source can: false
+    // where it cannot.
+    virtual bool ComposeFrameTopDown(int /*frame*/, std::uint8_t* /*bytes*/) { return false; }
 };
 
 // A source that draws each frame row by row into a surface: the bytes of a full frame, or a
@@ -56,6 +59,7 @@ class RowFrameSource : public FrameSource {
     ~RowFrameSource() override;
     void ComposeFrame(int frame, std::uint8_t* bytes) final;
     void ComposeFrame(int frame, const YuvFrame& planes) final;
+    bool ComposeFrameTopDown(int frame, std::uint8_t* bytes) final;
     // Draws frame `frame` into any surface of the output's size, its rows from the top.
     virtual void Compose(int frame, const view::PixelSurface& surface) = 0;
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <numeric>
 
 #include "app/picture.h"
@@ -71,6 +72,9 @@ class Xml {
     }
     void Element(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& attributes) {
         Open(tag, attributes, true);
+    }
+    void Properties(std::initializer_list<std::pair<std::string, std::string>> properties) {
+        for (const auto& [name, value] : properties) Property(name, value);
     }
     void Property(const std::string& name, const std::string& value) {
         text_ += std::string(2 * open_.size(), ' ') + "<property name=\"" + Escaped(name) + "\">" +
@@ -209,13 +213,13 @@ class ProjectWriter {
 
     void Background() {
         xml_.Open("producer", {{"id", "black"}, {"in", "0"}, {"out", Last(Frames())}});
-        xml_.Property("length", std::to_string(Frames()));
-        xml_.Property("eof", "pause");
-        xml_.Property("resource", "0");
-        xml_.Property("aspect_ratio", "1");
-        xml_.Property("mlt_service", "color");
-        xml_.Property("mlt_image_format", "rgba");
-        xml_.Property("set.test_audio", "0");
+        xml_.Properties({{"length", std::to_string(Frames())},
+                         {"eof", "pause"},
+                         {"resource", "0"},
+                         {"aspect_ratio", "1"},
+                         {"mlt_service", "color"},
+                         {"mlt_image_format", "rgba"},
+                         {"set.test_audio", "0"}});
         xml_.Close();
         xml_.Open("playlist", {{"id", "background"}});
         xml_.Element("entry", {{"producer", "black"}, {"in", "0"}, {"out", Last(Frames())}});
@@ -231,17 +235,17 @@ class ProjectWriter {
         xml_.Property("length", std::to_string(frames));
         xml_.Property("eof", "pause");
         if (shot.words.title) {
-            xml_.Property("resource", "#ff000000");
-            xml_.Property("mlt_service", "color");
-            xml_.Property("mlt_image_format", "rgba");
-            xml_.Property("shotcut:caption", "title");
+            xml_.Properties({{"resource", "#ff000000"},
+                             {"mlt_service", "color"},
+                             {"mlt_image_format", "rgba"},
+                             {"shotcut:caption", "title"}});
         } else {
-            xml_.Property("resource", Name(shot.picture));
-            xml_.Property("ttl", "1");
-            xml_.Property("aspect_ratio", "1");
-            xml_.Property("progressive", "1");
-            xml_.Property("mlt_service", "qimage");
-            xml_.Property("shotcut:caption", std::filesystem::path(shot.picture).filename().string());
+            xml_.Properties({{"resource", Name(shot.picture)},
+                             {"ttl", "1"},
+                             {"aspect_ratio", "1"},
+                             {"progressive", "1"},
+                             {"mlt_service", "qimage"},
+                             {"shotcut:caption", std::filesystem::path(shot.picture).filename().string()}});
             if (double(shot.header->width) * shot.header->height > kLargestForAnEditor) {
                 Note(shot.line,
                      "the picture has " +
@@ -276,15 +280,15 @@ class ProjectWriter {
                  "图片边缘以外的模糊填充在项目中为黑色");
         }
         xml_.Open("filter", {{"id", "motion" + std::to_string(index)}});
-        xml_.Property("background", background);
-        xml_.Property("mlt_service", "affine");
-        xml_.Property("shotcut:filter", "affineSizePosition");
-        xml_.Property("transition.fill", "1");
-        xml_.Property("transition.distort", "0");
-        xml_.Property("transition.rect", keys);
-        xml_.Property("transition.valign", "top");
-        xml_.Property("transition.halign", "left");
-        xml_.Property("transition.threads", "0");
+        xml_.Properties({{"background", background},
+                         {"mlt_service", "affine"},
+                         {"shotcut:filter", "affineSizePosition"},
+                         {"transition.fill", "1"},
+                         {"transition.distort", "0"},
+                         {"transition.rect", keys},
+                         {"transition.valign", "top"},
+                         {"transition.halign", "left"},
+                         {"transition.threads", "0"}});
         xml_.Close();
     }
 
@@ -312,21 +316,22 @@ class ProjectWriter {
         xml_.Property("argument", text);
         xml_.Property("geometry",
                       RectText(marginX, marginY, out.width - 2 * marginX, out.height - 2 * marginY));
-        xml_.Property("family", plan_.captionFamily.empty() ? "WenQuanYi Micro Hei" : plan_.captionFamily);
-        xml_.Property("size", Decimal(size, 0));
-        xml_.Property("weight", "400");
-        xml_.Property("style", "normal");
-        xml_.Property("fgcolour", ColourText(style.colour.red, style.colour.green, style.colour.blue, 255));
-        xml_.Property("bgcolour", "#00000000");
-        xml_.Property("olcolour", "#aa000000");
+        xml_.Properties(
+            {{"family", plan_.captionFamily.empty() ? "WenQuanYi Micro Hei" : plan_.captionFamily},
+             {"size", Decimal(size, 0)},
+             {"weight", "400"},
+             {"style", "normal"},
+             {"fgcolour", ColourText(style.colour.red, style.colour.green, style.colour.blue, 255)},
+             {"bgcolour", "#00000000"},
+             {"olcolour", "#aa000000"}});
         // MLT strokes the outline over the letters: a twentieth of their size leaves them whole
         // (none at the smallest sizes).
-        xml_.Property("outline", std::to_string(int(size / 20)));
-        xml_.Property("pad", "0");
-        xml_.Property("halign", "center");
-        xml_.Property("valign", valign);
-        xml_.Property("mlt_service", "dynamictext");
-        xml_.Property("shotcut:filter", "dynamicText");
+        xml_.Properties({{"outline", std::to_string(int(size / 20))},
+                         {"pad", "0"},
+                         {"halign", "center"},
+                         {"valign", valign},
+                         {"mlt_service", "dynamictext"},
+                         {"shotcut:filter", "dynamicText"}});
         xml_.Close();
     }
 
@@ -354,20 +359,17 @@ class ProjectWriter {
         xml_.Element("track",
                      {{"producer", "shot" + std::to_string(index)}, {"in", "0"}, {"out", Last(overlap)}});
         xml_.Open("transition", {{"id", "luma" + std::to_string(index)}, {"out", Last(overlap)}});
-        xml_.Property("a_track", "0");
-        xml_.Property("b_track", "1");
-        xml_.Property("factory", "loader");
-        xml_.Property("mlt_service", "luma");
+        xml_.Properties({{"a_track", "0"}, {"b_track", "1"}, {"factory", "loader"}, {"mlt_service", "luma"}});
         if (*luma->resource) xml_.Property("resource", luma->resource);
         xml_.Property("softness", "0");
         xml_.Property("invert", luma->invert ? "1" : "0");
         xml_.Close();
         xml_.Open("transition", {{"id", "mix" + std::to_string(index)}, {"out", Last(overlap)}});
-        xml_.Property("a_track", "0");
-        xml_.Property("b_track", "1");
-        xml_.Property("start", "-1");
-        xml_.Property("accepts_blanks", "1");
-        xml_.Property("mlt_service", "mix");
+        xml_.Properties({{"a_track", "0"},
+                         {"b_track", "1"},
+                         {"start", "-1"},
+                         {"accepts_blanks", "1"},
+                         {"mlt_service", "mix"}});
         xml_.Close();
         xml_.Close();
     }
@@ -403,12 +405,12 @@ class ProjectWriter {
             request_.soundSeconds ? int(std::floor(*request_.soundSeconds / frameSeconds)) : total;
         const int start = std::min(own - 1, int(std::lround(sound.startSeconds / frameSeconds)));
         xml_.Open("producer", {{"id", "sound"}, {"in", "0"}, {"out", Last(own)}});
-        xml_.Property("length", std::to_string(own));
-        xml_.Property("eof", "pause");
-        xml_.Property("resource", Name(sound.path));
-        xml_.Property("video_index", "-1");
-        xml_.Property("mlt_service", "avformat-novalidate");
-        xml_.Property("shotcut:caption", std::filesystem::path(sound.path).filename().string());
+        xml_.Properties({{"length", std::to_string(own)},
+                         {"eof", "pause"},
+                         {"resource", Name(sound.path)},
+                         {"video_index", "-1"},
+                         {"mlt_service", "avformat-novalidate"},
+                         {"shotcut:caption", std::filesystem::path(sound.path).filename().string()}});
         xml_.Close();
         xml_.Open("playlist", {{"id", "audio"}});
         xml_.Property("shotcut:audio", "1");
@@ -436,37 +438,37 @@ class ProjectWriter {
         if (sound.fadeInSeconds > 0) {
             const int length = std::max(1, int(std::lround(sound.fadeInSeconds * rate)));
             xml_.Open("filter", {{"id", "fadein"}, {"in", "0"}, {"out", Last(length)}});
-            xml_.Property("window", "75");
-            xml_.Property("max_gain", "20dB");
-            xml_.Property("level", "0=-60;" + Last(length) + "=0");
-            xml_.Property("mlt_service", "volume");
-            xml_.Property("shotcut:filter", "fadeInVolume");
-            xml_.Property("shotcut:animIn", std::to_string(length));
+            xml_.Properties({{"window", "75"},
+                             {"max_gain", "20dB"},
+                             {"level", "0=-60;" + Last(length) + "=0"},
+                             {"mlt_service", "volume"},
+                             {"shotcut:filter", "fadeInVolume"},
+                             {"shotcut:animIn", std::to_string(length)}});
             xml_.Close();
         }
         if (sound.fadeSeconds > 0) {
             const int length = std::min(heard, std::max(1, int(std::lround(sound.fadeSeconds * rate))));
             xml_.Open("filter",
                       {{"id", "fadeout"}, {"in", std::to_string(heard - length)}, {"out", Last(heard)}});
-            xml_.Property("window", "75");
-            xml_.Property("max_gain", "20dB");
-            xml_.Property("level", "0=0;" + Last(length) + "=-60");
-            xml_.Property("mlt_service", "volume");
-            xml_.Property("shotcut:filter", "fadeOutVolume");
-            xml_.Property("shotcut:animOut", std::to_string(length));
+            xml_.Properties({{"window", "75"},
+                             {"max_gain", "20dB"},
+                             {"level", "0=0;" + Last(length) + "=-60"},
+                             {"mlt_service", "volume"},
+                             {"shotcut:filter", "fadeOutVolume"},
+                             {"shotcut:animOut", std::to_string(length)}});
             xml_.Close();
         }
     }
 
     void Loudness(double lufs) {
         xml_.Open("filter", {{"id", "loudness"}});
-        xml_.Property("target_loudness", Decimal(lufs, 1));
-        xml_.Property("window", "10");
-        xml_.Property("max_gain", "15");
-        xml_.Property("min_gain", "-15");
-        xml_.Property("max_rate", "3");
-        xml_.Property("mlt_service", "dynamic_loudness");
-        xml_.Property("shotcut:filter", "dynamicLoudness");
+        xml_.Properties({{"target_loudness", Decimal(lufs, 1)},
+                         {"window", "10"},
+                         {"max_gain", "15"},
+                         {"min_gain", "-15"},
+                         {"max_rate", "3"},
+                         {"mlt_service", "dynamic_loudness"},
+                         {"shotcut:filter", "dynamicLoudness"}});
         xml_.Close();
         notes_.push_back({"the sound is brought to " + Decimal(lufs, 1) +
                               " LUFS in the project by MLT's one-pass loudness filter, not measured first",
@@ -486,22 +488,22 @@ class ProjectWriter {
         if (sound) xml_.Element("track", {{"producer", "audio"}, {"hide", "video"}});
         for (int track = 1; track <= (sound ? 2 : 1); ++track) {
             xml_.Open("transition", {{"id", "sum" + std::to_string(track)}});
-            xml_.Property("a_track", "0");
-            xml_.Property("b_track", std::to_string(track));
-            xml_.Property("mlt_service", "mix");
-            xml_.Property("always_active", "1");
-            xml_.Property("sum", "1");
+            xml_.Properties({{"a_track", "0"},
+                             {"b_track", std::to_string(track)},
+                             {"mlt_service", "mix"},
+                             {"always_active", "1"},
+                             {"sum", "1"}});
             xml_.Close();
         }
         xml_.Open("transition", {{"id", "over"}});
-        xml_.Property("a_track", "0");
-        xml_.Property("b_track", "1");
-        xml_.Property("compositing", "0");
-        xml_.Property("distort", "0");
-        xml_.Property("rotate_center", "0");
-        xml_.Property("mlt_service", "qtblend");
-        xml_.Property("threads", "0");
-        xml_.Property("disable", "0");
+        xml_.Properties({{"a_track", "0"},
+                         {"b_track", "1"},
+                         {"compositing", "0"},
+                         {"distort", "0"},
+                         {"rotate_center", "0"},
+                         {"mlt_service", "qtblend"},
+                         {"threads", "0"},
+                         {"disable", "0"}});
         xml_.Close();
         xml_.Close();
     }

@@ -120,6 +120,7 @@ class RenderedFrame final : public FrameDrawing {
     RenderedFrame(FrameSource& render, int index) : render_(render), index_(index) {}
     void DrawBgr(std::uint8_t* bytes) override { render_.ComposeFrame(index_, bytes); }
     void DrawYuv(const YuvFrame& frame) override { render_.ComposeFrame(index_, frame); }
+    bool DrawBgrTopDown(std::uint8_t* bytes) override { return render_.ComposeFrameTopDown(index_, bytes); }
 
   private:
     FrameSource& render_;

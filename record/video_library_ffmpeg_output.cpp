@@ -35,6 +35,10 @@ int ReservedOutput::Adopt(int descriptor, const std::string& name, bool seekable
                           std::unique_ptr<ReservedOutput>& output, std::function<bool()> stopped) {
     const int own = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
     if (own < 0) return AVERROR(errno);
+    // A pipe holds 64 KB unless asked: a frame of full pixels would go through it in a hundred
+    // writes, each waking its reader. Asked for the most an unprivileged process may have (what
+    // is not a pipe refuses, and keeps its own).
+    if (!seekable) fcntl(own, F_SETPIPE_SZ, 1 << 20);
     std::unique_ptr<ReservedOutput> made(new ReservedOutput(own, name, false, seekable));
     made->stopped_ = std::move(stopped);
     const int code = MakeContext(made);

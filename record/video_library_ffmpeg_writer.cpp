@@ -106,7 +106,7 @@ int StreamWriter::Queue(std::int64_t index, bool key, bool picture, Fill fill) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return error_ != 0 || queue_.size() < kQueueLength; });
     if (error_ != 0) return error_;
-    Job job{index, key, {}, nullptr};
+    Job job{index, key, {}, false, nullptr};
     if (picture && !sparePictures_.empty()) {
         job.picture = std::move(sparePictures_.back());
         sparePictures_.pop_back();
@@ -186,7 +186,9 @@ int StreamWriter::WriteDrawn(std::int64_t index, FrameDrawing& draw, bool key) {
     if (!target_.encoder) {
         return Queue(index, key, false, [&](Job& job) {
             job.frame.resize(frameBytes_);
-            draw.DrawBgr(job.frame.data());
+            // Drawn as the file stores the rows, so that the writer does not turn them over.
+            job.topDown = target_.topDown && draw.DrawBgrTopDown(job.frame.data());
+            if (!job.topDown) draw.DrawBgr(job.frame.data());
             return 0;
         });
     }
@@ -295,7 +297,7 @@ int StreamWriter::EncodeFrame(Job& job) {
     const std::uint8_t* topRow = bottomRow + static_cast<std::ptrdiff_t>(rowBytes) * (target_.height - 1);
     if (!target_.encoder) {
         AVPacket& packet = *packet_;
-        if (target_.topDown) {
+        if (target_.topDown && !job.topDown) {
             rows_.resize(frameBytes_);
             for (int y = 0; y < target_.height; ++y) {
                 std::memcpy(rows_.data() + static_cast<std::size_t>(y) * rowBytes,

@@ -86,6 +86,7 @@ class StreamWriter {
         std::int64_t index = 0;
         bool key = false;
         std::vector<std::uint8_t> frame;  // the frame as it came, with room for libswscale's wide reads
+        bool topDown = false;             // its rows drawn top-down, as the file stores them
         FramePtr picture;                 // or already in the encoder's pixels
     };
 
