@@ -537,7 +537,8 @@ RenderOptions ReadRenderOptions(const std::vector<std::string>& arguments) {
     job.lenient = parser.IsSet("lenient");
     if (parser.IsSet("threads")) {
         int threads = 0;
-        if (!ReadWholeNumber(parser.Value("threads"), 1, 256, threads)) return UsageError("--threads: give 1 to 256");
+        if (!ReadWholeNumber(parser.Value("threads"), 1, 256, threads))
+            return UsageError("--threads: give 1 to 256");
         request.threads = threads;
     }
     if (parser.IsSet("fill")) {

@@ -17,7 +17,7 @@ struct RenderRequest {
     bool quiet = false;                  // no progress line
     std::string subtitles;               // --subtitles: the show's words written beside the video too
     std::optional<std::string> caption;  // --caption: a clip's words
-    std::optional<int> threads;  // --threads: the frames composed on so many threads
+    std::optional<int> threads;          // --threads: the frames composed on so many threads
     bool sizeGiven = false;  // --size: else the frame the list's or show's header names, where it names one
     // Where the video goes, its frames, pace, motion and encoding, the pictures' reading, the
     // sound (over a show's header) and the length (--duration).

@@ -297,6 +297,30 @@ INSTANTIATE_TEST_SUITE_P(Containers, SoundTest,
                          });
 
 // The video stream of a render with sound, pinned: a digest of every decoded frame.
+// --threads: the same file on one composing thread and on eight, a zooming path into raw
+// frames and into H.264 alike; a number out of bounds is refused.
+TEST_F(RenderCommandTest, TheSameFileOnAnyNumberOfThreads) {
+    Write("zoom.txt", "0,0,10,1\n-3000,-1500,10,0.6\n-1500,0,10,1.7\n");
+    for (const char* output : {"t.mov", "t.mkv"}) {
+        QByteArray files[2];
+        for (int i = 0; i < 2; ++i) {
+            const QString name = QString::number(i) + output;
+            const Run run =
+                Render({"scene.png", "zoom.txt", "--size", "320x240", "--threads", i == 0 ? "1" : "8",
+                        "--codec", QString(output).endsWith(".mov") ? "raw" : "ffv1", "-o", name});
+            ASSERT_EQ(run.exitCode, 0) << run.errors;
+            QFile file(Path(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            files[i] = file.readAll();
+        }
+        EXPECT_FALSE(files[0].isEmpty());
+        EXPECT_TRUE(files[0] == files[1]) << output;
+    }
+    const Run refused = Render({"scene.png", "zoom.txt", "--threads", "0", "-o", "n.mp4"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.errors.find("--threads: give 1 to 256"), std::string::npos) << refused.errors;
+}
+
 TEST_F(RenderCommandTest, TheVideoOfARenderWithSoundKeepsItsBytes) {
     WriteTone(Path("tone.wav"), 5);
     Write("zoom.txt", "0,0,3,1,0.2\n-600,-300,5,1.5\n-300,-150,4,1,0.3\n");
