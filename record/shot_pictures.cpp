@@ -88,8 +88,10 @@ ShotPictureReader ShowPictureReader(std::shared_ptr<const ShowPlan> plan, path::
         std::optional<RenderPicture> picture = ReadRenderPicture(shot.picture, how, failed);
         if (!picture) {
             failed.english = "line " + std::to_string(shot.line) + ": " + failed.english;
-        } else if (!how.reach && picture->source) {
-            // The halvings a shot shown smaller draws from are made here, on the reading thread.
+        } else if (!how.reach && picture->source &&
+                   (!PictureReach(*shot.timeline, output) || shot.fill.kind == path::Fill::Kind::kBlur)) {
+            // The halvings a shot shown smaller (or on its own blur) draws from are made here, on
+            // the reading thread; a shot never shown smaller has none made, nor their memory.
             picture->source->Region(picture->source->Levels() - 1, 0, 0, 1, 1);
         }
         return picture;
