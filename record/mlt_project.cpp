@@ -437,27 +437,29 @@ class ProjectWriter {
         const double rate = 1 / plan_.FrameSeconds();
         if (sound.fadeInSeconds > 0) {
             const int length = std::max(1, int(std::lround(sound.fadeInSeconds * rate)));
-            xml_.Open("filter", {{"id", "fadein"}, {"in", "0"}, {"out", Last(length)}});
-            xml_.Properties({{"window", "75"},
-                             {"max_gain", "20dB"},
-                             {"level", "0=-60;" + Last(length) + "=0"},
-                             {"mlt_service", "volume"},
-                             {"shotcut:filter", "fadeInVolume"},
-                             {"shotcut:animIn", std::to_string(length)}});
-            xml_.Close();
+            VolumeFade(true, 0, length);
         }
         if (sound.fadeSeconds > 0) {
             const int length = std::min(heard, std::max(1, int(std::lround(sound.fadeSeconds * rate))));
-            xml_.Open("filter",
-                      {{"id", "fadeout"}, {"in", std::to_string(heard - length)}, {"out", Last(heard)}});
-            xml_.Properties({{"window", "75"},
-                             {"max_gain", "20dB"},
-                             {"level", "0=0;" + Last(length) + "=-60"},
-                             {"mlt_service", "volume"},
-                             {"shotcut:filter", "fadeOutVolume"},
-                             {"shotcut:animOut", std::to_string(length)}});
-            xml_.Close();
+            VolumeFade(false, heard - length, length);
         }
+    }
+
+    // Shotcut's fade-in or fade-out of the sound: a volume filter over `length` frames from
+    // `first`, its level going between silence (-60 dB) and the sound as it is.
+    void VolumeFade(bool in, int first, int length) {
+        const std::string silent = "-60", whole = "0";
+        xml_.Open("filter", {{"id", in ? "fadein" : "fadeout"},
+                             {"in", std::to_string(first)},
+                             {"out", Last(first + length)}});
+        xml_.Properties(
+            {{"window", "75"},
+             {"max_gain", "20dB"},
+             {"level", "0=" + (in ? silent : whole) + ";" + Last(length) + "=" + (in ? whole : silent)},
+             {"mlt_service", "volume"},
+             {"shotcut:filter", in ? "fadeInVolume" : "fadeOutVolume"},
+             {in ? "shotcut:animIn" : "shotcut:animOut", std::to_string(length)}});
+        xml_.Close();
     }
 
     void Loudness(double lufs) {
