@@ -167,6 +167,35 @@ std::unique_ptr<PictureSource> HeldWhole(VImage image, Watch& watch) {
     return std::make_unique<PictureLevels>(std::move(picture), width, height);
 }
 
+// Whether the picture `header` describes comes out of this program's own JPEG or PNG reader
+// as frames take it: 8-bit grey or red-green-blue, no alpha, no colour profile; a PNG stored
+// upright (its reader turns a JPEG by its EXIF block, not a PNG).
+bool ReadAsStored(const VImage& header) {
+    const std::string loader = header.get_typeof("vips-loader") != 0 ? header.get_string("vips-loader") : "";
+    const bool upright =
+        header.get_typeof(VIPS_META_ORIENTATION) == 0 || header.get_int(VIPS_META_ORIENTATION) <= 1;
+    const VipsInterpretation colours = header.interpretation();
+    return (loader == "jpegload_source" || (loader == "pngload_source" && upright)) &&
+           header.get_typeof(VIPS_META_ICC_NAME) == 0 && header.format() == VIPS_FORMAT_UCHAR &&
+           !header.has_alpha() && (header.bands() == 1 || header.bands() == 3) &&
+           (colours == VIPS_INTERPRETATION_sRGB || colours == VIPS_INTERPRETATION_B_W);
+}
+
+// A picture held whole decoded by the reader of its type straight into its rows: libvips'
+// pipeline would hold a strip of every stage on every thread beside them (50 MB for a 24 MP
+// photo on two cores), while the render holds two such pictures. Nothing where the reader
+// cannot read it whole, which libvips is then asked to, and to say why.
+std::unique_ptr<PictureSource> ReadByOwnReader(std::FILE* file, const std::function<bool()>& stopped,
+                                               std::chrono::seconds timeLimit) {
+    FilePictureDecoder decoder({}, timeLimit, true);
+    if (stopped) decoder.StopWhen(stopped);
+    std::rewind(file);  // libvips read the header through a duplicate of its descriptor
+    std::optional<Picture> picture = decoder.DecodeFile(file, FilePictureDecoder::Keep::kWhole);
+    if (!picture || picture->missingFrom >= 0) return nullptr;  // one cut short is libvips' to refuse
+    auto held = std::make_shared<const Picture>(std::move(*picture));
+    return std::make_unique<PictureLevels>(held, held->width, held->height);
+}
+
 // Halvings in files under $TMPDIR while they are large, libvips' own raw format that it reads
 // a window of rows at a time; the small ones in memory. (A pyramid TIFF would hold them in
 // one file, but libvips 8.14 crashes closing a TIFF whose writing was stopped.)
@@ -210,6 +239,14 @@ std::unique_ptr<PictureSource> OpenWholePicture(std::FILE* file, Words& why,
                                                         limits.smallestBomb, limits.mostExpansion)) {
             why = std::move(*refused);
             return nullptr;
+        }
+        if (pixels <= limits.inMemoryPixels && ReadAsStored(loaded)) {
+            if (std::unique_ptr<PictureSource> held = ReadByOwnReader(file, stopped, limits.timeLimit))
+                return held;
+            if (stopped && stopped()) {
+                why = {"stopped", "已停止"};
+                return nullptr;
+            }
         }
         if (loaded.get_typeof(VIPS_META_ORIENTATION) != 0 && loaded.get_int(VIPS_META_ORIENTATION) > 1) {
             loaded = Reachable(loaded, pixels <= limits.inMemoryPixels, files, watch);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <tuple>
@@ -130,6 +131,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::map<std::string, mode_t> Folders(const std::string& base);
 
+// `stored` marked with the EXIF `orientation` that turns it upright.
+VImage Oriented(VImage stored, int orientation) {
+    VImage marked = stored.copy();
+    marked.set("orientation", orientation);
+    // The EXIF block that says so, for the formats whose writer takes the block alone:
+    // a little-endian TIFF header and one entry, tag 0x0112 (orientation).
+    static char exif[] = "Exif\0\0II\x2A\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\0\0\0\0\0\0\0\0";
+    exif[6 + 8 + 2 + 8] = static_cast<char>(orientation);
+    marked.set("exif-data", nullptr, exif, sizeof exif - 1);
+    return marked;
+}
+
 // A photo stored turned, as phones store portraits, of a size whose rows cannot all be kept
 // while it is read in order: it still stands upright, held whole or in halvings. Its rows are
 // kept nowhere but in memory or the picture's own folder: it reads where $TMPDIR is no folder.
@@ -144,13 +157,7 @@ TEST_F(WholePictureTest, ALargeTurnedPictureStandsUpright) {
           std::tuple{"upside-down.jpg[Q=90]", VIPS_ANGLE_D180, 3, WholePictureLimits{}, nowhere},
           std::tuple{"turned.png", VIPS_ANGLE_D90, 8, WholePictureLimits{}, nowhere},
           std::tuple{"turned.jpg[Q=90]", VIPS_ANGLE_D270, 6, inHalvings, temporary}}) {
-        VImage turned = Painted(1600, 1200).rot(angle).copy();
-        turned.set("orientation", orientation);
-        // The EXIF block that says so, for the formats whose writer takes the block alone:
-        // a little-endian TIFF header and one entry, tag 0x0112 (orientation).
-        static char exif[] = "Exif\0\0II\x2A\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\0\0\0\0\0\0\0\0";
-        exif[6 + 8 + 2 + 8] = static_cast<char>(orientation);
-        turned.set("exif-data", nullptr, exif, sizeof exif - 1);
+        const VImage turned = Oriented(Painted(1600, 1200).rot(angle), orientation);
         const std::string name = file;
         turned.write_to_file(Path(name.c_str()).c_str());
         setenv("TMPDIR", base.c_str(), 1);
@@ -169,6 +176,57 @@ TEST_F(WholePictureTest, ALargeTurnedPictureStandsUpright) {
         EXPECT_TRUE(Folders(temporary).empty());
     }
     unsetenv("TMPDIR");
+}
+
+// A plain JPEG or PNG held whole is decoded by this program's own reader, not libvips' pipeline:
+// its pixels are the ones libvips gives (here through the halvings in files, which libvips
+// reads), and a file libvips refuses is still refused.
+TEST_F(WholePictureTest, APictureHeldWholeReadsAsLibvipsReadsIt) {
+    const VImage noise = VImage::bandjoin({VImage::gaussnoise(333, 221),
+                                           VImage::gaussnoise(333, 221, VImage::option()->set("mean", 90)),
+                                           VImage::gaussnoise(333, 221, VImage::option()->set("sigma", 60))})
+                             .cast(VIPS_FORMAT_UCHAR)
+                             .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    noise.write_to_file(Path("noise.jpg[Q=85]").c_str());
+    noise.write_to_file(Path("noise-444.jpg[Q=95,subsample_mode=off]").c_str());
+    noise.colourspace(VIPS_INTERPRETATION_B_W).write_to_file(Path("grey.jpg").c_str());
+    noise.write_to_file(Path("noise.png").c_str());
+    noise.write_to_file(Path("interlaced.png[interlace]").c_str());
+    noise.colourspace(VIPS_INTERPRETATION_B_W).write_to_file(Path("grey.png").c_str());
+    std::vector<std::string> names{"noise.jpg",      "noise-444.jpg", "grey.jpg", "noise.png",
+                                   "interlaced.png", "grey.png",      "cut.jpg"};
+    for (const int orientation : {2, 3, 5, 6, 8}) {
+        const std::string name = "turned-" + std::to_string(orientation) + ".jpg";
+        Oriented(noise, orientation).write_to_file(Path(name.c_str()).c_str());
+        names.push_back(name);
+    }
+    {
+        std::ifstream whole(Path("noise.jpg"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+        std::ofstream(Path("cut.jpg"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    WholePictureLimits inFiles;
+    inFiles.inMemoryPixels = 1000;
+    for (const std::string& name : names) {
+        Words held, filed;
+        const std::unique_ptr<PictureSource> own = OpenWholePicture(Path(name.c_str()), held);
+        const std::unique_ptr<PictureSource> vips = OpenWholePicture(Path(name.c_str()), filed, {}, inFiles);
+        ASSERT_EQ(bool(own), bool(vips)) << name << ": " << held.english << " / " << filed.english;
+        if (!own) {
+            EXPECT_EQ(held.english, filed.english) << name;
+            continue;
+        }
+        ASSERT_EQ(own->Width(), vips->Width()) << name;
+        ASSERT_EQ(own->Height(), vips->Height()) << name;
+        int differing = 0;
+        for (int y = 0; y < own->Height(); ++y) {
+            const Plane a = own->Region(0, 0, y, own->Width(), 1);
+            const Plane b = vips->Region(0, 0, y, own->Width(), 1);
+            ASSERT_TRUE(a.data && b.data) << name;
+            differing += std::memcmp(a.data, b.data, std::size_t(own->Width()) * 3) != 0;
+        }
+        EXPECT_EQ(differing, 0) << name << ": rows that differ";
+    }
 }
 
 TEST_F(WholePictureTest, GreyComesAsThreeEqualBands) {
