@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace dovavev::pictures {
 
@@ -34,6 +35,11 @@ std::vector<AreaShrinker::Share> AreaShrinker::Shares(int from, int to) {
 
 void AreaShrinker::Row(const std::uint8_t* bgr) {
     if (row_ >= inHeight_) return;
+    if (inWidth_ == outWidth_ && inHeight_ == outHeight_) {  // kept at its size: each row as it comes
+        const std::size_t bytes = std::size_t(outWidth_) * 3;
+        std::memcpy(result_.data() + std::size_t(row_++) * bytes, bgr, bytes);
+        return;
+    }
     std::fill(across_.begin(), across_.end(), 0.0f);
     for (int x = 0; x < inWidth_; ++x) {
         const Share share = columns_[static_cast<std::size_t>(x)];
