@@ -35,7 +35,8 @@ struct WholePictureLimits {
 
 // Opens the picture at `path` (its type told by its bytes; only the loaders libvips trusts)
 // with its EXIF orientation applied, an embedded colour profile converted to sRGB, alpha
-// flattened over black and 16 bits rounded to 8; builds its halvings. Nothing, with why,
+// flattened over black and 16 bits rounded to 8; builds its halvings. A plain JPEG or PNG
+// held in memory is decoded by its own reader, to the pixels libvips gives. Nothing, with why,
 // when it cannot: not a file, not a picture, too large, a bomb, damaged, out of time, or
 // `stopped` answering true on the way.
 std::unique_ptr<PictureSource> OpenWholePicture(const std::string& path, Words& why,
