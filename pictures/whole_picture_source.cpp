@@ -167,6 +167,12 @@ std::unique_ptr<PictureSource> HeldWhole(VImage image, Watch& watch) {
     return std::make_unique<PictureLevels>(std::move(picture), width, height);
 }
 
+// A decoded picture as a source: itself at level 0, its halvings made when first shown smaller.
+std::unique_ptr<PictureLevels> LevelsOf(Picture picture) {
+    auto held = std::make_shared<const Picture>(std::move(picture));
+    return std::make_unique<PictureLevels>(held, held->width, held->height);
+}
+
 // Whether the picture `header` describes comes out of this program's own JPEG or PNG reader
 // as frames take it: 8-bit grey or red-green-blue, no alpha, no colour profile; a PNG stored
 // upright (its reader turns a JPEG by its EXIF block, not a PNG).
@@ -192,8 +198,7 @@ std::unique_ptr<PictureSource> ReadByOwnReader(std::FILE* file, const std::funct
     std::rewind(file);  // libvips read the header through a duplicate of its descriptor
     std::optional<Picture> picture = decoder.DecodeFile(file, FilePictureDecoder::Keep::kWhole);
     if (!picture || picture->missingFrom >= 0) return nullptr;  // one cut short is libvips' to refuse
-    auto held = std::make_shared<const Picture>(std::move(*picture));
-    return std::make_unique<PictureLevels>(held, held->width, held->height);
+    return LevelsOf(std::move(*picture));
 }
 
 // Halvings in files under $TMPDIR while they are large, libvips' own raw format that it reads
@@ -278,8 +283,7 @@ std::shared_ptr<PictureSource> OpenWholeOfAnyType(const std::string& path, FileP
                "它已损坏，或不是本程序能读的图片"};
         return nullptr;
     }
-    auto kept = std::make_shared<const Picture>(std::move(*bmp));
-    return std::make_shared<PictureLevels>(kept, kept->width, kept->height);
+    return LevelsOf(std::move(*bmp));
 }
 
 }  // namespace dovavev::pictures
